@@ -1,0 +1,199 @@
+// SPDX-License-Identifier: MIT
+#include "platform/core/Currency.h"
+
+#include "platform/core/Exceptions.h"
+
+#include <cmath>
+#include <limits>
+
+namespace {
+constexpr __int128 kMax = std::numeric_limits<std::int64_t>::max();
+constexpr __int128 kMin = std::numeric_limits<std::int64_t>::min();
+
+// Rounds n / 10^drop to an integer, half away from zero.
+__int128 roundHalfAway(__int128 n, int drop)
+{
+    if (drop <= 0)
+        return n;
+    __int128 div = 1;
+    for (int i = 0; i < drop; ++i)
+        div *= 10;
+    const bool neg = n < 0;
+    __int128 mag = neg ? -n : n;
+    __int128 q = mag / div;
+    if ((mag % div) * 2 >= div)
+        ++q;
+    return neg ? -q : q;
+}
+
+QString groupDigits(const QString &digits, QChar sep)
+{
+    QString out;
+    const int n = static_cast<int>(digits.size());
+    for (int i = 0; i < n; ++i) {
+        if (i > 0 && (n - i) % 3 == 0)
+            out += sep;
+        out += digits.at(i);
+    }
+    return out;
+}
+} // namespace
+
+Currency Currency::fromLongDouble(long double value)
+{
+    const long double scaled = value * 10000.0L;
+    if (!std::isfinite(scaled) || scaled >= 9223372036854775807.0L || scaled < -9223372036854775808.0L)
+        throw EConvertError(QStringLiteral("Floating point overflow"));
+    // rintl rounds in the current mode, which is to nearest with ties to even.
+    return Currency(static_cast<std::int64_t>(std::rintl(scaled)));
+}
+
+std::optional<Currency> Currency::tryParse(const QString &input, const FormatSettings &fs)
+{
+    const QString text = input.trimmed();
+    int i = 0;
+    const int n = static_cast<int>(text.size());
+    bool negative = false;
+    if (i < n && (text[i] == QLatin1Char('-') || text[i] == QLatin1Char('+'))) {
+        negative = text[i] == QLatin1Char('-');
+        ++i;
+    }
+    QString digits;   // all mantissa digits, leading zeros dropped
+    int exponent = 0; // value = digits * 10^exponent
+    int mantissaDigits = 0;
+    while (i < n && text[i].isDigit() && text[i].unicode() < 128) {
+        if (!(digits.isEmpty() && text[i] == QLatin1Char('0')))
+            digits += text[i];
+        ++mantissaDigits;
+        ++i;
+    }
+    if (i < n && text[i] == fs.decimalSeparator) {
+        ++i;
+        while (i < n && text[i].isDigit() && text[i].unicode() < 128) {
+            if (!(digits.isEmpty() && text[i] == QLatin1Char('0')))
+                digits += text[i];
+            --exponent;
+            ++mantissaDigits;
+            ++i;
+        }
+    }
+    if (mantissaDigits == 0)
+        return std::nullopt;
+    if (i < n && (text[i] == QLatin1Char('e') || text[i] == QLatin1Char('E'))) {
+        ++i;
+        bool expNeg = false;
+        if (i < n && (text[i] == QLatin1Char('-') || text[i] == QLatin1Char('+'))) {
+            expNeg = text[i] == QLatin1Char('-');
+            ++i;
+        }
+        int e = 0;
+        int expDigits = 0;
+        while (i < n && text[i].isDigit() && text[i].unicode() < 128) {
+            e = std::min(e * 10 + text[i].digitValue(), 100000);
+            ++expDigits;
+            ++i;
+        }
+        if (expDigits == 0)
+            return std::nullopt;
+        exponent += expNeg ? -e : e;
+    }
+    if (i != n)
+        return std::nullopt;
+    if (digits.isEmpty())
+        return Currency(0);
+
+    // Scale to ten-thousandths: digits * 10^(exponent + 4), exact, ties to even.
+    const int shift = exponent + 4;
+    const int keep = static_cast<int>(digits.size()) + shift; // digits left of the cut
+    if (keep > 20)
+        return std::nullopt;
+    __int128 whole = 0;
+    for (int k = 0; k < std::min<int>(keep, static_cast<int>(digits.size())); ++k)
+        whole = whole * 10 + digits[k].digitValue();
+    for (int k = static_cast<int>(digits.size()); k < keep; ++k)
+        whole *= 10;
+    if (keep < static_cast<int>(digits.size())) {
+        const int first = std::max(keep, 0);
+        // Dropped part: compare with one half.
+        int cmp = 0; // -1 below half, 0 exactly half, 1 above
+        if (keep < 0) {
+            cmp = -1;
+        } else {
+            const int d = digits[first].digitValue();
+            if (d > 5) {
+                cmp = 1;
+            } else if (d < 5) {
+                cmp = -1;
+            } else {
+                cmp = 0;
+                for (int k = first + 1; k < digits.size(); ++k)
+                    if (digits[k] != QLatin1Char('0')) {
+                        cmp = 1;
+                        break;
+                    }
+            }
+        }
+        if (cmp > 0 || (cmp == 0 && (whole % 2) != 0))
+            ++whole;
+    }
+    if (negative)
+        whole = -whole;
+    if (whole > kMax || whole < kMin)
+        return std::nullopt;
+    return Currency(static_cast<std::int64_t>(whole));
+}
+
+QString Currency::toString(const FormatSettings &fs) const
+{
+    const bool neg = value_ < 0;
+    const unsigned __int128 mag = neg ? static_cast<unsigned __int128>(-static_cast<__int128>(value_))
+                                      : static_cast<unsigned __int128>(value_);
+    QString out = QString::number(static_cast<unsigned long long>(mag / 10000));
+    unsigned frac = static_cast<unsigned>(mag % 10000);
+    if (frac != 0) {
+        QString f = QString::number(frac).rightJustified(4, QLatin1Char('0'));
+        while (f.endsWith(QLatin1Char('0')))
+            f.chop(1);
+        out += fs.decimalSeparator + f;
+    }
+    return neg ? QLatin1Char('-') + out : out;
+}
+
+QString Currency::format(const QString &displayFormat, const FormatSettings &fs) const
+{
+    if (displayFormat.isEmpty())
+        return toString(fs);
+    // Only the first section counts; the module's formats have one.
+    QString fmt = displayFormat.section(QLatin1Char(';'), 0, 0);
+    const int dot = static_cast<int>(fmt.indexOf(QLatin1Char('.')));
+    const QString intPart = dot < 0 ? fmt : fmt.left(dot);
+    const QString fracPart = dot < 0 ? QString() : fmt.mid(dot + 1);
+    const bool thousands = intPart.contains(QLatin1Char(','));
+    const bool intZero = intPart.contains(QLatin1Char('0'));
+    const int minDecimals = static_cast<int>(fracPart.count(QLatin1Char('0')));
+    const int maxDecimals = minDecimals + static_cast<int>(fracPart.count(QLatin1Char('#')));
+
+    const int decimals = std::min(maxDecimals, 4);
+    const __int128 rounded = roundHalfAway(value_, 4 - decimals);
+    const bool neg = rounded < 0;
+    const __int128 mag = neg ? -rounded : rounded;
+    __int128 div = 1;
+    for (int k = 0; k < decimals; ++k)
+        div *= 10;
+    const auto whole = static_cast<unsigned long long>(mag / div);
+    QString fracDigits = decimals > 0
+        ? QString::number(static_cast<unsigned long long>(mag % div)).rightJustified(decimals, QLatin1Char('0'))
+        : QString();
+    while (fracDigits.size() > minDecimals && fracDigits.endsWith(QLatin1Char('0')))
+        fracDigits.chop(1);
+
+    QString intDigits = whole == 0 && !intZero ? QString() : QString::number(whole);
+    if (thousands)
+        intDigits = groupDigits(intDigits, fs.thousandSeparator);
+    QString out = intDigits;
+    if (!fracDigits.isEmpty())
+        out += fs.decimalSeparator + fracDigits;
+    if (neg && mag != 0)
+        out.prepend(QLatin1Char('-'));
+    return out;
+}

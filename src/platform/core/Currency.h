@@ -1,0 +1,38 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "platform/core/FormatSettings.h"
+
+#include <QString>
+#include <cstdint>
+#include <optional>
+
+// A money value: a signed 64-bit count of ten-thousandths of the unit.
+class Currency {
+public:
+    constexpr Currency() = default;
+    static constexpr Currency fromRaw(std::int64_t tenThousandths) { return Currency(tenThousandths); }
+    static constexpr Currency fromUnits(std::int64_t units) { return Currency(units * 10000); }
+    // Rounded to four decimals, ties to the even neighbour. Out of range: EConvertError.
+    static Currency fromLongDouble(long double value);
+
+    constexpr std::int64_t raw() const { return value_; }
+    long double toLongDouble() const { return static_cast<long double>(value_) / 10000.0L; }
+
+    // Text as typed: optional blanks, sign, digits with the decimal separator, an optional
+    // exponent. Decimal rounding is exact (ties to even). Nothing else is accepted.
+    static std::optional<Currency> tryParse(const QString &text, const FormatSettings &fs = formatSettings());
+
+    // General form: up to four decimals, trailing zeros dropped, no thousands separators.
+    QString toString(const FormatSettings &fs = formatSettings()) const;
+    // A display format of the toolkit: "0", "#,0", "#,##0.00" and the like. Rounds half
+    // away from zero to the number of decimals the format shows.
+    QString format(const QString &displayFormat, const FormatSettings &fs = formatSettings()) const;
+
+    friend constexpr bool operator==(Currency, Currency) = default;
+    friend constexpr auto operator<=>(Currency a, Currency b) { return a.value_ <=> b.value_; }
+
+private:
+    constexpr explicit Currency(std::int64_t v) : value_(v) {}
+    std::int64_t value_ = 0;
+};

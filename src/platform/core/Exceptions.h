@@ -1,0 +1,50 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QString>
+#include <QByteArray>
+#include <exception>
+#include <memory>
+
+// The toolkit's error hierarchy. Handlers tell errors apart by their exact class
+// (typeid), so every class here is a distinct type, and `clone`/`raise` keep that
+// class when an error is stored and raised again later.
+class Exception : public std::exception {
+public:
+    explicit Exception(QString message = QString());
+    ~Exception() override;
+
+    const QString &message() const { return message_; }
+    void setMessage(const QString &message);
+    const char *what() const noexcept override { return utf8_.constData(); }
+
+    virtual QString className() const { return QStringLiteral("Exception"); }
+    virtual std::unique_ptr<Exception> clone() const { return std::make_unique<Exception>(*this); }
+    [[noreturn]] virtual void raise() const { throw *this; }
+
+private:
+    QString message_;
+    QByteArray utf8_;
+};
+
+#define DURF_DECLARE_EXCEPTION(Name, Base)                                                  \
+    class Name : public Base {                                                              \
+    public:                                                                                 \
+        using Base::Base;                                                                   \
+        QString className() const override { return QStringLiteral(#Name); }                \
+        std::unique_ptr<Exception> clone() const override { return std::make_unique<Name>(*this); } \
+        [[noreturn]] void raise() const override { throw *this; }                           \
+    };
+
+// The silent abort: ends the operation under way, never shown.
+DURF_DECLARE_EXCEPTION(EAbort, Exception)
+DURF_DECLARE_EXCEPTION(EConvertError, Exception)
+DURF_DECLARE_EXCEPTION(EDatabaseError, Exception)
+DURF_DECLARE_EXCEPTION(EDBEditError, Exception)
+DURF_DECLARE_EXCEPTION(EInvalidCast, Exception)
+DURF_DECLARE_EXCEPTION(ERangeError, Exception)
+DURF_DECLARE_EXCEPTION(ERegistryException, Exception)
+DURF_DECLARE_EXCEPTION(EOutOfResources, Exception)
+
+// Raises the silent abort error ("Operation aborted").
+[[noreturn]] void Abort();

@@ -1,0 +1,65 @@
+// SPDX-License-Identifier: MIT
+#include "platform/core/Currency.h"
+#include "platform/core/Exceptions.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+FormatSettings dutch()
+{
+    FormatSettings fs;
+    fs.decimalSeparator = QLatin1Char(',');
+    fs.thousandSeparator = QLatin1Char('.');
+    return fs;
+}
+
+struct ParseCase {
+    const char *text;
+    std::optional<std::int64_t> raw;
+};
+
+class CurrencyParse : public ::testing::TestWithParam<ParseCase> {};
+
+TEST_P(CurrencyParse, ReadsDutchTextExactly)
+{
+    const auto &c = GetParam();
+    const auto got = Currency::tryParse(QString::fromUtf8(c.text), dutch());
+    ASSERT_EQ(got.has_value(), c.raw.has_value()) << c.text;
+    if (got) {
+        EXPECT_EQ(got->raw(), *c.raw) << c.text;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CurrencyParse, ::testing::Values(
+    ParseCase{"12,5", 125000}, ParseCase{" -20 ", -200000}, ParseCase{"100,5", 1005000},
+    ParseCase{"0,87655", 8766}, ParseCase{"0,12345", 1234}, ParseCase{"0,123451", 1235},
+    ParseCase{"-0,87655", -8766}, ParseCase{"1e2", 1000000}, ParseCase{"12e-5", 1},
+    ParseCase{",5", 5000}, ParseCase{"0", 0},
+    ParseCase{"12%", std::nullopt}, ParseCase{"12.5", std::nullopt}, ParseCase{"", std::nullopt},
+    ParseCase{"-", std::nullopt}, ParseCase{"1e", std::nullopt}, ParseCase{"abc", std::nullopt},
+    ParseCase{"1.250", std::nullopt}, ParseCase{"99999999999999999999", std::nullopt}));
+
+TEST(Currency, FromLongDoubleRoundsTiesToEven)
+{
+    EXPECT_EQ(Currency::fromLongDouble(0.5L / 10000).raw(), 0);
+    EXPECT_EQ(Currency::fromLongDouble(1.5L / 10000).raw(), 2);
+    EXPECT_EQ(Currency::fromLongDouble(2.5L / 10000).raw(), 2);
+    EXPECT_EQ(Currency::fromLongDouble(-2.5L / 10000).raw(), -2);
+    EXPECT_EQ(Currency::fromLongDouble(500.5L).raw(), 5005000);
+    EXPECT_THROW(Currency::fromLongDouble(1e300L), EConvertError);
+}
+
+TEST(Currency, DisplayFormats)
+{
+    const auto fs = dutch();
+    EXPECT_EQ(Currency::fromUnits(1234567).format("#,0", fs), "1.234.567");
+    EXPECT_EQ(Currency::fromRaw(5005000).format("#,0", fs), "501");
+    EXPECT_EQ(Currency::fromRaw(-5005000).format("#,0", fs), "-501");
+    EXPECT_EQ(Currency::fromRaw(4999).format("#,0", fs), "0");
+    EXPECT_EQ(Currency::fromUnits(-250).format("#,0", fs), "-250");
+    EXPECT_EQ(Currency::fromRaw(125000).format("#,##0.00", fs), "12,50");
+    EXPECT_EQ(Currency::fromRaw(125000).toString(fs), "12,5");
+    EXPECT_EQ(Currency::fromRaw(-8766).toString(fs), "-0,8766");
+    EXPECT_EQ(Currency::fromUnits(100).toString(fs), "100");
+}
+} // namespace
