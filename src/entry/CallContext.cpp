@@ -1,0 +1,7 @@
+// SPDX-License-Identifier: MIT
+#include "entry/CallContext.h"
+
+std::int32_t ClientId = 0;
+std::int32_t DeclarantCode = 0;
+WId HostWindow = 0;
+TAnchorPosition AnchorPosition;
