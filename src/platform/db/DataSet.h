@@ -1,0 +1,222 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "platform/core/Component.h"
+#include "platform/core/Exceptions.h"
+#include "platform/db/DbTypes.h"
+
+#include <QString>
+#include <QVariant>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
+class TDataSource;
+class TField;
+
+// The record-oriented data set of the toolkit. TTable and TQuery supply the rows; this class
+// keeps the state machine, the record buffers, the events and the notifications.
+//
+// States: dsInactive (closed), dsBrowse, dsEdit (a stored row pending), dsInsert (a new row
+// pending), dsSetKey (entering search values), and dsCalcFields while onCalcFields runs
+// (temporary; data sources are not told of it).
+//
+// Moves (first, last, next, prior, setRecNo, moveBy) and append/insert/refresh first end a
+// pending record: post it when modified, drop it when not (checkBrowseMode).
+// Post writes even an unchanged record; every post and delete is durable on return.
+// Errors are EDatabaseError with the toolkit's texts ("Dataset not in edit or insert mode",
+// "Field 'X' not found", "Cannot perform this operation on a closed dataset", ...).
+class TDataSet : public TComponent {
+public:
+    explicit TDataSet(TComponent *owner = nullptr);
+    ~TDataSet() override;
+    DURF_CLASS_NAME(TDataSet)
+
+    // Open: afterOpen, then afterScroll; the data set stands on its first row.
+    void open();
+    // Close drops a pending record unsaved.
+    void close();
+    bool active() const { return state_ != TDataSetState::dsInactive; }
+    void setActive(bool active);
+    TDataSetState state() const { return state_; }
+
+    int fieldCount() const { return static_cast<int>(fields_.size()); }
+    TField *field(int index) const;
+    // Case-insensitive; EDatabaseError "Field 'X' not found" when there is none.
+    TField *fieldByName(const QString &name) const;
+    TField *findField(const QString &name) const;
+
+    void first();
+    void last();
+    void next();
+    void prior();
+    // Moves up to |distance| rows; returns how far it went.
+    int moveBy(int distance);
+    bool eof() const { return eof_; }
+    bool bof() const { return bof_; }
+    // Stored rows in range (a pending new row is not counted).
+    int recordCount();
+    bool isEmpty();
+    // 1-based position of the current record (the pending row while inserting); 0 on no row.
+    int recNo();
+    // Moves to stored row n (1-based), after ending a pending record.
+    void setRecNo(int n);
+
+    // On a data set without rows (or standing on none) edit starts inserting.
+    void edit();
+    // A new record after the last row / before the current row: the pending record is ended
+    // first, then master values, onNewRecord, afterInsert, afterScroll.
+    void append();
+    void insert();
+    // Data links' updateData, data sources' onUpdateData, beforePost, write, afterPost.
+    // A failed write goes to onPostError first (default daFail re-raises); the record stays
+    // pending with its values.
+    void post();
+    // Editing: restores the stored values; inserting: drops the new row; otherwise nothing.
+    void cancel();
+    // While inserting only discards the new row.
+    void deleteRecord();
+    // Ends a pending record, re-reads the rows and stays on the current row.
+    void refresh();
+    // Posts a modified pending record, drops an unmodified one; dsSetKey ends key entry.
+    void checkBrowseMode();
+    // Lets the bound controls store their values (data links' updateData, onUpdateData).
+    void updateRecord();
+
+    bool modified() const { return modified_; }
+    bool autoCalcFields() const { return autoCalcFields_; }
+    void setAutoCalcFields(bool on) { autoCalcFields_ = on; }
+    bool canModify() const;
+    // The cursor for DbiSaveChanges; null while closed.
+    hDBICur handle() const { return active() ? const_cast<TDataSet *>(this) : nullptr; }
+
+    // For controls that show many rows. The rows shown are the stored rows in range plus the
+    // pending new row while inserting, in its place.
+    int displayRecordCount();
+    // 1-based position of the current record among the rows shown; 0 when there is none.
+    int displayRecNo();
+
+    // While one lives, field reads return the row shown at `displayRecNo` (1-based) without
+    // moving the current record or firing events; for the current row while editing or
+    // inserting that is the pending buffer. Scopes nest; valid() is false for a position
+    // outside the rows shown (fields then read null).
+    class DisplayRecord {
+    public:
+        DisplayRecord(TDataSet *dataSet, int displayRecNo);
+        ~DisplayRecord();
+        DisplayRecord(const DisplayRecord &) = delete;
+        DisplayRecord &operator=(const DisplayRecord &) = delete;
+        bool valid() const { return valid_; }
+
+    private:
+        TDataSet *dataSet_;
+        const std::vector<QVariant> *previous_;
+        bool valid_ = false;
+    };
+
+    using DataSetEvent = std::function<void(TDataSet *)>;
+    using ErrorEvent = std::function<void(TDataSet *, EDatabaseError &, TDataAction &)>;
+    DataSetEvent beforeOpen, afterOpen, beforeClose, afterClose;
+    DataSetEvent beforeInsert, afterInsert, beforeEdit, afterEdit;
+    DataSetEvent beforePost, afterPost, beforeCancel, afterCancel;
+    DataSetEvent beforeDelete, afterDelete, beforeScroll, afterScroll;
+    DataSetEvent beforeRefresh, afterRefresh;
+    DataSetEvent onNewRecord, onCalcFields;
+    ErrorEvent onPostError, onDeleteError, onEditError;
+
+protected:
+    using Row = std::vector<QVariant>; // storage values, one per field (calculated included)
+    using Key = std::int64_t;          // the engine's key of a stored row
+
+    // What TTable and TQuery supply. Positions are 0-based within the range.
+    // Prepare the rows; fields are attached (a storage may create default fields).
+    virtual void internalOpen() = 0;
+    virtual void internalClose() = 0;
+    virtual int internalRowCount() = 0;
+    virtual std::optional<Key> internalKeyAt(int position) = 0;
+    // -1 when the row is not in range.
+    virtual int internalPositionOf(Key key) = 0;
+    // Data-field values of a stored row into `row`; false when the row is gone.
+    virtual bool internalReadRow(Key key, Row &row) = 0;
+    // Stores a new row and returns its key; the range learns of it.
+    virtual Key internalInsertRow(const Row &row) = 0;
+    virtual void internalUpdateRow(Key key, const Row &row) = 0;
+    virtual void internalDeleteRow(Key key) = 0;
+    // Forget what was read; the next access reads the rows anew.
+    virtual void internalRefresh() = 0;
+    // Raises when rows may not be added or changed now.
+    virtual void internalCheckCanModify() {}
+    // Values a new record starts with (a detail's master values).
+    virtual void internalInitRecord(Row &) {}
+    virtual bool internalReadOnly() const { return false; }
+
+    void checkActive() const;
+    void checkInactive() const;
+    // The range has new rows (another master value, another order): end the pending
+    // record, stand on the first row, tell the data sources.
+    void rangeChanged();
+    // Stand on the stored row with this key (found by a search); the links hear of it.
+    void gotoFoundKey(Key key);
+    // Stand on no row: eof and bof true, fields read null; dependants show nothing.
+    void gotoNoRecord();
+    bool standsOnRow() const { return current_.has_value(); }
+    void setState(TDataSetState state);
+    void dataEvent(TDataEvent event, TField *field = nullptr, int info = 0);
+    // Records kept for drawing; dropped whenever the rows may have changed.
+    void clearDisplayCache() { displayCache_.clear(); }
+    Row &keyBuffer() { return keyBuffer_; }
+    const std::vector<TField *> &fields() const { return fields_; }
+    void attachDefaultField(TField *field); // owned by the data set, gone at close
+    [[noreturn]] static void databaseError(const QString &message);
+
+private:
+    friend class TField;
+    friend class TDataSource;
+
+    struct Current {
+        Key key;
+        int position; // -1 until asked
+    };
+
+    void attachField(TField *field);
+    void detachField(TField *field);
+    void attachDataSource(TDataSource *source);
+    void detachDataSource(TDataSource *source);
+    const QVariant &fieldValue(const TField *field) const;
+    void setFieldValue(TField *field, const QVariant &value);
+    Row &activeBuffer();
+    const Row &activeBuffer() const;
+
+    void readCurrent();
+    void calculate(Row &row);
+    void moveToPosition(int position, bool fromStart);
+    int currentPosition();
+    void beginNewRecord(bool append);
+    void writePending();
+    void afterWrite(Key key, int oldPosition);
+    void resetFieldsToNull(Row &row) const;
+    void destroyDefaultFields();
+    void doEvent(const DataSetEvent &event) { if (event) event(this); }
+
+    std::vector<TField *> fields_;
+    std::vector<TField *> defaultFields_;
+    std::vector<TDataSource *> dataSources_;
+    TDataSetState state_ = TDataSetState::dsInactive;
+    bool eof_ = true;
+    bool bof_ = true;
+    bool modified_ = false;
+    bool autoCalcFields_ = true;
+    std::optional<Current> current_;
+    Row currentRow_;
+    Row pending_;
+    Row keyBuffer_;
+    Row nullRow_;
+    int insertPosition_ = 0; // where the pending new row is shown, 0-based
+    const Row *display_ = nullptr;
+    Row *calcTarget_ = nullptr;
+    const TField *validating_ = nullptr;
+    const QVariant *validatingValue_ = nullptr;
+    std::unordered_map<Key, Row> displayCache_;
+};

@@ -1,0 +1,86 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "platform/db/SqlDialect.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <memory>
+#include <optional>
+#include <vector>
+
+// The engine's view of one database connection; one implementation per database product
+// (SQLite now). Data sets speak only to this interface. Every failure is an EDatabaseError
+// carrying the database's own message.
+
+// A prepared statement; values are bound by 1-based position.
+class SqlStatement {
+public:
+    virtual ~SqlStatement() = default;
+    // Null (invalid QVariant), integers, doubles, text, byte arrays; a Currency is bound as
+    // its count of ten-thousandths.
+    virtual void bind(int position, const QVariant &value) = 0;
+    // Runs to the next row; false when done.
+    virtual bool step() = 0;
+    virtual int columnCount() const = 0;
+    // qlonglong, double, QString, QByteArray, or an invalid QVariant for null.
+    virtual QVariant value(int column) const = 0;
+    // Ready to run again with new values.
+    virtual void reset() = 0;
+};
+
+struct SqlColumnInfo {
+    QString name;
+    QString declaredType; // as created: "INTEGER", "VARCHAR(70)", "MONEY"
+    bool primaryKey = false;
+    bool notNull = false;
+};
+
+struct SqlIndexInfo {
+    QString name;         // physical name
+    QStringList columns;  // in index order
+    bool unique = false;
+};
+
+struct SqlTableInfo {
+    QString name;                   // as stored
+    std::vector<SqlColumnInfo> columns;
+    std::vector<SqlIndexInfo> indexes;
+    QStringList primaryKey;         // columns of the primary key, in order
+    bool primaryKeyIsEngineKey = false; // a single INTEGER PRIMARY KEY: the row's engine key
+
+    const SqlColumnInfo *column(const QString &name) const;
+    // The index a module names: its own name, or the per-table name it is stored under.
+    const SqlIndexInfo *index(const QString &logicalName) const;
+};
+
+class SqlDriver {
+public:
+    virtual ~SqlDriver() = default;
+    virtual const SqlDialect &dialect() const = 0;
+    virtual std::unique_ptr<SqlStatement> prepare(const QString &sql) = 0;
+    // Runs statements without result (several may be given, separated by ';'); nothing
+    // may be bound.
+    virtual void execute(const QString &sql) = 0;
+    // A statement with bound values; returns the rows changed.
+    virtual int execute(const QString &sql, const QVariantList &values) = 0;
+    // Case-insensitive, ".db" optional; nullopt when there is no such table.
+    virtual std::optional<SqlTableInfo> table(const QString &name) = 0;
+    // The engine key of the row the last insert made.
+    virtual qint64 lastInsertKey() = 0;
+    virtual void setBusyTimeout(int milliseconds) = 0;
+    // The file or server the connection is on, for messages.
+    virtual QString location() const = 0;
+};
+
+// The engine's key column in tables that have no INTEGER PRIMARY KEY of their own; hidden
+// from default field lists.
+inline const QString EngineKeyColumn = QStringLiteral("ROW_KEY");
+
+// Index names are database-wide in SQL; a module's index name is per table. Indexes are
+// therefore stored as <table>__<name>.
+QString engineIndexName(const QString &table, const QString &indexName);
+
+// "Pga_Durfkapitaal.db" → "Pga_Durfkapitaal"; other names unchanged.
+QString stripTableExtension(const QString &name);

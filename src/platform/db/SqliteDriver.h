@@ -1,0 +1,36 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "platform/db/SqlDriver.h"
+
+#include <QString>
+#include <memory>
+
+struct sqlite3;
+
+// A connection to one SQLite file, in WAL mode with synchronous=FULL, so each committed
+// statement is on disk when it returns and readers never block the writer.
+class SqliteDriver : public SqlDriver {
+public:
+    // create: make the file when it is missing (the schema tool); otherwise a missing file
+    // is an EDatabaseError.
+    static std::shared_ptr<SqliteDriver> open(const QString &file, bool create = false);
+    ~SqliteDriver() override;
+
+    const SqlDialect &dialect() const override { return dialect_; }
+    std::unique_ptr<SqlStatement> prepare(const QString &sql) override;
+    void execute(const QString &sql) override;
+    int execute(const QString &sql, const QVariantList &values) override;
+    std::optional<SqlTableInfo> table(const QString &name) override;
+    qint64 lastInsertKey() override;
+    void setBusyTimeout(int milliseconds) override;
+    QString location() const override { return file_; }
+
+    sqlite3 *handle() const { return db_; }
+
+private:
+    SqliteDriver(sqlite3 *db, QString file);
+    sqlite3 *db_;
+    QString file_;
+    SqliteDialect dialect_;
+};

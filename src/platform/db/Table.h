@@ -1,0 +1,76 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "platform/db/DataSet.h"
+
+#include <QString>
+#include <QVariantList>
+#include <memory>
+
+class TDataSource;
+
+// One table of an alias's database. The table name is found case-insensitively, with or
+// without ".db". Rows come in the order of the chosen index (its fields, then insertion
+// order); without an index, in primary-key order.
+//
+// Master-detail: with a master source and master fields ("ID"), only rows whose first index
+// fields equal the master record's fields are shown; the table follows the master as it
+// moves, and a new row takes the master's values before onNewRecord runs. While the master
+// stands on no row (or on a null ID) the detail shows no rows and takes none.
+//
+// On open every persistent field must exist in the table and the index must exist
+// ("Index 'X' not found"); columns without a field are neither read nor written. Without
+// persistent fields the table makes one field per column.
+class TTable : public TDataSet {
+public:
+    explicit TTable(TComponent *owner = nullptr);
+    ~TTable() override;
+    DURF_CLASS_NAME(TTable)
+
+    const QString &databaseName() const { return databaseName_; }
+    void setDatabaseName(const QString &alias);
+    const QString &tableName() const { return tableName_; }
+    void setTableName(const QString &name);
+    const QString &indexName() const { return indexName_; }
+    void setIndexName(const QString &name);
+    TDataSource *masterSource() const;
+    void setMasterSource(TDataSource *source);
+    // Master field names separated by ';'.
+    const QString &masterFields() const { return masterFields_; }
+    void setMasterFields(const QString &fields);
+
+    // Key search on the index fields (the primary key when no index is chosen).
+    // setKey enters dsSetKey: field writes then fill the search key.
+    void setKey();
+    // Goes to the first row whose index fields equal the key. Not found: false, and the
+    // table stands on no row (eof and bof true) until it is moved.
+    bool gotoKey();
+    bool findKey(const QVariantList &keyValues);
+
+protected:
+    void internalOpen() override;
+    void internalClose() override;
+    int internalRowCount() override;
+    std::optional<Key> internalKeyAt(int position) override;
+    int internalPositionOf(Key key) override;
+    bool internalReadRow(Key key, Row &row) override;
+    Key internalInsertRow(const Row &row) override;
+    void internalUpdateRow(Key key, const Row &row) override;
+    void internalDeleteRow(Key key) override;
+    void internalRefresh() override;
+    void internalCheckCanModify() override;
+    void internalInitRecord(Row &row) override;
+
+private:
+    class MasterLink;
+    struct Impl;
+    void masterChanged(bool force);
+    void applyOrder();
+
+    QString databaseName_;
+    QString tableName_;
+    QString indexName_;
+    QString masterFields_;
+    std::unique_ptr<MasterLink> masterLink_;
+    std::unique_ptr<Impl> d;
+};
