@@ -90,9 +90,9 @@ QString translateWindowsPath(const QString &path, const QString &windowsDir)
             p = rest.isEmpty() ? QStringLiteral("/") : rest;
     }
     // UNC names ("\\server\share") stay as they are: there is no network neighbourhood.
-    if (!p.startsWith(QStringLiteral("//")))
-        p = QDir::cleanPath(p);
-    return matchCase(p);
+    if (p.startsWith(QStringLiteral("//")))
+        return p;
+    return matchCase(QDir::cleanPath(p));
 }
 
 QString resolveProgram(const QString &windowsPath, const QString &windowsDir, const ExecutableFinder &find)
