@@ -146,7 +146,7 @@ QString TRegistry::fileName()
     if (!explicitFile.isEmpty())
         return explicitFile;
     QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
-    // The base directory specification ignores relative values.
+    // A relative XDG_CONFIG_HOME is invalid and must be ignored.
     if (config.isEmpty() || QDir::isRelativePath(config))
         config = QDir::homePath() + QStringLiteral("/.config");
     return config + QStringLiteral("/Ovix/user.reg");

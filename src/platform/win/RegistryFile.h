@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QHash>
 #include <QString>
+#include <cstdint>
 
 inline constexpr UINT REG_NONE = 0;
 inline constexpr UINT REG_SZ = 1;
@@ -18,9 +19,9 @@ inline constexpr UINT REG_QWORD = 11;
 
 struct RegistryValue {
     UINT type = REG_NONE;
-    QString text;         // REG_SZ, REG_EXPAND_SZ
+    QString text;            // REG_SZ, REG_EXPAND_SZ
     std::uint32_t dword = 0; // REG_DWORD
-    QByteArray bytes;     // every other type, as written
+    QByteArray bytes;        // every other type, as written
 };
 
 // The contents of a file in the registry editor's export syntax. Key paths are kept
