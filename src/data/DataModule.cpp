@@ -1,0 +1,331 @@
+// SPDX-License-Identifier: MIT
+#include "data/DataModule.h"
+
+#include "data/Totals.h"
+#include "entry/CallContext.h"
+#include "form/Hoofd.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/TAdvStatusBar.h"
+#include "platform/ui/TDBGrid.h"
+#include "startup/Config.h"
+
+#include <cmath>
+#include <limits>
+
+TDataModule1 *DataModule1 = nullptr;
+
+namespace {
+
+// The name the tables carry in the design; BindAlias replaces it before anything opens.
+const QString DesignDatabaseName = QStringLiteral("OVIX");
+
+template <class T>
+T *create(TComponent *owner, const QString &name)
+{
+    auto *c = new T(owner);
+    c->setName(name);
+    return c;
+}
+
+TTable *createTable(TComponent *owner, const QString &name, const QString &tableName)
+{
+    auto *t = create<TTable>(owner, name);
+    t->setDatabaseName(DesignDatabaseName);
+    t->setTableName(tableName);
+    return t;
+}
+
+TDataSource *createSource(TComponent *owner, const QString &name, TDataSet *dataSet)
+{
+    auto *s = create<TDataSource>(owner, name);
+    s->setDataSet(dataSet);
+    return s;
+}
+
+template <class F>
+F *createField(TComponent *owner, TTable *table, const QString &fieldName)
+{
+    auto *f = create<F>(owner, table->name() + fieldName);
+    f->setFieldName(fieldName);
+    f->setDataSet(table);
+    return f;
+}
+
+TStringField *createString(TComponent *owner, TTable *table, const QString &fieldName, int size)
+{
+    auto *f = createField<TStringField>(owner, table, fieldName);
+    f->setSize(size);
+    return f;
+}
+
+TCurrencyField *createMoney(TComponent *owner, TTable *table, const QString &fieldName,
+                            const QString &displayFormat, TFieldKind kind = TFieldKind::fkData)
+{
+    auto *f = createField<TCurrencyField>(owner, table, fieldName);
+    f->setCurrency(false);
+    f->setDisplayFormat(displayFormat);
+    f->setFieldKind(kind);
+    return f;
+}
+
+const QString WholeEuros = QStringLiteral("#,0");
+
+// A share in ten-thousandths of a euro: the percentage part of the total, rounded to the
+// nearest ten-thousandth with ties to even (the default rounding mode).
+Currency sharePart(long double tenThousandths)
+{
+    const long double rounded = std::nearbyint(tenThousandths);
+    if (!(std::fabs(rounded) <= static_cast<long double>(std::numeric_limits<std::int64_t>::max())))
+        throw ERangeError(QStringLiteral("Share out of range"));
+    return Currency::fromRaw(static_cast<std::int64_t>(rounded));
+}
+
+// A money value as a whole number, rounded to the nearest with ties to even.
+std::int64_t roundedUnits(Currency value)
+{
+    const std::int64_t raw = value.raw();
+    std::int64_t units = raw / 10000;
+    const std::int64_t rest = raw % 10000; // carries the sign of raw
+    if (rest > 5000 || (rest == 5000 && (units & 1)))
+        ++units;
+    else if (rest < -5000 || (rest == -5000 && (units & 1)))
+        --units;
+    return units;
+}
+
+} // namespace
+
+TDataModule1::TDataModule1(TComponent *owner)
+    : TComponent(owner)
+{
+    setName(QStringLiteral("DataModule1"));
+
+    Tbl_Pga_Durfkapitaal = createTable(this, QStringLiteral("Tbl_Pga_Durfkapitaal"), QStringLiteral("Pga_Durfkapitaal"));
+    Tbl_Pga_DurfkapitaalAlg = createTable(this, QStringLiteral("Tbl_Pga_DurfkapitaalAlg"), QStringLiteral("Pga_DurfkapitaalAlg"));
+    Tbl_Totalen = createTable(this, QStringLiteral("Tbl_Totalen"), QStringLiteral("Tot_Pga"));
+    Tbl_B_EindTotalen = createTable(this, QStringLiteral("Tbl_B_EindTotalen"), QStringLiteral("B_Totalen.DB"));
+    Tbl_P_EindTotalen = createTable(this, QStringLiteral("Tbl_P_EindTotalen"), QStringLiteral("P_Totalen"));
+    Tbl_Belastingplichtige = createTable(this, QStringLiteral("Tbl_Belastingplichtige"), QStringLiteral("Belplichtige.db"));
+
+    DtSrc_Pga_Durfkapitaal = createSource(this, QStringLiteral("DtSrc_Pga_Durfkapitaal"), Tbl_Pga_Durfkapitaal);
+    DtSrc_DurfkapitaalAlg = createSource(this, QStringLiteral("DtSrc_DurfkapitaalAlg"), Tbl_Pga_DurfkapitaalAlg);
+    DtSrc_Totalen = createSource(this, QStringLiteral("DtSrc_Totalen"), Tbl_Totalen);
+    DtSrc_Belastingplichtige = createSource(this, QStringLiteral("DtSrc_Belastingplichtige"), Tbl_Belastingplichtige);
+
+    Qry_Totalen = create<TQuery>(this, QStringLiteral("Qry_Totalen"));
+    Qry_Totalen->setDatabaseName(DesignDatabaseName);
+
+    Tbl_Pga_DurfkapitaalID = createField<TIntegerField>(this, Tbl_Pga_Durfkapitaal, QStringLiteral("ID"));
+    Tbl_Pga_DurfkapitaalOMSCHRIJVING = createString(this, Tbl_Pga_Durfkapitaal, QStringLiteral("OMSCHRIJVING"), 70);
+    Tbl_Pga_DurfkapitaalBEDRAG = createMoney(this, Tbl_Pga_Durfkapitaal, QStringLiteral("BEDRAG"), WholeEuros);
+    Tbl_Pga_DurfkapitaalAANGEVER = createString(this, Tbl_Pga_Durfkapitaal, QStringLiteral("AANGEVER"), 1);
+
+    Tbl_Pga_DurfkapitaalAlgID = createField<TIntegerField>(this, Tbl_Pga_DurfkapitaalAlg, QStringLiteral("ID"));
+    Tbl_Pga_DurfkapitaalAlgAANDEELPARTNER = createMoney(this, Tbl_Pga_DurfkapitaalAlg, QStringLiteral("AANDEELPARTNER"), QString());
+    Tbl_Pga_DurfkapitaalAlgAANGEVER = createString(this, Tbl_Pga_DurfkapitaalAlg, QStringLiteral("AANGEVER"), 1);
+
+    Tbl_TotalenID = createField<TIntegerField>(this, Tbl_Totalen, QStringLiteral("ID"));
+    Tbl_TotalenDURFKAPITAAL = createMoney(this, Tbl_Totalen, QStringLiteral("DURFKAPITAAL"), WholeEuros);
+    Tbl_TotalenCALC_AANDEELBELPL = createMoney(this, Tbl_Totalen, QStringLiteral("CALC_AANDEELBELPL"), WholeEuros, TFieldKind::fkCalculated);
+    Tbl_TotalenCALC_AANDEELPARTNER = createMoney(this, Tbl_Totalen, QStringLiteral("CALC_AANDEELPARTNER"), WholeEuros, TFieldKind::fkCalculated);
+
+    Tbl_B_EindTotalenID = createField<TIntegerField>(this, Tbl_B_EindTotalen, QStringLiteral("ID"));
+    Tbl_B_EindTotalenPGA_DURFKAPITAAL = createMoney(this, Tbl_B_EindTotalen, QStringLiteral("PGA_DURFKAPITAAL"), WholeEuros);
+
+    Tbl_P_EindTotalenID = createField<TIntegerField>(this, Tbl_P_EindTotalen, QStringLiteral("ID"));
+    Tbl_P_EindTotalenPGA_DURFKAPITAAL = createMoney(this, Tbl_P_EindTotalen, QStringLiteral("PGA_DURFKAPITAAL"), WholeEuros);
+
+    Tbl_BelastingplichtigeID = createField<TAutoIncField>(this, Tbl_Belastingplichtige, QStringLiteral("ID"));
+    Tbl_BelastingplichtigeCORRESP_NAAM = createString(this, Tbl_Belastingplichtige, QStringLiteral("CORRESP_NAAM"), 30);
+    Tbl_BelastingplichtigeP_NAAM = createString(this, Tbl_Belastingplichtige, QStringLiteral("P_NAAM"), 30);
+    Tbl_BelastingplichtigeFISCAAL_PARTNER = createString(this, Tbl_Belastingplichtige, QStringLiteral("FISCAAL_PARTNER"), 1);
+
+    // Only Tot_Pga has calculated fields; the others need no calculation pass.
+    Tbl_Pga_DurfkapitaalAlg->setAutoCalcFields(false);
+    Tbl_B_EindTotalen->setAutoCalcFields(false);
+    Tbl_P_EindTotalen->setAutoCalcFields(false);
+    Qry_Totalen->setAutoCalcFields(false);
+
+    wireEvents();
+    DataModuleCreate(this);
+}
+
+TDataModule1::~TDataModule1()
+{
+    // The details hang on the taxpayer's data source, which goes before them; untie them
+    // while everything is still whole.
+    for (TTable *t : {Tbl_Pga_DurfkapitaalAlg, Tbl_Pga_Durfkapitaal, Tbl_Totalen, Tbl_B_EindTotalen,
+                      Tbl_P_EindTotalen, Tbl_Belastingplichtige}) {
+        t->close();
+        t->setMasterSource(nullptr);
+    }
+    if (DataModule1 == this)
+        DataModule1 = nullptr;
+    destroyComponents();
+}
+
+void TDataModule1::wireEvents()
+{
+    Tbl_Pga_Durfkapitaal->onNewRecord = [this](TDataSet *d) { Tbl_Pga_DurfkapitaalNewRecord(d); };
+    Tbl_Pga_Durfkapitaal->afterInsert = [this](TDataSet *d) { Tbl_Pga_DurfkapitaalAfterInsert(d); };
+    Tbl_Pga_Durfkapitaal->afterEdit = [this](TDataSet *d) { Tbl_Pga_DurfkapitaalAfterEdit(d); };
+    Tbl_Pga_Durfkapitaal->beforePost = [this](TDataSet *d) { Tbl_Pga_DurfkapitaalBeforePost(d); };
+    Tbl_Pga_Durfkapitaal->afterPost = [this](TDataSet *d) { Tbl_Pga_DurfkapitaalAfterPost(d); };
+    Tbl_Pga_Durfkapitaal->afterDelete = [this](TDataSet *d) { Tbl_Pga_DurfkapitaalAfterDelete(d); };
+    Tbl_Pga_Durfkapitaal->onPostError = [this](TDataSet *d, EDatabaseError &e, TDataAction &a) {
+        Tbl_Pga_DurfkapitaalPostError(d, e, a);
+    };
+    DtSrc_Pga_Durfkapitaal->onStateChange = [this](TDataSource *s) { DtSrc_Pga_DurfkapitaalStateChange(s); };
+    DtSrc_Pga_Durfkapitaal->onUpdateData = [this](TDataSource *s) { DtSrc_Pga_DurfkapitaalUpdateData(s); };
+
+    Tbl_Pga_DurfkapitaalAlg->beforePost = [this](TDataSet *d) { Tbl_Pga_DurfkapitaalAlgBeforePost(d); };
+    Tbl_Pga_DurfkapitaalAlgAANDEELPARTNER->onValidate = [this](TField *f) {
+        Tbl_Pga_DurfkapitaalAlgAANDEELPARTNERValidate(f);
+    };
+    DtSrc_DurfkapitaalAlg->onStateChange = [this](TDataSource *s) { DtSrc_DurfkapitaalAlgStateChange(s); };
+    DtSrc_DurfkapitaalAlg->onUpdateData = [this](TDataSource *s) { DtSrc_DurfkapitaalAlgUpdateData(s); };
+
+    Tbl_Totalen->onCalcFields = [this](TDataSet *d) { Tbl_TotalenCalcFields(d); };
+    Tbl_Totalen->onNewRecord = [this](TDataSet *d) { Tbl_Pga_DurfkapitaalNewRecord(d); };
+    Tbl_Totalen->onPostError = [this](TDataSet *d, EDatabaseError &e, TDataAction &a) {
+        Tbl_Pga_DurfkapitaalPostError(d, e, a);
+    };
+    DtSrc_Totalen->onStateChange = [this](TDataSource *s) { DtSrc_Pga_DurfkapitaalStateChange(s); };
+}
+
+void BindAlias(TComponent *Module)
+{
+    for (int i = 0; i < Module->componentCount(); ++i) {
+        TComponent *c = Module->component(i);
+        if (auto *table = dynamic_cast<TTable *>(c))
+            table->setDatabaseName(DatabaseAlias);
+        else if (auto *query = dynamic_cast<TQuery *>(c))
+            query->setDatabaseName(DatabaseAlias);
+    }
+}
+
+void TDataModule1::DataModuleCreate(TComponent *)
+{
+    BindAlias(this);
+}
+
+void TDataModule1::Tbl_Pga_DurfkapitaalNewRecord(TDataSet *)
+{
+    if (Frm_Hoofd && Frm_Hoofd->DBGrid_Durfkapitaal)
+        Frm_Hoofd->DBGrid_Durfkapitaal->setSelectedIndex(0);
+}
+
+void TDataModule1::Tbl_Pga_DurfkapitaalAfterInsert(TDataSet *)
+{
+    TotalsCurrent = false;
+}
+
+void TDataModule1::Tbl_Pga_DurfkapitaalAfterEdit(TDataSet *)
+{
+    TotalsCurrent = false;
+}
+
+void TDataModule1::Tbl_Pga_DurfkapitaalBeforePost(TDataSet *)
+{
+    Tbl_Pga_DurfkapitaalAANGEVER->setAsString(QString::number(DeclarantCode));
+}
+
+void TDataModule1::Tbl_Pga_DurfkapitaalAfterPost(TDataSet *)
+{
+    TotalsCurrent = false;
+}
+
+void TDataModule1::Tbl_Pga_DurfkapitaalAfterDelete(TDataSet *)
+{
+    TotalsCurrent = false;
+}
+
+void TDataModule1::Tbl_Pga_DurfkapitaalPostError(TDataSet *, EDatabaseError &, TDataAction &)
+{
+    // The action stays at fail: the engine's error follows this box to whoever saved.
+    MessageDlg(QStringLiteral("Fout bij opslaan (Durfkapitaal)/Pga "), mtError, {mbOK}, 0);
+}
+
+void TDataModule1::DtSrc_Pga_DurfkapitaalStateChange(TDataSource *)
+{
+    if (Frm_Hoofd)
+        ShowDataSetState(Frm_Hoofd->StatusBar_Durfkapitaal, Tbl_Pga_Durfkapitaal);
+}
+
+void TDataModule1::DtSrc_Pga_DurfkapitaalUpdateData(TDataSource *)
+{
+    if (!Tbl_Totalen->active())
+        Tbl_Totalen->open();
+    Tbl_Totalen->refresh();
+}
+
+void TDataModule1::Tbl_Pga_DurfkapitaalAlgBeforePost(TDataSet *)
+{
+    Tbl_Pga_DurfkapitaalAlgAANGEVER->setAsString(QString::number(DeclarantCode));
+}
+
+void TDataModule1::Tbl_Pga_DurfkapitaalAlgAANDEELPARTNERValidate(TField *Sender)
+{
+    // Read as a whole percentage the way the suite rounds: 100.5 still counts as 100.
+    if (roundedUnits(Sender->asCurrency()) > 100)
+        throw Exception(QStringLiteral("Percentage kan niet groter dan 100 % zijn "));
+}
+
+void TDataModule1::DtSrc_DurfkapitaalAlgStateChange(TDataSource *)
+{
+    if (Frm_Hoofd)
+        ShowDataSetState(Frm_Hoofd->StatusBar_Aandeel, Tbl_Pga_DurfkapitaalAlg);
+}
+
+void TDataModule1::DtSrc_DurfkapitaalAlgUpdateData(TDataSource *)
+{
+    // Re-reading Tot_Pga now, while the general record still holds the value being saved,
+    // brings the overview's shares in step with it.
+    if (!Tbl_Totalen->active())
+        Tbl_Totalen->open();
+    Tbl_Totalen->refresh();
+}
+
+void TDataModule1::Tbl_TotalenCalcFields(TDataSet *)
+{
+    // Extended precision throughout, both operands read anew for each share, so every
+    // result is the exact share rounded once to ten-thousandths.
+    const auto partner = [this]() -> long double {
+        return Tbl_Pga_DurfkapitaalAlg->active()
+                   ? static_cast<long double>(Tbl_Pga_DurfkapitaalAlgAANDEELPARTNER->asCurrency().raw())
+                   : 0.0L;
+    };
+    const auto total = [this]() -> long double {
+        return static_cast<long double>(Tbl_TotalenDURFKAPITAAL->asCurrency().raw());
+    };
+    Tbl_TotalenCALC_AANDEELBELPL->setAsCurrency(sharePart((1000000.0L - partner()) / 100.0L * total() / 10000.0L));
+    Tbl_TotalenCALC_AANDEELPARTNER->setAsCurrency(sharePart(partner() / 100.0L * total() / 10000.0L));
+}
+
+void ShowDataSetState(TAdvStatusBar *Bar, TDataSet *Table)
+{
+    if (!Bar || !Table)
+        return;
+    QString text;
+    switch (Table->state()) {
+    case TDataSetState::dsInactive:
+    case TDataSetState::dsSetKey:
+        text = QStringLiteral("Niet Actief");
+        break;
+    case TDataSetState::dsBrowse:
+        text = QStringLiteral("Bladeren");
+        break;
+    case TDataSetState::dsEdit:
+        text = QStringLiteral("Wijzigen");
+        break;
+    case TDataSetState::dsInsert:
+        text = QStringLiteral("Invoegen");
+        break;
+    case TDataSetState::dsCalcFields:
+        text = QStringLiteral("Calc");
+        break;
+    default:
+        return;
+    }
+    Bar->panels()->items(0)->setText(text);
+}

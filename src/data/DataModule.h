@@ -1,0 +1,96 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "platform/core/Component.h"
+#include "platform/core/Exceptions.h"
+#include "platform/db/DataSource.h"
+#include "platform/db/DbTypes.h"
+#include "platform/db/Field.h"
+#include "platform/db/Query.h"
+#include "platform/db/Table.h"
+
+class TAdvStatusBar;
+
+// The declaration's tables, their data sources, the totals query and the behaviour attached
+// to them. One instance lives as long as the library; the tables are opened, linked and
+// closed by the form on every visit.
+class TDataModule1 : public TComponent {
+public:
+    explicit TDataModule1(TComponent *owner = nullptr);
+    ~TDataModule1() override;
+    DURF_CLASS_NAME(TDataModule1)
+
+    // Tables, in the order the module owns them.
+    TTable *Tbl_Pga_Durfkapitaal;
+    TTable *Tbl_Pga_DurfkapitaalAlg;
+    TTable *Tbl_Totalen;
+    TTable *Tbl_B_EindTotalen;
+    TTable *Tbl_P_EindTotalen;
+    TTable *Tbl_Belastingplichtige;
+
+    TDataSource *DtSrc_Pga_Durfkapitaal;
+    TDataSource *DtSrc_DurfkapitaalAlg;
+    TDataSource *DtSrc_Totalen;
+    TDataSource *DtSrc_Belastingplichtige;
+
+    TQuery *Qry_Totalen;
+
+    TIntegerField *Tbl_Pga_DurfkapitaalID;
+    TStringField *Tbl_Pga_DurfkapitaalOMSCHRIJVING;
+    TCurrencyField *Tbl_Pga_DurfkapitaalBEDRAG;
+    TStringField *Tbl_Pga_DurfkapitaalAANGEVER;
+
+    TIntegerField *Tbl_Pga_DurfkapitaalAlgID;
+    TCurrencyField *Tbl_Pga_DurfkapitaalAlgAANDEELPARTNER;
+    TStringField *Tbl_Pga_DurfkapitaalAlgAANGEVER;
+
+    TIntegerField *Tbl_TotalenID;
+    TCurrencyField *Tbl_TotalenDURFKAPITAAL;
+    TCurrencyField *Tbl_TotalenCALC_AANDEELBELPL;
+    TCurrencyField *Tbl_TotalenCALC_AANDEELPARTNER;
+
+    TIntegerField *Tbl_B_EindTotalenID;
+    TCurrencyField *Tbl_B_EindTotalenPGA_DURFKAPITAAL;
+
+    TIntegerField *Tbl_P_EindTotalenID;
+    TCurrencyField *Tbl_P_EindTotalenPGA_DURFKAPITAAL;
+
+    TAutoIncField *Tbl_BelastingplichtigeID;
+    TStringField *Tbl_BelastingplichtigeCORRESP_NAAM;
+    TStringField *Tbl_BelastingplichtigeP_NAAM;
+    TStringField *Tbl_BelastingplichtigeFISCAAL_PARTNER;
+
+    // Creation
+    void DataModuleCreate(TComponent *Sender);
+
+    // Loss lines
+    void Tbl_Pga_DurfkapitaalNewRecord(TDataSet *DataSet);
+    void Tbl_Pga_DurfkapitaalAfterInsert(TDataSet *DataSet);
+    void Tbl_Pga_DurfkapitaalAfterEdit(TDataSet *DataSet);
+    void Tbl_Pga_DurfkapitaalBeforePost(TDataSet *DataSet);
+    void Tbl_Pga_DurfkapitaalAfterPost(TDataSet *DataSet);
+    void Tbl_Pga_DurfkapitaalAfterDelete(TDataSet *DataSet);
+    void Tbl_Pga_DurfkapitaalPostError(TDataSet *DataSet, EDatabaseError &E, TDataAction &Action);
+    void DtSrc_Pga_DurfkapitaalStateChange(TDataSource *Sender);
+    void DtSrc_Pga_DurfkapitaalUpdateData(TDataSource *Sender);
+
+    // General record (the partner's share)
+    void Tbl_Pga_DurfkapitaalAlgBeforePost(TDataSet *DataSet);
+    void Tbl_Pga_DurfkapitaalAlgAANDEELPARTNERValidate(TField *Sender);
+    void DtSrc_DurfkapitaalAlgStateChange(TDataSource *Sender);
+    void DtSrc_DurfkapitaalAlgUpdateData(TDataSource *Sender);
+
+    // Totals
+    void Tbl_TotalenCalcFields(TDataSet *DataSet);
+
+private:
+    void wireEvents();
+};
+
+extern TDataModule1 *DataModule1;
+
+// Points every table and query the module owns at the edition's alias.
+void BindAlias(TComponent *Module);
+
+// Writes the text of Table's state into panel 0 of Bar; states without a text leave it.
+void ShowDataSetState(TAdvStatusBar *Bar, TDataSet *Table);

@@ -1,0 +1,78 @@
+// SPDX-License-Identifier: MIT
+#include "data/Totals.h"
+
+#include "data/DataModule.h"
+#include "entry/CallContext.h"
+#include "form/Hoofd.h"
+#include "platform/db/Dbi.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/TProgressBar.h"
+
+#include <cmath>
+
+bool TotalsCurrent = true;
+
+void RecalcTotals()
+{
+    if (TotalsCurrent)
+        return;
+
+    TProgressBar *bar = Frm_Hoofd ? Frm_Hoofd->ProgressBar_Durf : nullptr;
+    if (bar) {
+        bar->setMax(1);
+        bar->setPosition(0);
+    }
+
+    TQuery *query = DataModule1->Qry_Totalen;
+    try {
+        query->sql().clear();
+        query->sql() << QStringLiteral("UPDATE \"Tot_Pga.db\" SET Durfkapitaal = (SELECT SUM (BEDRAG) FROM \"Pga_Durfkapitaal.db\"")
+                     << QStringLiteral("WHERE ID = :IDD) WHERE ID = :IDD");
+        query->paramByName(QStringLiteral("IDD")).setAsInteger(ClientId);
+        query->execSQL();
+        if (bar)
+            bar->stepIt();
+    } catch (const Exception &e) {
+        MessageDlg(QStringLiteral("Fout in berekening Durfkapitaal") + QChar(10) + e.message(), mtError, {mbOK}, 0);
+    }
+
+    if (bar)
+        bar->setPosition(0);
+    DataModule1->Tbl_Totalen->refresh();
+    // Also after a failure: the total keeps its old value until the next change of a line.
+    TotalsCurrent = true;
+}
+
+namespace {
+
+void handOver(TTable *endTotals, TCurrencyField *target, const TCurrencyField *share)
+{
+    // On a taxpayer without a row this starts one; the master link gives it the ID.
+    endTotals->edit();
+    const long double euros = static_cast<long double>(share->asCurrency().raw()) / 10000.0L;
+    target->setAsCurrency(Currency::fromUnits(RoundAway(euros)));
+    endTotals->post();
+    DbiSaveChanges(endTotals->handle());
+}
+
+} // namespace
+
+void HandOverShares()
+{
+    TDataModule1 *dm = DataModule1;
+    handOver(dm->Tbl_B_EindTotalen, dm->Tbl_B_EindTotalenPGA_DURFKAPITAAL, dm->Tbl_TotalenCALC_AANDEELBELPL);
+    handOver(dm->Tbl_P_EindTotalen, dm->Tbl_P_EindTotalenPGA_DURFKAPITAAL, dm->Tbl_TotalenCALC_AANDEELPARTNER);
+}
+
+std::int64_t RoundAway(long double X)
+{
+    // Far beyond any amount or pixel count; NaN and the infinities fail it too.
+    constexpr long double limit = 0x1p62L;
+    if (!(std::fabs(X) < limit))
+        throw ERangeError(QStringLiteral("Value out of range"));
+    const long double whole = std::trunc(X);
+    const auto result = static_cast<std::int64_t>(whole);
+    if (X - whole == 0.0L)
+        return result;
+    return X >= 0 ? result + 1 : result - 1;
+}
