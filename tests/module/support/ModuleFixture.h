@@ -1,0 +1,119 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QVariant>
+#include <QVariantList>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+class QWidget;
+class RecordingDialogs;
+class TFrm_Hoofd;
+
+// One plain-SQL connection to the test database, apart from the engine's own: seeds rows
+// before the form opens and checks what the form stored. Values are always bound.
+class CheckConnection {
+public:
+    explicit CheckConnection(const QString &file);
+    ~CheckConnection();
+    CheckConnection(const CheckConnection &) = delete;
+    CheckConnection &operator=(const CheckConnection &) = delete;
+
+    // Runs a statement; fails the test (and returns -1) on an error. Returns the rows changed.
+    int exec(const QString &sql, const QVariantList &values = {});
+    // Every row of a query, each as a list of column values (null for SQL NULL).
+    std::vector<QVariantList> rows(const QString &sql, const QVariantList &values = {});
+    // The first column of the first row; an invalid QVariant when there is no row.
+    QVariant scalar(const QString &sql, const QVariantList &values = {});
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
+
+// Money as the tables store it: whole ten-thousandths of a euro.
+inline qint64 money(double euros) { return static_cast<qint64>(euros * 10000.0 + (euros < 0 ? -0.5 : 0.5)); }
+
+// A fresh database for every test, with the data module and (on request) the main form.
+//
+// SetUp makes a temporary directory holding the alias file (OVIX_ALIASES, alias OVIX11), the
+// registry file (OVIX_REGISTRY, the WindowInfo key with the design geometry unless a test
+// writes another) and the database with the declaration schema; creates DataModule1 when the
+// process has none yet; installs a recording dialog service; and gives the taxpayer table one
+// row, ID = clientId(), unless the test calls noTaxpayer() before openForm().
+// TearDown closes a form still shown, closes every table and fails the test when dialog
+// answers were queued but not used.
+class ModuleFixture : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // The taxpayer of the visit.
+    static constexpr int clientId() { return 7; }
+    // Another taxpayer whose rows must never show.
+    static constexpr int otherClientId() { return 8; }
+
+    QString databaseFile() const;
+    QString directory() const { return dir_.path(); }
+    CheckConnection &db() { return *db_; }
+    RecordingDialogs &dialogs() { return *dialogs_; }
+
+    // Replaces the registry file's contents (export syntax, first line included).
+    void writeRegistry(const QString &text);
+    // The WindowInfo values written at SetUp: the form at its design client size.
+    static QString designRegistry();
+
+    // Seeding, plain SQL. Amounts in euros; std::nullopt stores NULL.
+    void addTaxpayer(int id, const QString &fiscalPartner = QStringLiteral("N"),
+                     const QString &name = QStringLiteral("Jansen"));
+    void noTaxpayer() { seedTaxpayer_ = false; }
+    void addLossLine(int id, const QString &description, std::optional<double> amount);
+    void addShare(int id, std::optional<double> percent);
+    void addTotals(int id, std::optional<double> durfkapitaal = std::nullopt);
+    void addEndTotals(int id, std::optional<double> taxpayer, std::optional<double> partner);
+
+    // What is stored, read on the second connection. Empty optional: NULL or no row.
+    std::optional<double> storedTotal(int id);
+    std::optional<double> endTotalTaxpayer(int id);
+    std::optional<double> endTotalPartner(int id);
+    int lossLineCount(int id);
+    // (description, amount) of a taxpayer's loss lines in the order they were stored.
+    std::vector<std::pair<QVariant, QVariant>> lossLines(int id);
+    int shareRowCount(int id);
+    std::optional<double> storedShare(int id);
+
+    // The host's main window (shown), whose handle the visit hides and restores.
+    QWidget *hostWindow() const { return host_.get(); }
+
+    // Creates the form as a host call does: Frm_Hoofd, its creation code, then the call
+    // context (ClientId = id, DeclarantCode 1, HostWindow, anchor (100, 50)).
+    TFrm_Hoofd *createForm(int id = clientId());
+    // Creates the form (when none is made yet) and shows it modally; body runs inside the
+    // modal loop once the form is active. A body that leaves the form open is fine: the
+    // form is ended without its close handling after body returns, and runModal reports
+    // whether body closed it itself. Returns true when the form closed through its own
+    // close handling.
+    bool runModal(const std::function<void(TFrm_Hoofd &)> &body);
+    // Inside body: lets queued events run until cond holds (5 s at most).
+    static bool waitFor(const std::function<bool()> &cond, int timeoutMs = 5000);
+
+    // Seeds the taxpayer row (when wanted) and returns the form created for clientId().
+    TFrm_Hoofd *openForm();
+
+private:
+    QTemporaryDir dir_;
+    std::unique_ptr<CheckConnection> db_;
+    std::unique_ptr<RecordingDialogs> dialogs_;
+    std::unique_ptr<QWidget> host_;
+    QByteArray oldAliases_;
+    QByteArray oldRegistry_;
+    bool seedTaxpayer_ = true;
+    bool taxpayerSeeded_ = false;
+};
