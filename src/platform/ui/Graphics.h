@@ -54,6 +54,10 @@ inline constexpr TColor cl3DLight = 0x80000016;
 inline constexpr TColor clInfoText = 0x80000017;
 inline constexpr TColor clInfoBk = 0x80000018;
 
+// Not a colour: "nothing" (transparent) and "the control's own default".
+inline constexpr TColor clNone = 0x1FFFFFFF;
+inline constexpr TColor clDefault = 0x20000000;
+
 // The plain 0x00BBGGRR value of a colour; system colours resolve to the fixed values
 // of the desktop the module was designed on.
 TColor ColorToRGB(TColor color);

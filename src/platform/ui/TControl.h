@@ -13,6 +13,26 @@
 class QWidget;
 class TWinControl;
 
+// A control class derives from its Qt widget and from TControl, and both have members
+// such as width(), font(), setVisible() and setFocus(). This brings the toolkit's
+// meaning to the front; put it in the public part of every control class.
+#define DURF_CONTROL                                                                          \
+    using TControl::parent;                                                                   \
+    using TControl::setParent;                                                                \
+    using TControl::width;                                                                    \
+    using TControl::height;                                                                   \
+    using TControl::font;                                                                     \
+    using TControl::setFont;                                                                  \
+    using TControl::setVisible;                                                               \
+    using TControl::show;                                                                     \
+    using TControl::hide;                                                                     \
+    using TControl::setEnabled;                                                               \
+    using TControl::setFocus;                                                                 \
+    using TControl::repaint;                                                                  \
+    using TControl::setTabOrder;                                                              \
+    using TControl::text;                                                                     \
+    using TControl::setText;
+
 using TNotifyEvent = std::function<void(TComponent *sender)>;
 // Key is the virtual-key code; setting it to 0 stops what follows.
 using TKeyEvent = std::function<void(TComponent *sender, quint16 &key, TShiftState shift)>;
@@ -20,6 +40,7 @@ using TKeyEvent = std::function<void(TComponent *sender, quint16 &key, TShiftSta
 using TKeyPressEvent = std::function<void(TComponent *sender, QChar &key)>;
 
 enum TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient };
+enum TAlignment { taLeftJustify, taRightJustify, taCenter };
 
 // The toolkit's properties and events of a visual control. Every control class is its
 // Qt widget and a TControl at once (class TPanel : public QFrame, public TControl) and
@@ -38,16 +59,17 @@ public:
     TWinControl *parent() const { return parent_; }
     void setParent(TWinControl *parent);
 
-    int left() const;
-    int top() const;
-    int width() const;
-    int height() const;
+    int left() const { return boundsRect().left(); }
+    int top() const { return boundsRect().top(); }
+    int width() const { return boundsRect().width(); }
+    int height() const { return boundsRect().height(); }
     void setLeft(int value);
     void setTop(int value);
     void setWidth(int value);
     void setHeight(int value);
+    // The outer rectangle in the parent's client coordinates (a form: on the screen).
+    virtual QRect boundsRect() const;
     virtual void setBounds(int left, int top, int width, int height);
-    QRect boundsRect() const;
     void setBoundsRect(const QRect &rect) { setBounds(rect.left(), rect.top(), rect.width(), rect.height()); }
     virtual int clientWidth() const;
     virtual int clientHeight() const;
@@ -71,6 +93,8 @@ public:
     QString text() const { return caption(); }
     void setText(const QString &text) { setCaption(text); }
 
+    // The control's own flag (whether it shows also depends on its parents); for a
+    // window, whether it is shown.
     bool visible() const;
     void setVisible(bool on);
     void show() { setVisible(true); }
@@ -111,6 +135,8 @@ public:
     void parentFontChanged(const TFont &parentFont);
 
 protected:
+    // Sets the colour a control starts with, without marking it as chosen.
+    void initColor(TColor color) { color_ = color; }
     // Hooks for subclasses whose widget shows colour or font in its own way.
     virtual void applyColor();
     virtual void applyFont();
@@ -129,6 +155,7 @@ private:
     bool parentFont_ = true;
     bool applyingParentFont_ = false;
     bool tabStop_ = false;
+    bool visible_ = true;
     TAlign align_ = alNone;
 };
 

@@ -1,0 +1,112 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "platform/ui/Form.h"
+
+#include <QPointer>
+#include <QRect>
+#include <vector>
+
+// The form sizer. It takes over the form's own events and raises them under its names,
+// always with the form as Sender. At creation it gives the form its design client area
+// and records every control's design bounds and font; whenever the client area changes
+// while the form is active (or not yet shown) it rescales every control the form owns
+// from those records, positions and widths by the width ratio, positions, heights and
+// fonts by the height ratio, and only then raises GTOnResize.
+class GTDBForm : public TComponent {
+public:
+    // The owner is the form the sizer works for.
+    explicit GTDBForm(TComponent *owner);
+    ~GTDBForm() override;
+    DURF_CLASS_NAME(GTDBForm)
+
+    TForm *form() const { return form_; }
+
+    bool gtUpdate() const { return gtUpdate_; }
+    void setGTUpdate(bool on) { gtUpdate_ = on; }
+    int rtMaximumHeight() const { return rtMaximumHeight_; }
+    void setRtMaximumHeight(int v) { rtMaximumHeight_ = v; }
+    int rtMinimumHeight() const { return rtMinimumHeight_; }
+    void setRtMinimumHeight(int v) { rtMinimumHeight_ = v; }
+    int rtMaximumWidth() const { return rtMaximumWidth_; }
+    void setRtMaximumWidth(int v) { rtMaximumWidth_ = v; }
+    int rtMinimumWidth() const { return rtMinimumWidth_; }
+    void setRtMinimumWidth(int v) { rtMinimumWidth_ = v; }
+    int rtDisplayHeight() const { return rtDisplayHeight_; }
+    void setRtDisplayHeight(int v) { rtDisplayHeight_ = v; }
+    int rtDisplayWidth() const { return rtDisplayWidth_; }
+    void setRtDisplayWidth(int v) { rtDisplayWidth_ = v; }
+    bool sameSize() const { return sameSize_; }
+    void setSameSize(bool on) { sameSize_ = on; }
+    // The design screen, "width-margin" and "height-margin".
+    const QString &gtDesignH() const { return gtDesignH_; }
+    void setGTDesignH(const QString &v) { gtDesignH_ = v; }
+    const QString &gtDesignW() const { return gtDesignW_; }
+    void setGTDesignW(const QString &v) { gtDesignW_ = v; }
+    int gtClientHeight() const { return gtClientHeight_; }
+    void setGTClientHeight(int v) { gtClientHeight_ = v; }
+    int gtClientWidth() const { return gtClientWidth_; }
+    void setGTClientWidth(int v) { gtClientWidth_ = v; }
+    int ignoreTag() const { return ignoreTag_; }
+    void setIgnoreTag(int v) { ignoreTag_ = v; }
+
+    // Free resizing: no aspect-ratio lock (a resize keeps the height it was given
+    // instead of being forced back to the design proportions) and no automatic scroll
+    // bars on the form.
+    void setFreeResizing(bool on);
+    bool freeResizing() const { return !aspectLock_ && !autoScroll_; }
+    bool aspectLock() const { return aspectLock_; }
+    bool autoScroll() const { return autoScroll_; }
+
+    // The smallest client height the sizer accepts.
+    static constexpr int MinimumClientHeight = 100;
+
+    TNotifyEvent GTOnCreate;
+    TNotifyEvent GTOnShow;
+    TNotifyEvent GTOnActivate;
+    TCloseEvent GTOnClose;
+    TKeyEvent GTOnKeyDown;
+    TNotifyEvent GTOnResize;
+
+    // Called by the form.
+    void formCreated();
+    void formShow();
+    void formActivated();
+    void formClose(TCloseAction &action);
+    void formKeyDown(quint16 &key, TShiftState shift);
+    void clientResized();
+    // The outer size the form may take, from the Rt limits (0 is no limit).
+    QSize limitOuterSize(QSize size) const;
+
+private:
+    struct Design {
+        TControl *control;
+        QPointer<QWidget> widget;
+        QRect bounds;
+        int fontHeight;
+    };
+    void record();
+    void rescale();
+    bool mayResize() const;
+
+    TForm *form_;
+    std::vector<Design> design_;
+    bool recorded_ = false;
+    bool pending_ = false;
+    bool aspectLock_ = true;
+    bool autoScroll_ = true;
+
+    bool gtUpdate_ = false;
+    int rtMaximumHeight_ = 0;
+    int rtMinimumHeight_ = 0;
+    int rtMaximumWidth_ = 0;
+    int rtMinimumWidth_ = 0;
+    int rtDisplayHeight_ = 0;
+    int rtDisplayWidth_ = 0;
+    bool sameSize_ = false;
+    QString gtDesignH_ = QStringLiteral("768-0");
+    QString gtDesignW_ = QStringLiteral("1024-0");
+    int gtClientHeight_ = 418;
+    int gtClientWidth_ = 632;
+    int ignoreTag_ = 1;
+};
