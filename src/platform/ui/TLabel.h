@@ -1,0 +1,36 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "platform/ui/TControl.h"
+
+#include <QLabel>
+
+// Static text at the top-left of its bounds. With autoSize the bounds follow the
+// caption and font when either changes; a height set afterwards stays.
+class TLabel : public QLabel, public TControl {
+public:
+    explicit TLabel(TComponent *owner = nullptr);
+    ~TLabel() override;
+    DURF_CLASS_NAME(TLabel)
+    DURF_CONTROL
+
+    void setCaption(const QString &caption) override;
+    bool autoSize() const { return autoSize_; }
+    void setAutoSize(bool on);
+    // A transparent label shows its parent through; otherwise it fills with its colour.
+    bool transparent() const { return transparent_; }
+    void setTransparent(bool on);
+    TAlignment alignment() const { return alignment_; }
+    void setAlignment(TAlignment alignment);
+
+protected:
+    void applyColor() override;
+    void applyFont() override;
+
+private:
+    void adjustBounds();
+
+    bool autoSize_ = true;
+    bool transparent_ = false;
+    TAlignment alignment_ = taLeftJustify;
+};
