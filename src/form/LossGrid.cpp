@@ -1,30 +1,166 @@
 // SPDX-License-Identifier: MIT
-#include "form/Hoofd.h"
+#include "form/LossGrid.h"
 
-void TFrm_Hoofd::DBGrid_DurfkapitaalDrawColumnCell(TComponent *Sender, const QRect &Rect, int DataCol, TColumn *Column, TGridDrawState State)
+#include "data/DataModule.h"
+#include "form/Hoofd.h"
+#include "form/Launchers.h"
+#include "platform/db/Dbi.h"
+#include "platform/db/Field.h"
+#include "platform/db/Table.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/win/Messages.h"
+
+namespace {
+
+// Current row while the lines are browsed, and its focused cell.
+constexpr TColor BrowseRowColor = 0x00A87200;
+constexpr TColor BrowseFocusColor = 0x008A5E00;
+// Current row while a line is being edited or added, and its focused cell.
+constexpr TColor EditRowColor = clSilver;
+constexpr TColor EditFocusColor = clGray;
+constexpr TColor OtherRowColor = clWhite;
+constexpr TColor CurrentRowText = clWhite;
+constexpr TColor NegativeAmountText = clRed;
+// The cell editor after every key: the user sees at once where the typing goes.
+constexpr TColor TypingColor = clYellow;
+
+constexpr int DescriptionColumn = 0;
+constexpr int AmountColumn = 1;
+
+QString columnHint(int column)
 {
+    switch (column) {
+    case DescriptionColumn:
+        return QStringLiteral("Omschrijving");
+    case AmountColumn:
+        return QStringLiteral("Bedrag");
+    default:
+        return QString();
+    }
+}
+
+bool editing(const TDataSet *table)
+{
+    return table->state() == TDataSetState::dsEdit || table->state() == TDataSetState::dsInsert;
+}
+
+} // namespace
+
+void FilterAmountKey(QChar &Key)
+{
+    switch (Key.unicode()) {
+    case 8:
+    case u'%':
+    case u'\'':
+    case u'-':
+        return;
+    default:
+        if (Key >= u'0' && Key <= u'9')
+            return;
+        Key = QChar(0);
+    }
+}
+
+void TFrm_Hoofd::DBGrid_DurfkapitaalDrawColumnCell(TComponent *Sender, const QRect &Rect, int DataCol,
+                                                   TColumn *Column, TGridDrawState State)
+{
+    Q_UNUSED(Sender);
+    TDBGrid *grid = DBGrid_Durfkapitaal;
+    TCanvas *canvas = grid->canvas();
+
+    Memo_Durf->lines().clear();
+    if (grid->fields(AmountColumn)->asCurrency() < Currency() && Column->field()
+        && Column->field()->fieldName() == QStringLiteral("BEDRAG"))
+        canvas->font().setColor(NegativeAmountText);
+    const QString hint = columnHint(grid->selectedIndex());
+    if (!hint.isEmpty())
+        Memo_Durf->lines().add(hint);
+
+    const bool changing = editing(DataModule1->Tbl_Pga_Durfkapitaal);
+    const TColor rowColor = changing ? EditRowColor : BrowseRowColor;
+    const TColor focusColor = changing ? EditFocusColor : BrowseFocusColor;
+
+    // Row 0 is the title row, so the grid's row is one ahead of the record on screen.
+    if (grid->dataLink()->activeRecord() == grid->row() - 1) {
+        canvas->brush().setColor(rowColor);
+        canvas->font().setColor(CurrentRowText);
+        if (State.testFlag(gdFocused))
+            canvas->brush().setColor(focusColor);
+    } else {
+        canvas->brush().setColor(OtherRowColor);
+    }
+    grid->defaultDrawColumnCell(Rect, DataCol, Column, State);
 }
 
 void TFrm_Hoofd::DBGrid_DurfkapitaalEnter(TComponent *Sender)
 {
+    Q_UNUSED(Sender);
+    DataModule1->Tbl_Pga_Durfkapitaal->last();
 }
 
 void TFrm_Hoofd::DBGrid_DurfkapitaalExit(TComponent *Sender)
 {
+    Q_UNUSED(Sender);
+    DBGrid_Durfkapitaal->repaint();
+    DataModule1->Tbl_Pga_Durfkapitaal->refresh();
 }
 
 void TFrm_Hoofd::DBGrid_DurfkapitaalKeyDown(TComponent *Sender, quint16 &Key, TShiftState Shift)
 {
+    Q_UNUSED(Sender);
+    Q_UNUSED(Shift);
+    TDBGrid *grid = DBGrid_Durfkapitaal;
+    if (TControl *editor = grid->inplaceEditor())
+        editor->setColor(TypingColor);
+    if (Key == VK_RETURN) {
+        if (grid->selectedIndex() == grid->fieldCount() - 1)
+            DataModule1->Tbl_Pga_Durfkapitaal->append();
+        else
+            grid->setSelectedIndex(grid->selectedIndex() + 1);
+    }
 }
 
 void TFrm_Hoofd::DBGrid_DurfkapitaalKeyPress(TComponent *Sender, QChar &Key)
 {
+    Q_UNUSED(Sender);
+    const int column = DBGrid_Durfkapitaal->selectedIndex();
+    if (column == DescriptionColumn || column == AmountColumn)
+        StatusBar_Durfkapitaal->panels()->items(1)->setText(columnHint(column));
+    if (column == AmountColumn)
+        FilterAmountKey(Key);
 }
 
 void TFrm_Hoofd::FormKeyDown(TComponent *Sender, quint16 &Key, TShiftState Shift)
 {
+    Q_UNUSED(Sender);
+    Q_UNUSED(Shift);
+    if (Key == VK_F1)
+        ShowHelpFile();
+    // Posted, not done here: the focused control handles the same key first.
+    if (Key == VK_RETURN)
+        PostMessage(handle(), WM_NEXTDLGCTL, 0, 0);
+    if (Key == VK_UP)
+        PostMessage(handle(), WM_NEXTDLGCTL, 1, 0);
+    if (Key == VK_NEXT)
+        PageControl1->selectNextPage(true);
+    if (Key == VK_PRIOR)
+        PageControl1->selectNextPage(false);
+    if (Key == VK_DELETE && PageControl1->activePageIndex() == 0) {
+        if (MessageDlg(QStringLiteral("Regel verwijderen ?"), mtConfirmation, {mbOK, mbCancel}, 0) != mrOk)
+            return;
+        DBGrid_Durfkapitaal->setFocus();
+        TTable *lines = DataModule1->Tbl_Pga_Durfkapitaal;
+        if (lines->recordCount() < 1)
+            return;
+        lines->deleteRecord();
+        DbiSaveChanges(lines->handle());
+        lines->refresh();
+    }
 }
 
 void TFrm_Hoofd::Memo_DurfEnter(TComponent *Sender)
 {
+    Q_UNUSED(Sender);
+    // The memo only names the column; the typing belongs in the grid.
+    DBGrid_Durfkapitaal->setFocus();
 }
