@@ -169,6 +169,8 @@ protected:
     Row &keyBuffer() { return keyBuffer_; }
     const std::vector<TField *> &fields() const { return fields_; }
     void attachDefaultField(TField *field); // owned by the data set, gone at close
+    // Subclass destructors call this: closes without events while the storage still exists.
+    void shutdown() noexcept;
     [[noreturn]] static void databaseError(const QString &message);
 
 private:
@@ -189,7 +191,7 @@ private:
     Row &activeBuffer();
     const Row &activeBuffer() const;
 
-    void readCurrent();
+    bool readCurrent();
     void calculate(Row &row);
     void moveToPosition(int position, bool fromStart);
     int currentPosition();
@@ -197,6 +199,11 @@ private:
     void writePending();
     void afterWrite(Key key, int oldPosition);
     void resetFieldsToNull(Row &row) const;
+    const Row *displayRow(int displayRecNo);
+    int pendingInsertPosition();
+    void standOn(std::optional<Key> key, int position);
+    template <class Operation>
+    void runWithErrorEvent(const ErrorEvent &event, Operation operation);
     void destroyDefaultFields();
     void doEvent(const DataSetEvent &event) { if (event) event(this); }
 
@@ -207,16 +214,19 @@ private:
     bool eof_ = true;
     bool bof_ = true;
     bool modified_ = false;
+    bool noRecord_ = false; // stands on no row after a failed search
     bool autoCalcFields_ = true;
     std::optional<Current> current_;
     Row currentRow_;
     Row pending_;
     Row keyBuffer_;
     Row nullRow_;
-    int insertPosition_ = 0; // where the pending new row is shown, 0-based
+    int insertPosition_ = 0; // where the pending new row is shown, 0-based; -1 after the last
     const Row *display_ = nullptr;
     Row *calcTarget_ = nullptr;
     const TField *validating_ = nullptr;
     const QVariant *validatingValue_ = nullptr;
     std::unordered_map<Key, Row> displayCache_;
+    int displayDepth_ = 0;
+    bool hasCalculatedFields_ = false;
 };

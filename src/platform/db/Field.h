@@ -196,3 +196,8 @@ private:
     bool currency_ = true;
     QString displayFormat_;
 };
+
+// A field for a column that has no persistent field, by its declared type: INTEGER gives an
+// integer field (an auto-increment field when it is the row's engine key), MONEY a money field
+// without currency symbol, VARCHAR(n)/CHAR(n) a text field of size n; anything else text.
+TField *createDefaultField(const QString &columnName, const QString &declaredType, bool engineKey);

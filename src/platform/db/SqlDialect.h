@@ -25,6 +25,8 @@ public:
     // text inside them are left alone.
     Translation translate(const QString &localSql,
                           const std::function<QString(const QString &)> &resolveTable) const;
+    // The distinct parameter names of a local-SQL text, in order of first use.
+    static QStringList parameterNames(const QString &localSql);
 };
 
 class SqliteDialect : public SqlDialect {

@@ -26,6 +26,9 @@ public:
     virtual int columnCount() const = 0;
     // qlonglong, double, QString, QByteArray, or an invalid QVariant for null.
     virtual QVariant value(int column) const = 0;
+    virtual QString columnName(int column) const = 0;
+    // The declared type of the table column behind a result column; empty for expressions.
+    virtual QString columnDeclaredType(int column) const = 0;
     // Ready to run again with new values.
     virtual void reset() = 0;
 };

@@ -1,0 +1,814 @@
+// SPDX-License-Identifier: MIT
+#include "platform/db/DataSet.h"
+
+#include "platform/db/DataSource.h"
+#include "platform/db/Field.h"
+
+#include <algorithm>
+
+namespace {
+const QString NotEditing = QStringLiteral("Dataset not in edit or insert mode");
+const QString DataSetClosed = QStringLiteral("Cannot perform this operation on a closed dataset");
+const QString DataSetOpen = QStringLiteral("Cannot perform this operation on an open dataset");
+const QString DataSetEmpty = QStringLiteral("Cannot perform this operation on an empty dataset");
+const QString DataSetReadOnly = QStringLiteral("Cannot modify a read-only dataset");
+const QString FieldReadOnly = QStringLiteral("Field '%1' cannot be modified");
+const QString FieldNotFound = QStringLiteral("Field '%1' not found");
+
+const QVariant NullValue;
+
+bool isEditState(TDataSetState s)
+{
+    return s == TDataSetState::dsEdit || s == TDataSetState::dsInsert;
+}
+
+template <class T>
+struct Restore {
+    T &target;
+    T saved;
+    Restore(T &t, T value) : target(t), saved(t) { target = value; }
+    ~Restore() { target = saved; }
+};
+} // namespace
+
+TDataSet::TDataSet(TComponent *owner) : TComponent(owner) {}
+
+TDataSet::~TDataSet()
+{
+    // The subclass has closed its storage (shutdown) before its own parts went.
+    state_ = TDataSetState::dsInactive;
+    destroyDefaultFields();
+    const std::vector<TDataSource *> sources = dataSources_;
+    dataSources_.clear();
+    for (TDataSource *source : sources) {
+        source->dataSet_ = nullptr;
+        source->updateState();
+    }
+    for (TField *f : fields_)
+        f->dataSet_ = nullptr;
+}
+
+void TDataSet::shutdown() noexcept
+{
+    if (state_ == TDataSetState::dsInactive)
+        return;
+    pending_.clear();
+    modified_ = false;
+    try {
+        setState(TDataSetState::dsInactive);
+    } catch (...) {
+    }
+    state_ = TDataSetState::dsInactive;
+    try {
+        internalClose();
+    } catch (...) {
+    }
+    current_.reset();
+    currentRow_.clear();
+    displayCache_.clear();
+    eof_ = bof_ = true;
+    destroyDefaultFields();
+}
+
+// ---- fields --------------------------------------------------------------------------
+
+TField *TDataSet::field(int index) const
+{
+    if (index < 0 || index >= fieldCount())
+        throw ERangeError(QStringLiteral("Field index out of range (%1)").arg(index));
+    return fields_[static_cast<size_t>(index)];
+}
+
+TField *TDataSet::findField(const QString &name) const
+{
+    for (TField *f : fields_)
+        if (f->fieldName().compare(name, Qt::CaseInsensitive) == 0)
+            return f;
+    return nullptr;
+}
+
+TField *TDataSet::fieldByName(const QString &name) const
+{
+    TField *f = findField(name);
+    if (!f)
+        databaseError(FieldNotFound.arg(name));
+    return f;
+}
+
+void TDataSet::attachField(TField *field)
+{
+    fields_.push_back(field);
+    field->dataSet_ = this;
+}
+
+void TDataSet::attachDefaultField(TField *field)
+{
+    attachField(field);
+    defaultFields_.push_back(field);
+}
+
+void TDataSet::detachField(TField *field)
+{
+    // Only a field's destructor gets here while open; the buffers go with the data set.
+    if (active())
+        shutdown();
+    fields_.erase(std::remove(fields_.begin(), fields_.end(), field), fields_.end());
+    defaultFields_.erase(std::remove(defaultFields_.begin(), defaultFields_.end(), field), defaultFields_.end());
+    field->dataSet_ = nullptr;
+}
+
+void TDataSet::destroyDefaultFields()
+{
+    const std::vector<TField *> owned = std::move(defaultFields_);
+    defaultFields_.clear();
+    for (TField *f : owned)
+        delete f;
+}
+
+TDataSet::Row &TDataSet::activeBuffer()
+{
+    return const_cast<Row &>(static_cast<const TDataSet *>(this)->activeBuffer());
+}
+
+const TDataSet::Row &TDataSet::activeBuffer() const
+{
+    if (calcTarget_)
+        return *calcTarget_;
+    if (display_)
+        return *display_;
+    switch (state_) {
+    case TDataSetState::dsEdit:
+    case TDataSetState::dsInsert:
+        return pending_;
+    case TDataSetState::dsSetKey:
+        return keyBuffer_;
+    case TDataSetState::dsBrowse:
+        return current_ ? currentRow_ : nullRow_;
+    default:
+        return nullRow_;
+    }
+}
+
+const QVariant &TDataSet::fieldValue(const TField *field) const
+{
+    if (validating_ == field)
+        return *validatingValue_;
+    const Row &row = activeBuffer();
+    const int i = field->index();
+    if (i < 0 || static_cast<size_t>(i) >= row.size())
+        return NullValue;
+    return row[static_cast<size_t>(i)];
+}
+
+void TDataSet::setFieldValue(TField *field, const QVariant &value)
+{
+    const bool calculated = field->calculated();
+    if (display_ && !calcTarget_)
+        databaseError(QStringLiteral("Cannot modify a record that is only being shown"));
+    switch (state_) {
+    case TDataSetState::dsCalcFields:
+        if (!calculated)
+            databaseError(NotEditing);
+        break;
+    case TDataSetState::dsSetKey:
+        break;
+    case TDataSetState::dsEdit:
+    case TDataSetState::dsInsert:
+        if (field->readOnly())
+            databaseError(FieldReadOnly.arg(field->displayName()));
+        break;
+    default:
+        databaseError(NotEditing);
+    }
+    const int i = field->index();
+    Row &row = activeBuffer();
+    if (i < 0 || static_cast<size_t>(i) >= row.size())
+        databaseError(FieldNotFound.arg(field->fieldName()));
+
+    const bool editing = isEditState(state_);
+    if (editing && !calculated && field->onValidate) {
+        Restore<const TField *> v(validating_, field);
+        Restore<const QVariant *> vv(validatingValue_, &value);
+        field->onValidate(field);
+    }
+    row[static_cast<size_t>(i)] = value;
+    if (editing) {
+        if (!calculated) {
+            modified_ = true;
+            if (autoCalcFields_ && hasCalculatedFields_)
+                calculate(pending_);
+        }
+        dataEvent(TDataEvent::deFieldChange, field);
+        if (field->onChange)
+            field->onChange(field);
+    } else if (state_ == TDataSetState::dsSetKey) {
+        dataEvent(TDataEvent::deFieldChange, field);
+    }
+}
+
+void TDataSet::resetFieldsToNull(Row &row) const
+{
+    row.assign(fields_.size(), QVariant());
+}
+
+void TDataSet::calculate(Row &row)
+{
+    for (size_t i = 0; i < fields_.size() && i < row.size(); ++i)
+        if (fields_[i]->calculated())
+            row[i] = QVariant();
+    if (!hasCalculatedFields_ || !onCalcFields)
+        return;
+    // A temporary state: the data sources keep reporting the real one.
+    Restore<TDataSetState> s(state_, TDataSetState::dsCalcFields);
+    Restore<Row *> t(calcTarget_, &row);
+    onCalcFields(this);
+}
+
+// ---- open and close ------------------------------------------------------------------
+
+void TDataSet::setActive(bool active)
+{
+    if (active)
+        open();
+    else
+        close();
+}
+
+void TDataSet::open()
+{
+    if (active())
+        return;
+    doEvent(beforeOpen);
+    state_ = TDataSetState::dsOpening;
+    try {
+        internalOpen();
+        resetFieldsToNull(nullRow_);
+        resetFieldsToNull(keyBuffer_);
+        resetFieldsToNull(currentRow_);
+        pending_.clear();
+        displayCache_.clear();
+        modified_ = false;
+        hasCalculatedFields_ = std::any_of(fields_.begin(), fields_.end(), [](TField *f) { return f->calculated(); });
+        standOn(internalKeyAt(0), 0);
+    } catch (...) {
+        state_ = TDataSetState::dsInactive;
+        try {
+            internalClose();
+        } catch (...) {
+        }
+        current_.reset();
+        destroyDefaultFields();
+        throw;
+    }
+    bof_ = true;
+    eof_ = !current_;
+    state_ = TDataSetState::dsInactive;
+    setState(TDataSetState::dsBrowse);
+    doEvent(afterOpen);
+    if (current_)
+        doEvent(afterScroll);
+}
+
+void TDataSet::close()
+{
+    if (!active())
+        return;
+    doEvent(beforeClose);
+    pending_.clear();
+    modified_ = false;
+    setState(TDataSetState::dsInactive);
+    internalClose();
+    current_.reset();
+    currentRow_.clear();
+    displayCache_.clear();
+    noRecord_ = false;
+    eof_ = bof_ = true;
+    destroyDefaultFields();
+    doEvent(afterClose);
+}
+
+void TDataSet::checkActive() const
+{
+    if (!active())
+        databaseError(DataSetClosed);
+}
+
+void TDataSet::checkInactive() const
+{
+    if (active())
+        databaseError(DataSetOpen);
+}
+
+void TDataSet::databaseError(const QString &message)
+{
+    throw EDatabaseError(message);
+}
+
+bool TDataSet::canModify() const
+{
+    return active() && !internalReadOnly();
+}
+
+// ---- position ------------------------------------------------------------------------
+
+bool TDataSet::readCurrent()
+{
+    Row row;
+    resetFieldsToNull(row);
+    bool found = false;
+    if (current_) {
+        found = internalReadRow(current_->key, row);
+        calculate(row);
+    }
+    currentRow_ = std::move(row);
+    return found;
+}
+
+void TDataSet::standOn(std::optional<Key> key, int position)
+{
+    noRecord_ = false;
+    if (key)
+        current_ = Current{*key, position};
+    else
+        current_.reset();
+    readCurrent();
+}
+
+int TDataSet::currentPosition()
+{
+    if (!current_)
+        return -1;
+    if (current_->position < 0)
+        current_->position = internalPositionOf(current_->key);
+    return current_->position;
+}
+
+void TDataSet::first()
+{
+    checkActive();
+    checkBrowseMode();
+    doEvent(beforeScroll);
+    standOn(internalKeyAt(0), 0);
+    bof_ = true;
+    eof_ = !current_;
+    dataEvent(TDataEvent::deDataSetChange);
+    doEvent(afterScroll);
+}
+
+void TDataSet::last()
+{
+    checkActive();
+    checkBrowseMode();
+    doEvent(beforeScroll);
+    const int n = internalRowCount();
+    standOn(n > 0 ? internalKeyAt(n - 1) : std::nullopt, n - 1);
+    eof_ = true;
+    bof_ = !current_;
+    dataEvent(TDataEvent::deDataSetChange);
+    doEvent(afterScroll);
+}
+
+void TDataSet::next()
+{
+    moveBy(1);
+}
+
+void TDataSet::prior()
+{
+    moveBy(-1);
+}
+
+int TDataSet::moveBy(int distance)
+{
+    checkActive();
+    checkBrowseMode();
+    int moved = 0;
+    doEvent(beforeScroll);
+    if ((distance > 0 && !eof_) || (distance < 0 && !bof_)) {
+        bof_ = eof_ = false;
+        if (!current_) {
+            bof_ = eof_ = true;
+        } else {
+            const int from = std::max(0, currentPosition());
+            const int n = internalRowCount();
+            long long target = static_cast<long long>(from) + distance;
+            if (target >= n) {
+                target = n - 1;
+                eof_ = true;
+            }
+            if (target < 0) {
+                target = 0;
+                bof_ = true;
+            }
+            if (n == 0) {
+                standOn(std::nullopt, -1);
+                bof_ = eof_ = true;
+            } else if (target != currentPosition()) {
+                standOn(internalKeyAt(static_cast<int>(target)), static_cast<int>(target));
+                moved = static_cast<int>(target) - from;
+            }
+        }
+        dataEvent(TDataEvent::deDataSetScroll, nullptr, moved);
+        doEvent(afterScroll);
+    }
+    return moved;
+}
+
+int TDataSet::recordCount()
+{
+    checkActive();
+    return internalRowCount();
+}
+
+bool TDataSet::isEmpty()
+{
+    return !active() || (!current_ && state_ != TDataSetState::dsInsert);
+}
+
+int TDataSet::recNo()
+{
+    if (!active())
+        return 0;
+    if (state_ == TDataSetState::dsInsert)
+        return pendingInsertPosition() + 1;
+    return current_ ? std::max(0, currentPosition() + 1) : 0;
+}
+
+void TDataSet::setRecNo(int n)
+{
+    checkActive();
+    checkBrowseMode();
+    const int count = internalRowCount();
+    if (count == 0)
+        return;
+    const int target = std::clamp(n, 1, count) - 1;
+    const int from = currentPosition();
+    doEvent(beforeScroll);
+    standOn(internalKeyAt(target), target);
+    bof_ = eof_ = false;
+    if (from < 0)
+        dataEvent(TDataEvent::deDataSetChange);
+    else
+        dataEvent(TDataEvent::deDataSetScroll, nullptr, target - from);
+    doEvent(afterScroll);
+}
+
+void TDataSet::rangeChanged()
+{
+    displayCache_.clear();
+    standOn(internalKeyAt(0), 0);
+    bof_ = true;
+    eof_ = !current_;
+    dataEvent(TDataEvent::deDataSetChange);
+    doEvent(afterScroll);
+}
+
+void TDataSet::gotoFoundKey(Key key)
+{
+    doEvent(beforeScroll);
+    standOn(key, -1);
+    bof_ = eof_ = false;
+    dataEvent(TDataEvent::deDataSetChange);
+    doEvent(afterScroll);
+}
+
+void TDataSet::gotoNoRecord()
+{
+    current_.reset();
+    currentRow_ = nullRow_;
+    noRecord_ = true;
+    bof_ = eof_ = true;
+    dataEvent(TDataEvent::deDataSetChange);
+}
+
+// ---- changing rows -------------------------------------------------------------------
+
+template <class Operation>
+void TDataSet::runWithErrorEvent(const ErrorEvent &event, Operation operation)
+{
+    for (;;) {
+        try {
+            operation();
+            return;
+        } catch (EDatabaseError &e) {
+            TDataAction action = TDataAction::daFail;
+            if (event)
+                event(this, e, action);
+            if (action == TDataAction::daFail)
+                throw;
+            if (action == TDataAction::daAbort)
+                Abort();
+        }
+    }
+}
+
+void TDataSet::edit()
+{
+    checkActive();
+    if (isEditState(state_))
+        return;
+    checkBrowseMode();
+    if (!current_) {
+        insert();
+        return;
+    }
+    if (internalReadOnly())
+        databaseError(DataSetReadOnly);
+    internalCheckCanModify();
+    doEvent(beforeEdit);
+    // Start from the row as stored now, not as it was when it was first read.
+    runWithErrorEvent(onEditError, [this] {
+        if (!readCurrent())
+            databaseError(QStringLiteral("Record not found: it was deleted by another user"));
+    });
+    pending_ = currentRow_;
+    modified_ = false;
+    setState(TDataSetState::dsEdit);
+    dataEvent(TDataEvent::deRecordChange);
+    doEvent(afterEdit);
+}
+
+void TDataSet::append()
+{
+    beginNewRecord(true);
+}
+
+void TDataSet::insert()
+{
+    beginNewRecord(false);
+}
+
+int TDataSet::pendingInsertPosition()
+{
+    return insertPosition_ < 0 ? internalRowCount() : insertPosition_;
+}
+
+void TDataSet::beginNewRecord(bool append)
+{
+    checkActive();
+    checkBrowseMode();
+    if (internalReadOnly())
+        databaseError(DataSetReadOnly);
+    internalCheckCanModify();
+    doEvent(beforeInsert);
+    doEvent(beforeScroll);
+    insertPosition_ = append ? -1 : std::max(0, currentPosition());
+    resetFieldsToNull(pending_);
+    internalInitRecord(pending_);
+    modified_ = false;
+    setState(TDataSetState::dsInsert);
+    try {
+        doEvent(onNewRecord);
+    } catch (...) {
+        pending_.clear();
+        modified_ = false;
+        setState(TDataSetState::dsBrowse);
+        dataEvent(TDataEvent::deDataSetChange);
+        throw;
+    }
+    // What onNewRecord and the master link filled in is no change of the user's.
+    modified_ = false;
+    dataEvent(TDataEvent::deDataSetChange);
+    doEvent(afterInsert);
+    doEvent(afterScroll);
+}
+
+void TDataSet::updateRecord()
+{
+    if (!isEditState(state_) && state_ != TDataSetState::dsSetKey)
+        databaseError(NotEditing);
+    dataEvent(TDataEvent::deUpdateRecord);
+}
+
+void TDataSet::post()
+{
+    checkActive();
+    updateRecord();
+    if (state_ == TDataSetState::dsSetKey) {
+        setState(TDataSetState::dsBrowse);
+        return;
+    }
+    if (!isEditState(state_))
+        return;
+    doEvent(beforePost);
+    if (!isEditState(state_))
+        return;
+    const bool inserting = state_ == TDataSetState::dsInsert;
+    Key key = 0;
+    runWithErrorEvent(onPostError, [&] {
+        if (inserting) {
+            key = internalInsertRow(pending_);
+        } else {
+            key = current_->key;
+            internalUpdateRow(key, pending_);
+        }
+    });
+    pending_.clear();
+    modified_ = false;
+    displayCache_.clear();
+    // Read back what the engine stored (assigned identifiers, defaults).
+    standOn(key, -1);
+    bof_ = eof_ = false;
+    setState(TDataSetState::dsBrowse);
+    dataEvent(TDataEvent::deDataSetChange);
+    doEvent(afterPost);
+}
+
+void TDataSet::cancel()
+{
+    if (!isEditState(state_))
+        return;
+    dataEvent(TDataEvent::deCheckBrowseMode);
+    doEvent(beforeCancel);
+    const bool inserting = state_ == TDataSetState::dsInsert;
+    pending_.clear();
+    modified_ = false;
+    if (!inserting && current_)
+        readCurrent();
+    setState(TDataSetState::dsBrowse);
+    dataEvent(TDataEvent::deDataSetChange);
+    doEvent(afterCancel);
+}
+
+void TDataSet::deleteRecord()
+{
+    checkActive();
+    if (state_ == TDataSetState::dsInsert) {
+        cancel();
+        return;
+    }
+    if (state_ == TDataSetState::dsSetKey) {
+        setState(TDataSetState::dsBrowse);
+        return;
+    }
+    if (!current_)
+        databaseError(DataSetEmpty);
+    if (internalReadOnly())
+        databaseError(DataSetReadOnly);
+    internalCheckCanModify();
+    dataEvent(TDataEvent::deCheckBrowseMode);
+    doEvent(beforeDelete);
+    doEvent(beforeScroll);
+    const int position = std::max(0, currentPosition());
+    const Key key = current_->key;
+    runWithErrorEvent(onDeleteError, [&] { internalDeleteRow(key); });
+    pending_.clear();
+    modified_ = false;
+    displayCache_.clear();
+    const int n = internalRowCount();
+    if (n == 0) {
+        standOn(std::nullopt, -1);
+    } else {
+        const int p = std::min(position, n - 1);
+        standOn(internalKeyAt(p), p);
+    }
+    bof_ = eof_ = !current_;
+    setState(TDataSetState::dsBrowse);
+    dataEvent(TDataEvent::deDataSetChange);
+    doEvent(afterDelete);
+    doEvent(afterScroll);
+}
+
+void TDataSet::refresh()
+{
+    checkActive();
+    doEvent(beforeRefresh);
+    checkBrowseMode();
+    internalRefresh();
+    displayCache_.clear();
+    if (current_) {
+        const int old = current_->position;
+        current_->position = -1;
+        if (!readCurrent()) {
+            // The row went elsewhere; stay at its place in the range.
+            const int n = internalRowCount();
+            if (n == 0) {
+                standOn(std::nullopt, -1);
+            } else {
+                const int p = std::clamp(old, 0, n - 1);
+                standOn(internalKeyAt(p), p);
+            }
+        }
+    } else if (!noRecord_) {
+        standOn(internalKeyAt(0), 0);
+    }
+    if (!current_)
+        bof_ = eof_ = true;
+    dataEvent(TDataEvent::deDataSetChange);
+    doEvent(afterRefresh);
+}
+
+void TDataSet::checkBrowseMode()
+{
+    checkActive();
+    dataEvent(TDataEvent::deCheckBrowseMode);
+    if (isEditState(state_)) {
+        updateRecord();
+        if (modified_)
+            post();
+        else
+            cancel();
+    } else if (state_ == TDataSetState::dsSetKey) {
+        post();
+    }
+}
+
+// ---- notification --------------------------------------------------------------------
+
+void TDataSet::setState(TDataSetState state)
+{
+    if (state_ == state)
+        return;
+    state_ = state;
+    dataEvent(TDataEvent::deUpdateState);
+}
+
+void TDataSet::dataEvent(TDataEvent event, TField *field, int info)
+{
+    const std::vector<TDataSource *> sources = dataSources_;
+    for (TDataSource *source : sources)
+        if (std::find(dataSources_.begin(), dataSources_.end(), source) != dataSources_.end())
+            source->dataEvent(event, field, info);
+}
+
+void TDataSet::attachDataSource(TDataSource *source)
+{
+    dataSources_.push_back(source);
+}
+
+void TDataSet::detachDataSource(TDataSource *source)
+{
+    dataSources_.erase(std::remove(dataSources_.begin(), dataSources_.end(), source), dataSources_.end());
+}
+
+// ---- rows for display ----------------------------------------------------------------
+
+int TDataSet::displayRecordCount()
+{
+    if (!active())
+        return 0;
+    return internalRowCount() + (state_ == TDataSetState::dsInsert ? 1 : 0);
+}
+
+int TDataSet::displayRecNo()
+{
+    if (!active())
+        return 0;
+    if (state_ == TDataSetState::dsInsert)
+        return pendingInsertPosition() + 1;
+    return current_ ? std::max(0, currentPosition() + 1) : 0;
+}
+
+const TDataSet::Row *TDataSet::displayRow(int displayRecNo)
+{
+    if (!active() || displayRecNo < 1)
+        return nullptr;
+    int d = displayRecNo - 1;
+    if (state_ == TDataSetState::dsInsert) {
+        const int at = pendingInsertPosition();
+        if (d == at)
+            return &pending_;
+        if (d > at)
+            --d;
+    }
+    if (d >= internalRowCount())
+        return nullptr;
+    if (current_ && currentPosition() == d)
+        return state_ == TDataSetState::dsEdit ? &pending_ : &currentRow_;
+    const std::optional<Key> key = internalKeyAt(d);
+    if (!key)
+        return nullptr;
+    const auto cached = displayCache_.find(*key);
+    if (cached != displayCache_.end())
+        return &cached->second;
+    // Rows painted once are kept until the rows change; a bound keeps a long scroll small.
+    if (displayDepth_ <= 1 && displayCache_.size() >= 4096)
+        displayCache_.clear();
+    Row row;
+    resetFieldsToNull(row);
+    if (!internalReadRow(*key, row))
+        return nullptr;
+    calculate(row);
+    return &displayCache_.emplace(*key, std::move(row)).first->second;
+}
+
+TDataSet::DisplayRecord::DisplayRecord(TDataSet *dataSet, int displayRecNo)
+    : dataSet_(dataSet), previous_(dataSet->display_)
+{
+    ++dataSet_->displayDepth_;
+    const Row *row = nullptr;
+    try {
+        row = dataSet_->displayRow(displayRecNo);
+    } catch (...) {
+        --dataSet_->displayDepth_;
+        throw;
+    }
+    valid_ = row != nullptr;
+    dataSet_->display_ = row ? row : &dataSet_->nullRow_;
+}
+
+TDataSet::DisplayRecord::~DisplayRecord()
+{
+    dataSet_->display_ = previous_;
+    --dataSet_->displayDepth_;
+}

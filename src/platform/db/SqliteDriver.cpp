@@ -1,0 +1,241 @@
+// SPDX-License-Identifier: MIT
+#include "platform/db/SqliteDriver.h"
+
+#include "platform/core/Currency.h"
+#include "platform/core/Exceptions.h"
+
+#include <QFileInfo>
+#include <algorithm>
+#include <sqlite3.h>
+
+namespace {
+[[noreturn]] void fail(sqlite3 *db)
+{
+    throw EDatabaseError(QString::fromUtf8(sqlite3_errmsg(db)));
+}
+
+// Owns one prepared statement; finalized with the object, so no statement outlives an
+// error path.
+class SqliteStatement : public SqlStatement {
+public:
+    SqliteStatement(sqlite3 *db, const QString &sql) : db_(db)
+    {
+        const QByteArray text = sql.toUtf8();
+        if (sqlite3_prepare_v2(db_, text.constData(), static_cast<int>(text.size()), &stmt_, nullptr) != SQLITE_OK) {
+            const QString message = QString::fromUtf8(sqlite3_errmsg(db_));
+            sqlite3_finalize(stmt_);
+            throw EDatabaseError(message);
+        }
+        if (!stmt_)
+            throw EDatabaseError(QStringLiteral("Empty statement"));
+    }
+    ~SqliteStatement() override { sqlite3_finalize(stmt_); }
+
+    void bind(int position, const QVariant &value) override
+    {
+        int rc = SQLITE_OK;
+        if (!value.isValid() || value.isNull()) {
+            rc = sqlite3_bind_null(stmt_, position);
+        } else if (value.metaType() == QMetaType::fromType<Currency>()) {
+            rc = sqlite3_bind_int64(stmt_, position, value.value<Currency>().raw());
+        } else {
+            switch (value.typeId()) {
+            case QMetaType::Bool:
+            case QMetaType::Int:
+            case QMetaType::UInt:
+            case QMetaType::Long:
+            case QMetaType::LongLong:
+            case QMetaType::Short:
+            case QMetaType::UShort:
+            case QMetaType::Char:
+            case QMetaType::SChar:
+            case QMetaType::UChar:
+                rc = sqlite3_bind_int64(stmt_, position, value.toLongLong());
+                break;
+            case QMetaType::ULong:
+            case QMetaType::ULongLong:
+                rc = sqlite3_bind_int64(stmt_, position, static_cast<sqlite3_int64>(value.toULongLong()));
+                break;
+            case QMetaType::Double:
+            case QMetaType::Float:
+                rc = sqlite3_bind_double(stmt_, position, value.toDouble());
+                break;
+            case QMetaType::QByteArray: {
+                const QByteArray bytes = value.toByteArray();
+                rc = sqlite3_bind_blob64(stmt_, position, bytes.constData(), static_cast<sqlite3_uint64>(bytes.size()),
+                                         SQLITE_TRANSIENT);
+                break;
+            }
+            default: {
+                const QByteArray text = value.toString().toUtf8();
+                rc = sqlite3_bind_text64(stmt_, position, text.constData(), static_cast<sqlite3_uint64>(text.size()),
+                                         SQLITE_TRANSIENT, SQLITE_UTF8);
+            }
+            }
+        }
+        if (rc != SQLITE_OK)
+            fail(db_);
+    }
+
+    bool step() override
+    {
+        const int rc = sqlite3_step(stmt_);
+        if (rc == SQLITE_ROW)
+            return true;
+        if (rc == SQLITE_DONE)
+            return false;
+        const QString message = QString::fromUtf8(sqlite3_errmsg(db_));
+        sqlite3_reset(stmt_);
+        throw EDatabaseError(message);
+    }
+
+    int columnCount() const override { return sqlite3_column_count(stmt_); }
+
+    QVariant value(int column) const override
+    {
+        switch (sqlite3_column_type(stmt_, column)) {
+        case SQLITE_INTEGER:
+            return QVariant(static_cast<qlonglong>(sqlite3_column_int64(stmt_, column)));
+        case SQLITE_FLOAT:
+            return QVariant(sqlite3_column_double(stmt_, column));
+        case SQLITE_TEXT:
+            return QVariant(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt_, column)),
+                                              sqlite3_column_bytes(stmt_, column)));
+        case SQLITE_BLOB:
+            return QVariant(QByteArray(static_cast<const char *>(sqlite3_column_blob(stmt_, column)),
+                                       sqlite3_column_bytes(stmt_, column)));
+        default:
+            return QVariant();
+        }
+    }
+
+    QString columnName(int column) const override { return QString::fromUtf8(sqlite3_column_name(stmt_, column)); }
+
+    QString columnDeclaredType(int column) const override
+    {
+        const char *type = sqlite3_column_decltype(stmt_, column);
+        return type ? QString::fromUtf8(type) : QString();
+    }
+
+    void reset() override
+    {
+        sqlite3_reset(stmt_);
+        sqlite3_clear_bindings(stmt_);
+    }
+
+private:
+    sqlite3 *db_;
+    sqlite3_stmt *stmt_ = nullptr;
+};
+} // namespace
+
+std::shared_ptr<SqliteDriver> SqliteDriver::open(const QString &file, bool create)
+{
+    if (!create && !QFileInfo(file).isFile())
+        throw EDatabaseError(QStringLiteral("Database file not found: %1").arg(file));
+    sqlite3 *db = nullptr;
+    const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
+    if (sqlite3_open_v2(file.toUtf8().constData(), &db, flags, nullptr) != SQLITE_OK) {
+        const QString message = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory");
+        sqlite3_close(db);
+        throw EDatabaseError(QStringLiteral("%1: %2").arg(message, file));
+    }
+    std::shared_ptr<SqliteDriver> driver(new SqliteDriver(db, file));
+    sqlite3_extended_result_codes(db, 1);
+    // WAL keeps readers and the one writer out of each other's way; FULL flushes every
+    // commit, which makes each post durable the moment it returns.
+    driver->execute(QStringLiteral("PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL"));
+    return driver;
+}
+
+SqliteDriver::SqliteDriver(sqlite3 *db, QString file) : db_(db), file_(std::move(file)) {}
+
+SqliteDriver::~SqliteDriver()
+{
+    sqlite3_close_v2(db_);
+}
+
+std::unique_ptr<SqlStatement> SqliteDriver::prepare(const QString &sql)
+{
+    return std::make_unique<SqliteStatement>(db_, sql);
+}
+
+void SqliteDriver::execute(const QString &sql)
+{
+    char *error = nullptr;
+    if (sqlite3_exec(db_, sql.toUtf8().constData(), nullptr, nullptr, &error) != SQLITE_OK) {
+        const QString message = error ? QString::fromUtf8(error) : QString::fromUtf8(sqlite3_errmsg(db_));
+        sqlite3_free(error);
+        throw EDatabaseError(message);
+    }
+}
+
+int SqliteDriver::execute(const QString &sql, const QVariantList &values)
+{
+    SqliteStatement statement(db_, sql);
+    for (int i = 0; i < values.size(); ++i)
+        statement.bind(i + 1, values.at(i));
+    while (statement.step()) {
+    }
+    return sqlite3_changes(db_);
+}
+
+std::optional<SqlTableInfo> SqliteDriver::table(const QString &name)
+{
+    SqliteStatement find(db_, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND "
+                                             "(name = ?1 COLLATE NOCASE OR name = ?2 COLLATE NOCASE) "
+                                             "ORDER BY name = ?1 COLLATE NOCASE DESC LIMIT 1"));
+    find.bind(1, stripTableExtension(name));
+    find.bind(2, name);
+    if (!find.step())
+        return std::nullopt;
+
+    SqlTableInfo info;
+    info.name = find.value(0).toString();
+
+    SqliteStatement columns(db_, QStringLiteral("SELECT name, type, \"notnull\", pk FROM pragma_table_info(?1) ORDER BY cid"));
+    columns.bind(1, info.name);
+    std::vector<std::pair<int, QString>> keyColumns;
+    while (columns.step()) {
+        SqlColumnInfo c;
+        c.name = columns.value(0).toString();
+        c.declaredType = columns.value(1).toString();
+        c.notNull = columns.value(2).toLongLong() != 0;
+        const int pk = static_cast<int>(columns.value(3).toLongLong());
+        c.primaryKey = pk > 0;
+        if (pk > 0)
+            keyColumns.emplace_back(pk, c.name);
+        info.columns.push_back(c);
+    }
+    std::sort(keyColumns.begin(), keyColumns.end());
+    for (const auto &k : keyColumns)
+        info.primaryKey.append(k.second);
+    if (info.primaryKey.size() == 1) {
+        const SqlColumnInfo *pk = info.column(info.primaryKey.first());
+        info.primaryKeyIsEngineKey = pk && pk->declaredType.compare(QLatin1String("INTEGER"), Qt::CaseInsensitive) == 0;
+    }
+
+    SqliteStatement indexes(db_, QStringLiteral("SELECT name, \"unique\" FROM pragma_index_list(?1) ORDER BY seq DESC"));
+    indexes.bind(1, info.name);
+    while (indexes.step()) {
+        SqlIndexInfo index;
+        index.name = indexes.value(0).toString();
+        index.unique = indexes.value(1).toLongLong() != 0;
+        SqliteStatement parts(db_, QStringLiteral("SELECT name FROM pragma_index_info(?1) ORDER BY seqno"));
+        parts.bind(1, index.name);
+        while (parts.step())
+            index.columns.append(parts.value(0).toString());
+        info.indexes.push_back(index);
+    }
+    return info;
+}
+
+qint64 SqliteDriver::lastInsertKey()
+{
+    return sqlite3_last_insert_rowid(db_);
+}
+
+void SqliteDriver::setBusyTimeout(int milliseconds)
+{
+    sqlite3_busy_timeout(db_, milliseconds);
+}

@@ -1,0 +1,513 @@
+// SPDX-License-Identifier: MIT
+#include "platform/db/Table.h"
+
+#include "platform/core/Exceptions.h"
+#include "platform/db/DataLink.h"
+#include "platform/db/DataSource.h"
+#include "platform/db/Field.h"
+#include "platform/db/Session.h"
+#include "platform/db/SqlDriver.h"
+
+#include <algorithm>
+
+namespace {
+const QString TableNotFound = QStringLiteral("Table does not exist: %1");
+const QString IndexNotFound = QStringLiteral("Index '%1' not found");
+const QString FieldNotFound = QStringLiteral("Field '%1' not found");
+const QString MasterMissing = QStringLiteral("Master record missing");
+const QString RowGone = QStringLiteral("Record not found: it was deleted by another user");
+
+bool isNullValue(const QVariant &v)
+{
+    return !v.isValid() || v.isNull();
+}
+} // namespace
+
+// Hears the master data source: every move, re-read or state change of the master may give
+// the detail another range.
+class TTable::MasterLink : public TDataLink {
+public:
+    explicit MasterLink(TTable *table) : table_(table) {}
+
+protected:
+    void activeChanged() override { table_->masterChanged(false); }
+    void dataSetChanged() override { table_->masterChanged(false); }
+    void recordChanged(TField *field) override
+    {
+        if (!field)
+            table_->masterChanged(false);
+    }
+    // The master is about to leave its record: the detail's pending row goes first, while it
+    // still belongs to that record.
+    void checkBrowseMode() override
+    {
+        if (table_->active() && (table_->state() == TDataSetState::dsEdit || table_->state() == TDataSetState::dsInsert))
+            table_->checkBrowseMode();
+    }
+
+private:
+    TTable *table_;
+};
+
+struct TTable::Impl {
+    std::shared_ptr<SqlDriver> db;
+    SqlTableInfo info;
+    QString keyColumn;           // the engine key of a row
+    std::vector<QString> column; // per field; empty for calculated fields
+    QStringList orderColumns;    // the chosen index's columns (or the primary key)
+    QStringList rangeColumns;    // the leading order columns the master values bind
+    QVariantList rangeValues;    // the master's values while a link is in force
+    bool ranged = false;
+    bool emptyRange = false;     // linked, but the master stands on no row
+    std::optional<std::vector<Key>> keys;
+
+    QString quote(const QString &name) const { return db->dialect().quoteIdentifier(name); }
+    QString placeholder(int n) const { return db->dialect().placeholder(n); }
+    QString table() const { return quote(info.name); }
+
+    // " WHERE c1 = ?1 AND ..." for the range; values are appended to `values`.
+    QString rangeWhere(QVariantList &values, bool more) const
+    {
+        QStringList parts;
+        if (ranged) {
+            for (int i = 0; i < rangeColumns.size(); ++i) {
+                values.append(rangeValues.value(i));
+                parts.append(quote(rangeColumns.at(i)) + QLatin1String(" = ") + placeholder(static_cast<int>(values.size())));
+            }
+        }
+        if (parts.isEmpty())
+            return more ? QStringLiteral(" WHERE ") : QString();
+        return QLatin1String(" WHERE ") + parts.join(QLatin1String(" AND ")) + (more ? QLatin1String(" AND ") : QLatin1String(""));
+    }
+
+    QString orderBy() const
+    {
+        QStringList parts;
+        for (const QString &c : orderColumns)
+            parts.append(quote(c));
+        if (!orderColumns.contains(keyColumn, Qt::CaseInsensitive))
+            parts.append(quote(keyColumn));
+        return QLatin1String(" ORDER BY ") + parts.join(QLatin1String(", "));
+    }
+
+    const std::vector<Key> &rowKeys()
+    {
+        if (!keys) {
+            std::vector<Key> loaded;
+            if (!(ranged && emptyRange)) {
+                QVariantList values;
+                const QString sql = QLatin1String("SELECT ") + quote(keyColumn) + QLatin1String(" FROM ") + table() +
+                                    rangeWhere(values, false) + orderBy();
+                auto statement = db->prepare(sql);
+                for (int i = 0; i < values.size(); ++i)
+                    statement->bind(i + 1, values.at(i));
+                while (statement->step())
+                    loaded.push_back(statement->value(0).toLongLong());
+            }
+            keys = std::move(loaded);
+        }
+        return *keys;
+    }
+
+    void selectColumns(QStringList &names, std::vector<size_t> &fieldIndexes) const
+    {
+        for (size_t i = 0; i < column.size(); ++i) {
+            if (column[i].isEmpty())
+                continue;
+            names.append(quote(column[i]));
+            fieldIndexes.push_back(i);
+        }
+    }
+};
+
+TTable::TTable(TComponent *owner) : TDataSet(owner), d(std::make_unique<Impl>()) {}
+
+TTable::~TTable()
+{
+    shutdown();
+    masterLink_.reset();
+}
+
+void TTable::setDatabaseName(const QString &alias)
+{
+    checkInactive();
+    databaseName_ = alias;
+}
+
+void TTable::setTableName(const QString &name)
+{
+    checkInactive();
+    tableName_ = name;
+}
+
+void TTable::setIndexName(const QString &name)
+{
+    if (name == indexName_)
+        return;
+    if (!active()) {
+        indexName_ = name;
+        return;
+    }
+    checkBrowseMode();
+    const QString previous = indexName_;
+    indexName_ = name;
+    try {
+        applyOrder();
+    } catch (...) {
+        indexName_ = previous;
+        applyOrder();
+        throw;
+    }
+    masterChanged(true);
+}
+
+TDataSource *TTable::masterSource() const
+{
+    return masterLink_ ? masterLink_->dataSource() : nullptr;
+}
+
+void TTable::setMasterSource(TDataSource *source)
+{
+    if (source == masterSource())
+        return;
+    if (source && source->dataSet() == this)
+        databaseError(QStringLiteral("Circular datalinks are not allowed"));
+    if (!masterLink_)
+        masterLink_ = std::make_unique<MasterLink>(this);
+    masterLink_->setDataSource(source);
+    masterChanged(true);
+}
+
+void TTable::setMasterFields(const QString &fields)
+{
+    if (fields == masterFields_)
+        return;
+    masterFields_ = fields;
+    if (active())
+        applyOrder();
+    masterChanged(true);
+}
+
+// Resolves the order and the columns the master binds from the chosen index.
+void TTable::applyOrder()
+{
+    if (!indexName_.isEmpty()) {
+        const SqlIndexInfo *index = d->info.index(indexName_);
+        if (!index)
+            databaseError(IndexNotFound.arg(indexName_));
+        d->orderColumns = index->columns;
+    } else if (d->info.primaryKeyIsEngineKey || d->info.primaryKey.isEmpty()) {
+        d->orderColumns = QStringList{d->keyColumn};
+    } else {
+        d->orderColumns = d->info.primaryKey;
+    }
+    const QStringList names = masterFields_.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    d->rangeColumns.clear();
+    for (int i = 0; i < names.size(); ++i) {
+        // Without an index of its own the detail binds the columns named like the master's.
+        if (indexName_.isEmpty() || i >= d->orderColumns.size())
+            d->rangeColumns.append(names.at(i).trimmed());
+        else
+            d->rangeColumns.append(d->orderColumns.at(i));
+    }
+    for (const QString &c : d->rangeColumns)
+        if (!d->info.column(c))
+            databaseError(FieldNotFound.arg(c));
+    d->keys.reset();
+}
+
+void TTable::masterChanged(bool force)
+{
+    const QStringList names = masterFields_.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    TDataSet *master = masterLink_ ? masterLink_->dataSet() : nullptr;
+    const bool ranged = masterLink_ && masterLink_->dataSource() && !names.isEmpty();
+    QVariantList values;
+    bool empty = false;
+    if (ranged) {
+        if (!master || !master->active())
+            empty = true;
+        for (const QString &name : names) {
+            TField *f = master && master->active() ? master->findField(name.trimmed()) : nullptr;
+            const QVariant v = f ? f->storageValue() : QVariant();
+            if (isNullValue(v))
+                empty = true;
+            values.append(v);
+        }
+    }
+    if (!force && ranged == d->ranged && empty == d->emptyRange && values == d->rangeValues)
+        return;
+    if (active() && (state() == TDataSetState::dsEdit || state() == TDataSetState::dsInsert))
+        checkBrowseMode();
+    d->ranged = ranged;
+    d->emptyRange = empty;
+    d->rangeValues = values;
+    if (!active() || state() == TDataSetState::dsOpening)
+        return;
+    if (state() == TDataSetState::dsSetKey)
+        setState(TDataSetState::dsBrowse);
+    d->keys.reset();
+    rangeChanged();
+}
+
+void TTable::setKey()
+{
+    checkActive();
+    checkBrowseMode();
+    keyBuffer().assign(static_cast<size_t>(fieldCount()), QVariant());
+    setState(TDataSetState::dsSetKey);
+}
+
+bool TTable::gotoKey()
+{
+    checkActive();
+    if (state() == TDataSetState::dsSetKey) {
+        updateRecord();
+        setState(TDataSetState::dsBrowse);
+    }
+    // The key columns that have a field, up to the last one given a value.
+    QStringList columns;
+    QVariantList keyValues;
+    for (const QString &c : d->orderColumns) {
+        auto it = std::find_if(d->column.begin(), d->column.end(),
+                               [&](const QString &name) { return name.compare(c, Qt::CaseInsensitive) == 0; });
+        if (it == d->column.end())
+            break;
+        columns.append(c);
+        keyValues.append(keyBuffer().at(static_cast<size_t>(it - d->column.begin())));
+    }
+    while (!keyValues.isEmpty() && isNullValue(keyValues.last())) {
+        keyValues.removeLast();
+        columns.removeLast();
+    }
+
+    std::optional<Key> found;
+    if (!columns.isEmpty() && !(d->ranged && d->emptyRange)) {
+        QVariantList values;
+        QString sql = QLatin1String("SELECT ") + d->quote(d->keyColumn) + QLatin1String(" FROM ") + d->table() +
+                      d->rangeWhere(values, true);
+        QStringList parts;
+        for (int i = 0; i < columns.size(); ++i) {
+            values.append(keyValues.at(i));
+            parts.append(d->quote(columns.at(i)) + QLatin1String(" IS ") + d->placeholder(static_cast<int>(values.size())));
+        }
+        sql += parts.join(QLatin1String(" AND ")) + d->orderBy() + QLatin1String(" LIMIT 1");
+        auto statement = d->db->prepare(sql);
+        for (int i = 0; i < values.size(); ++i)
+            statement->bind(i + 1, values.at(i));
+        if (statement->step())
+            found = statement->value(0).toLongLong();
+    }
+    if (found)
+        gotoFoundKey(*found);
+    else
+        gotoNoRecord();
+    return found.has_value();
+}
+
+bool TTable::findKey(const QVariantList &keyValues)
+{
+    setKey();
+    try {
+        int i = 0;
+        for (const QString &c : d->orderColumns) {
+            if (i >= keyValues.size())
+                break;
+            TField *f = nullptr;
+            for (size_t n = 0; n < d->column.size(); ++n)
+                if (d->column[n].compare(c, Qt::CaseInsensitive) == 0)
+                    f = field(static_cast<int>(n));
+            if (!f)
+                databaseError(FieldNotFound.arg(c));
+            f->setAsVariant(keyValues.at(i++));
+        }
+        if (i < keyValues.size())
+            databaseError(QStringLiteral("Too many key values for the index"));
+    } catch (...) {
+        setState(TDataSetState::dsBrowse);
+        throw;
+    }
+    return gotoKey();
+}
+
+// ---- storage -------------------------------------------------------------------------
+
+void TTable::internalOpen()
+{
+    if (tableName_.isEmpty())
+        databaseError(QStringLiteral("Missing TableName property"));
+    d->db = Session().database(databaseName_);
+    const std::optional<SqlTableInfo> info = d->db->table(tableName_);
+    if (!info)
+        databaseError(TableNotFound.arg(tableName_));
+    d->info = *info;
+    if (d->info.primaryKeyIsEngineKey)
+        d->keyColumn = d->info.primaryKey.first();
+    else if (d->info.column(EngineKeyColumn))
+        d->keyColumn = EngineKeyColumn;
+    else
+        d->keyColumn = QStringLiteral("rowid");
+
+    if (fieldCount() == 0) {
+        for (const SqlColumnInfo &c : d->info.columns) {
+            if (c.name.compare(EngineKeyColumn, Qt::CaseInsensitive) == 0)
+                continue;
+            const bool engineKey = c.name.compare(d->keyColumn, Qt::CaseInsensitive) == 0;
+            attachDefaultField(createDefaultField(c.name, c.declaredType, engineKey));
+        }
+    }
+    d->column.assign(static_cast<size_t>(fieldCount()), QString());
+    for (int i = 0; i < fieldCount(); ++i) {
+        TField *f = field(i);
+        if (f->calculated())
+            continue;
+        const SqlColumnInfo *c = d->info.column(f->fieldName());
+        if (!c)
+            databaseError(FieldNotFound.arg(f->fieldName()));
+        d->column[static_cast<size_t>(i)] = c->name;
+    }
+    applyOrder();
+    masterChanged(true);
+}
+
+void TTable::internalClose()
+{
+    d->keys.reset();
+    d->column.clear();
+    d->db.reset();
+}
+
+int TTable::internalRowCount()
+{
+    return static_cast<int>(d->rowKeys().size());
+}
+
+std::optional<TDataSet::Key> TTable::internalKeyAt(int position)
+{
+    const std::vector<Key> &keys = d->rowKeys();
+    if (position < 0 || static_cast<size_t>(position) >= keys.size())
+        return std::nullopt;
+    return keys[static_cast<size_t>(position)];
+}
+
+int TTable::internalPositionOf(Key key)
+{
+    const std::vector<Key> &keys = d->rowKeys();
+    const auto it = std::find(keys.begin(), keys.end(), key);
+    return it == keys.end() ? -1 : static_cast<int>(it - keys.begin());
+}
+
+bool TTable::internalReadRow(Key key, Row &row)
+{
+    QStringList names;
+    std::vector<size_t> indexes;
+    d->selectColumns(names, indexes);
+    if (names.isEmpty())
+        names.append(d->quote(d->keyColumn));
+    auto statement = d->db->prepare(QLatin1String("SELECT ") + names.join(QLatin1String(", ")) + QLatin1String(" FROM ") +
+                                    d->table() + QLatin1String(" WHERE ") + d->quote(d->keyColumn) + QLatin1String(" = ") +
+                                    d->placeholder(1));
+    statement->bind(1, QVariant(static_cast<qlonglong>(key)));
+    if (!statement->step())
+        return false;
+    for (size_t n = 0; n < indexes.size(); ++n) {
+        const size_t i = indexes[n];
+        if (i < row.size())
+            row[i] = fields()[i]->fromDatabase(statement->value(static_cast<int>(n)));
+    }
+    return true;
+}
+
+TDataSet::Key TTable::internalInsertRow(const Row &row)
+{
+    QStringList names;
+    QStringList marks;
+    QVariantList values;
+    for (size_t i = 0; i < d->column.size(); ++i) {
+        const QString &c = d->column[i];
+        if (c.isEmpty())
+            continue;
+        // An engine key left empty is the engine's to assign.
+        if (c.compare(d->keyColumn, Qt::CaseInsensitive) == 0 && isNullValue(row[i]))
+            continue;
+        names.append(d->quote(c));
+        values.append(row[i]);
+        marks.append(d->placeholder(static_cast<int>(values.size())));
+    }
+    // Range columns without a field of their own still tie the row to its master.
+    if (d->ranged && !d->emptyRange) {
+        for (int r = 0; r < d->rangeColumns.size(); ++r) {
+            const QString &c = d->rangeColumns.at(r);
+            const bool covered = std::any_of(d->column.begin(), d->column.end(),
+                                             [&](const QString &name) { return name.compare(c, Qt::CaseInsensitive) == 0; });
+            if (covered)
+                continue;
+            names.append(d->quote(c));
+            values.append(d->rangeValues.value(r));
+            marks.append(d->placeholder(static_cast<int>(values.size())));
+        }
+    }
+    const QString sql = names.isEmpty()
+                            ? QLatin1String("INSERT INTO ") + d->table() + QLatin1String(" DEFAULT VALUES")
+                            : QLatin1String("INSERT INTO ") + d->table() + QLatin1String(" (") +
+                                  names.join(QLatin1String(", ")) + QLatin1String(") VALUES (") +
+                                  marks.join(QLatin1String(", ")) + QLatin1String(")");
+    d->db->execute(sql, values);
+    d->keys.reset();
+    return d->db->lastInsertKey();
+}
+
+void TTable::internalUpdateRow(Key key, const Row &row)
+{
+    QStringList sets;
+    QVariantList values;
+    for (size_t i = 0; i < d->column.size(); ++i) {
+        const QString &c = d->column[i];
+        if (c.isEmpty() || c.compare(d->keyColumn, Qt::CaseInsensitive) == 0)
+            continue;
+        values.append(row[i]);
+        sets.append(d->quote(c) + QLatin1String(" = ") + d->placeholder(static_cast<int>(values.size())));
+    }
+    values.append(QVariant(static_cast<qlonglong>(key)));
+    const QString where = QLatin1String(" WHERE ") + d->quote(d->keyColumn) + QLatin1String(" = ") +
+                          d->placeholder(static_cast<int>(values.size()));
+    // A row without writable columns is still checked for existence, so a post of it fails
+    // the same way when another user deleted it.
+    const QString sql = sets.isEmpty()
+                            ? QLatin1String("UPDATE ") + d->table() + QLatin1String(" SET ") + d->quote(d->keyColumn) +
+                                  QLatin1String(" = ") + d->quote(d->keyColumn) + where
+                            : QLatin1String("UPDATE ") + d->table() + QLatin1String(" SET ") +
+                                  sets.join(QLatin1String(", ")) + where;
+    const int changed = d->db->execute(sql, values);
+    d->keys.reset();
+    if (changed == 0)
+        databaseError(RowGone);
+}
+
+void TTable::internalDeleteRow(Key key)
+{
+    d->db->execute(QLatin1String("DELETE FROM ") + d->table() + QLatin1String(" WHERE ") + d->quote(d->keyColumn) +
+                       QLatin1String(" = ") + d->placeholder(1),
+                   QVariantList{QVariant(static_cast<qlonglong>(key))});
+    d->keys.reset();
+}
+
+void TTable::internalRefresh()
+{
+    d->keys.reset();
+}
+
+void TTable::internalCheckCanModify()
+{
+    if (d->ranged && d->emptyRange)
+        databaseError(MasterMissing);
+}
+
+void TTable::internalInitRecord(Row &row)
+{
+    if (!d->ranged || d->emptyRange)
+        return;
+    for (int r = 0; r < d->rangeColumns.size(); ++r)
+        for (size_t i = 0; i < d->column.size() && i < row.size(); ++i)
+            if (d->column[i].compare(d->rangeColumns.at(r), Qt::CaseInsensitive) == 0)
+                row[i] = fields()[i]->fromDatabase(d->rangeValues.value(r));
+}
