@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/core/Component.h"
+#include "platform/db/DbTypes.h"
 #include "platform/ui/Graphics.h"
 #include "platform/ui/VirtualKeys.h"
 
@@ -40,7 +41,8 @@ using TKeyEvent = std::function<void(TComponent *sender, quint16 &key, TShiftSta
 using TKeyPressEvent = std::function<void(TComponent *sender, QChar &key)>;
 
 enum TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient };
-enum TAlignment { taLeftJustify, taRightJustify, taCenter };
+// Fields and controls share one alignment type; controls use its values bare.
+using enum TAlignment;
 
 // The toolkit's properties and events of a visual control. Every control class is its
 // Qt widget and a TControl at once (class TPanel : public QFrame, public TControl) and
