@@ -56,7 +56,6 @@ private:
     QString title_;
     QIcon icon_;
     bool updateFormatSettings_ = true;
-    bool handling_ = false;
 };
 
 // The application object of the process; null until instance() or the constructor ran.

@@ -1,0 +1,220 @@
+// SPDX-License-Identifier: MIT
+#include "platform/ui/Dialogs.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include <cstdio>
+
+namespace {
+DialogService *&installed()
+{
+    static DialogService *service = nullptr;
+    return service;
+}
+
+QMessageBox::Icon iconOf(TMsgDlgType type)
+{
+    switch (type) {
+    case mtWarning: return QMessageBox::Warning;
+    case mtError: return QMessageBox::Critical;
+    case mtInformation: return QMessageBox::Information;
+    case mtConfirmation: return QMessageBox::Question;
+    case mtCustom: break;
+    }
+    return QMessageBox::NoIcon;
+}
+
+// The active window of ours, so the box stands over it and is modal to it.
+QWidget *boxParent()
+{
+    return QApplication::activeModalWidget() ? QApplication::activeModalWidget() : QApplication::activeWindow();
+}
+} // namespace
+
+TMsgDlgButtons::TMsgDlgButtons(std::initializer_list<TMsgDlgBtn> buttons)
+{
+    for (TMsgDlgBtn b : buttons)
+        *this << b;
+}
+
+TMsgDlgButtons &TMsgDlgButtons::operator<<(TMsgDlgBtn button)
+{
+    bits_ |= 1u << button;
+    return *this;
+}
+
+std::vector<TMsgDlgBtn> TMsgDlgButtons::list() const
+{
+    std::vector<TMsgDlgBtn> result;
+    for (int b = mbYes; b <= mbHelp; ++b)
+        if (contains(static_cast<TMsgDlgBtn>(b)))
+            result.push_back(static_cast<TMsgDlgBtn>(b));
+    return result;
+}
+
+int modalResultOf(TMsgDlgBtn button)
+{
+    switch (button) {
+    case mbYes: return mrYes;
+    case mbNo: return mrNo;
+    case mbOK: return mrOk;
+    case mbCancel: return mrCancel;
+    case mbAbort: return mrAbort;
+    case mbRetry: return mrRetry;
+    case mbIgnore: return mrIgnore;
+    case mbAll: return mrAll;
+    case mbNoToAll: return mrNoToAll;
+    case mbYesToAll: return mrYesToAll;
+    case mbHelp: break;
+    }
+    return mrNone;
+}
+
+QString msgDlgCaption(TMsgDlgType type)
+{
+    switch (type) {
+    case mtWarning: return QStringLiteral("Warning");
+    case mtError: return QStringLiteral("Error");
+    case mtInformation: return QStringLiteral("Information");
+    case mtConfirmation: return QStringLiteral("Confirm");
+    case mtCustom: break;
+    }
+    return QString();
+}
+
+QString msgDlgButtonText(TMsgDlgBtn button)
+{
+    switch (button) {
+    case mbYes: return QStringLiteral("&Yes");
+    case mbNo: return QStringLiteral("&No");
+    case mbOK: return QStringLiteral("OK");
+    case mbCancel: return QStringLiteral("Cancel");
+    case mbAbort: return QStringLiteral("&Abort");
+    case mbRetry: return QStringLiteral("&Retry");
+    case mbIgnore: return QStringLiteral("&Ignore");
+    case mbAll: return QStringLiteral("&All");
+    case mbNoToAll: return QStringLiteral("N&o to All");
+    case mbYesToAll: return QStringLiteral("Yes to &All");
+    case mbHelp: return QStringLiteral("&Help");
+    }
+    return QString();
+}
+
+QString exceptionBoxText(const QString &message)
+{
+    if (!message.isEmpty() && message.back() > QLatin1Char('.'))
+        return message + QLatin1Char('.');
+    return message;
+}
+
+DialogService &dialogService()
+{
+    static ScreenDialogs screen;
+    return installed() ? *installed() : screen;
+}
+
+DialogService *setDialogService(DialogService *service)
+{
+    DialogService *previous = installed();
+    installed() = service;
+    return previous;
+}
+
+int ScreenDialogs::messageDlg(const QString &text, TMsgDlgType type, TMsgDlgButtons buttons, int /*helpCtx*/)
+{
+    QMessageBox box(iconOf(type), msgDlgCaption(type), text, QMessageBox::NoButton, boxParent());
+    if (type == mtCustom)
+        box.setWindowTitle(QApplication::applicationName());
+    std::vector<std::pair<QAbstractButton *, int>> results;
+    const auto list = buttons.empty() ? std::vector<TMsgDlgBtn>{mbOK} : buttons.list();
+    for (TMsgDlgBtn b : list) {
+        const auto role = b == mbCancel || b == mbNo || b == mbAbort ? QMessageBox::RejectRole
+            : b == mbHelp                                           ? QMessageBox::HelpRole
+                                                                    : QMessageBox::AcceptRole;
+        QPushButton *button = box.addButton(msgDlgButtonText(b), role);
+        results.emplace_back(button, modalResultOf(b));
+        if (results.size() == 1)
+            box.setDefaultButton(button);
+    }
+    // Escape is Cancel when there is one, else the box's only button.
+    for (const auto &[button, result] : results)
+        if (result == mrCancel || results.size() == 1)
+            box.setEscapeButton(button);
+    box.exec();
+    for (const auto &[button, result] : results)
+        if (box.clickedButton() == button)
+            return result;
+    return mrCancel;
+}
+
+void ScreenDialogs::errorBox(const QString &caption, const QString &text)
+{
+    QMessageBox box(QMessageBox::Critical, caption, text, QMessageBox::NoButton, boxParent());
+    box.setEscapeButton(box.addButton(msgDlgButtonText(mbOK), QMessageBox::AcceptRole));
+    box.exec();
+}
+
+RecordingDialogs::RecordingDialogs() : previous_(setDialogService(this)) {}
+
+RecordingDialogs::~RecordingDialogs()
+{
+    setDialogService(previous_);
+    if (!answers_.empty())
+        std::fprintf(stderr, "RecordingDialogs: %d queued answer(s) were never used\n", unusedAnswers());
+}
+
+QStringList RecordingDialogs::texts() const
+{
+    QStringList list;
+    for (const DialogRecord &r : shown_)
+        list << r.text;
+    return list;
+}
+
+int RecordingDialogs::messageDlg(const QString &text, TMsgDlgType type, TMsgDlgButtons buttons, int /*helpCtx*/)
+{
+    DialogRecord record;
+    record.kind = DialogRecord::MessageBox;
+    record.type = type;
+    record.caption = msgDlgCaption(type);
+    record.text = text;
+    record.buttons = buttons;
+    if (!answers_.empty()) {
+        record.answer = answers_.front();
+        answers_.erase(answers_.begin());
+    } else {
+        const auto list = buttons.list();
+        record.answer = list.empty() ? mrOk : modalResultOf(list.front());
+    }
+    shown_.push_back(record);
+    if (onShow)
+        onShow(shown_.back());
+    return record.answer;
+}
+
+void RecordingDialogs::errorBox(const QString &caption, const QString &text)
+{
+    // The error box has only OK; it takes no answer from the queue.
+    DialogRecord record;
+    record.kind = DialogRecord::ErrorBox;
+    record.type = mtError;
+    record.caption = caption;
+    record.text = text;
+    record.buttons = {mbOK};
+    record.answer = mrOk;
+    shown_.push_back(record);
+    if (onShow)
+        onShow(shown_.back());
+}
+
+int MessageDlg(const QString &msg, TMsgDlgType type, TMsgDlgButtons buttons, int helpCtx)
+{
+    return dialogService().messageDlg(msg, type, buttons, helpCtx);
+}
+
+void ShowMessage(const QString &msg)
+{
+    dialogService().messageDlg(msg, mtCustom, {mbOK}, 0);
+}
