@@ -33,7 +33,7 @@ public:
     void open() { setActive(true); }
     void close() { setActive(false); }
 
-    // How long a write waits for a lock held elsewhere before it fails; default 5000 ms.
+    // How long a write waits for a lock held elsewhere before it fails; default 2000 ms, short enough that a user is never left waiting long.
     int busyTimeout() const { return busyTimeoutMs_; }
     void setBusyTimeout(int milliseconds);
 
@@ -54,7 +54,7 @@ public:
 private:
     QString netFileDir_;
     bool active_ = false;
-    int busyTimeoutMs_ = 5000;
+    int busyTimeoutMs_ = 2000;
     std::map<QString, std::shared_ptr<SqlDriver>> databases_; // by upper-case alias
 };
 
