@@ -121,6 +121,11 @@ protected:
 private:
     void buildDesign();
     void wireEvents();
+
+    // What the show managed: every table open and linked to the taxpayer, and the
+    // taxpayer's row found. Closing hands the shares over only when both hold.
+    bool tablesLinked_ = false;
+    bool taxpayerFound_ = false;
 };
 
 // The main form of the current (or last) visit; set before the form's creation code runs.
