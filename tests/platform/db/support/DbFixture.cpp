@@ -13,6 +13,9 @@
 void DbFixture::SetUp()
 {
     ASSERT_TRUE(dir_.isValid());
+    previousFormats_ = formatSettings();
+    formatSettings().decimalSeparator = QLatin1Char(',');
+    formatSettings().thousandSeparator = QLatin1Char('.');
     hadAliases_ = qEnvironmentVariableIsSet("OVIX_ALIASES");
     previousAliases_ = qgetenv("OVIX_ALIASES");
     const QString aliasFile = dir_.filePath(QStringLiteral("aliases.ini"));
@@ -30,6 +33,7 @@ void DbFixture::TearDown()
 {
     check_.reset();
     Session().closeDatabases();
+    formatSettings() = previousFormats_;
     if (hadAliases_)
         qputenv("OVIX_ALIASES", previousAliases_);
     else

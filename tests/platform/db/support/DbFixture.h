@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "platform/core/FormatSettings.h"
+
 #include <QString>
 #include <QTemporaryDir>
 #include <QVariant>
@@ -16,7 +18,8 @@ class TTable;
 // A fresh database for every test: a temporary alias directory with the declaration schema,
 // an alias file naming it OVIX11 (through OVIX_ALIASES), and a second, plain connection for
 // seeding rows and checking what the engine stored. The session's connections are dropped
-// at the end, so no test sees another's database.
+// at the end, so no test sees another's database. Numbers are written the Dutch way, as the
+// module sets them: "12,5", "1.234.567".
 class DbFixture : public ::testing::Test {
 protected:
     static inline const QString Alias = QStringLiteral("OVIX11");
@@ -42,4 +45,5 @@ private:
     QByteArray previousAliases_;
     bool hadAliases_ = false;
     std::shared_ptr<SqliteDriver> check_;
+    FormatSettings previousFormats_;
 };
