@@ -89,8 +89,13 @@ public:
     void setSimplePanel(bool on);
     const QString &simpleText() const { return simpleText_; }
     void setSimpleText(const QString &text);
+    // With the system font on, the bar paints with the desktop's font instead of its own.
     bool useSystemFont() const { return useSystemFont_; }
-    void setUseSystemFont(bool on) { useSystemFont_ = on; }
+    void setUseSystemFont(bool on)
+    {
+        useSystemFont_ = on;
+        update();
+    }
 
     // Usable only inside onDrawPanel.
     TCanvas *canvas() { return &canvas_; }
@@ -106,6 +111,7 @@ protected:
 private:
     friend class TStatusPanel;
     QRect panelOuterRect(int index) const;
+    TFont paintFont() const;
 
     TStatusPanels panels_{this};
     TCanvas canvas_;

@@ -20,6 +20,8 @@ public:
     // A transparent label shows its parent through; otherwise it fills with its colour.
     bool transparent() const { return transparent_; }
     void setTransparent(bool on);
+    // Whether the label has a colour of its own (set with setColor) to fill with.
+    bool ownColor() const { return ownColor_; }
     TAlignment alignment() const { return alignment_; }
     void setAlignment(TAlignment alignment);
 
@@ -32,5 +34,6 @@ private:
 
     bool autoSize_ = true;
     bool transparent_ = false;
+    bool ownColor_ = false;
     TAlignment alignment_ = taLeftJustify;
 };

@@ -33,9 +33,8 @@ public:
     void setTabVisible(bool on);
 
     void setCaption(const QString &caption) override;
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
+    // A sheet fills its page control's page area, whatever bounds it is given.
+    void setBounds(int left, int top, int width, int height) override;
 
 private:
     friend class TPageControl;
@@ -80,6 +79,8 @@ public:
     QTabBar *tabBar() const { return tabBar_; }
     // The tab's rectangle in the page control's coordinates (for clicks in tests).
     QRect tabRect(int index) const;
+    // Where the sheets stand, inside the frame and beside the tabs.
+    QRect displayRect() const;
 
     TTabChangingEvent onChanging;
     TNotifyEvent onChange;

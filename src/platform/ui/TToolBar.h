@@ -82,6 +82,8 @@ public:
     ~TSpeedButton() override;
     DURF_CLASS_NAME(TSpeedButton)
     DURF_CONTROL
+    // Raises onClick, as a click with the mouse does.
+    using TControl::click;
 
     const QImage &glyph() const { return glyph_; }
     void setGlyph(const QImage &image);

@@ -1,0 +1,75 @@
+// SPDX-License-Identifier: MIT
+#include "platform/ui/TLabel.h"
+
+#include <QFontMetrics>
+
+TLabel::TLabel(TComponent *owner) : QLabel(nullptr), TControl(owner, this)
+{
+    setFocusPolicy(Qt::NoFocus);
+    setTextFormat(Qt::PlainText);
+    setAlignment(alignment_);
+    // Until a colour of its own is set the label shows its parent's colour, which is
+    // what the toolkit's label does by taking the parent's colour.
+    setAutoFillBackground(false);
+}
+
+TLabel::~TLabel()
+{
+    destroyComponents();
+}
+
+void TLabel::setCaption(const QString &caption)
+{
+    TControl::setCaption(caption);
+    QLabel::setText(caption);
+    adjustBounds();
+}
+
+void TLabel::setAutoSize(bool on)
+{
+    autoSize_ = on;
+    adjustBounds();
+}
+
+void TLabel::setTransparent(bool on)
+{
+    transparent_ = on;
+    if (on)
+        setAutoFillBackground(false);
+    else if (ownColor_)
+        TControl::applyColor();
+    update();
+}
+
+void TLabel::setAlignment(TAlignment alignment)
+{
+    alignment_ = alignment;
+    const Qt::Alignment h = alignment == taLeftJustify ? Qt::AlignLeft
+        : alignment == taRightJustify                  ? Qt::AlignRight
+                                                       : Qt::AlignHCenter;
+    QLabel::setAlignment(h | Qt::AlignTop);
+}
+
+void TLabel::applyColor()
+{
+    ownColor_ = true;
+    if (!transparent_)
+        TControl::applyColor();
+}
+
+void TLabel::applyFont()
+{
+    TControl::applyFont();
+    adjustBounds();
+}
+
+void TLabel::adjustBounds()
+{
+    if (!autoSize_)
+        return;
+    const QFontMetrics fm(TControl::font().toQFont());
+    const QString text = TControl::caption();
+    const int w = text.isEmpty() ? 0 : fm.horizontalAdvance(text);
+    if (w != TControl::width() || fm.height() != TControl::height())
+        setBounds(left(), top(), w, fm.height());
+}

@@ -1,0 +1,112 @@
+// SPDX-License-Identifier: MIT
+#include "platform/ui/TMemo.h"
+
+#include "platform/core/Exceptions.h"
+
+#include <QPalette>
+
+namespace {
+
+// The memo's lines as the toolkit counts them: an empty last line (after a final line
+// break) is not a line of its own.
+QStringList splitLines(const QString &plain)
+{
+    QStringList lines = plain.split(QLatin1Char('\n'));
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+} // namespace
+
+int TMemoLines::count() const
+{
+    return static_cast<int>(splitLines(memo_->toPlainText()).size());
+}
+
+QString TMemoLines::strings(int index) const
+{
+    const QStringList lines = splitLines(memo_->toPlainText());
+    if (index < 0 || index >= lines.size())
+        throw ERangeError(QStringLiteral("List index out of bounds (%1)").arg(index));
+    return lines.at(index);
+}
+
+void TMemoLines::clear()
+{
+    memo_->clear();
+}
+
+void TMemoLines::add(const QString &line)
+{
+    QStringList lines = splitLines(memo_->toPlainText());
+    lines.append(line);
+    memo_->setPlainText(lines.join(QLatin1Char('\n')));
+}
+
+QString TMemoLines::text() const
+{
+    QString result;
+    for (const QString &line : splitLines(memo_->toPlainText()))
+        result += line + QStringLiteral("\r\n");
+    return result;
+}
+
+void TMemoLines::setText(const QString &text)
+{
+    memo_->setCaption(text);
+}
+
+TMemo::TMemo(TComponent *owner) : QPlainTextEdit(nullptr), TWinControl(owner, this)
+{
+    // Tab moves the focus on; the memo takes no tab characters.
+    setTabChangesFocus(true);
+    setFocusPolicy(Qt::StrongFocus);
+    setTabStop(true);
+    initColor(clWindow);
+    applyColor();
+}
+
+TMemo::~TMemo()
+{
+    destroyComponents();
+}
+
+bool TMemo::wordWrap() const
+{
+    return lineWrapMode() != QPlainTextEdit::NoWrap;
+}
+
+void TMemo::setWordWrap(bool on)
+{
+    setLineWrapMode(on ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
+}
+
+QString TMemo::caption() const
+{
+    return toPlainText().replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+}
+
+void TMemo::setCaption(const QString &caption)
+{
+    QString plain = caption;
+    plain.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    plain.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    setPlainText(plain);
+}
+
+void TMemo::applyColor()
+{
+    TWinControl::applyColor();
+    QPalette p = viewport()->palette();
+    p.setColor(QPalette::Base, toQColor(color()));
+    viewport()->setPalette(p);
+}
+
+void TMemo::applyFont()
+{
+    TWinControl::applyFont();
+    QPalette p = viewport()->palette();
+    p.setColor(QPalette::Text, toQColor(TControl::font().color()));
+    viewport()->setPalette(p);
+}

@@ -1,0 +1,277 @@
+// SPDX-License-Identifier: MIT
+#include "platform/ui/TToolBar.h"
+
+#include "platform/core/Dispatch.h"
+
+#include <QEnterEvent>
+#include <QPainter>
+#include <QStyleOptionButton>
+
+namespace {
+
+void drawEdgeLine(QPainter &p, const QRect &r, TEdgeStyle style, TEdgeBorders sides)
+{
+    if (style == esNone)
+        return;
+    const QColor light = toQColor(clBtnHighlight);
+    const QColor dark = toQColor(clBtnShadow);
+    const QColor topLeft = style == esRaised ? light : dark;
+    const QColor bottomRight = style == esRaised ? dark : light;
+    if (sides & ebLeft) {
+        p.setPen(topLeft);
+        p.drawLine(r.left(), r.top(), r.left(), r.bottom());
+    }
+    if (sides & ebTop) {
+        p.setPen(topLeft);
+        p.drawLine(r.left(), r.top(), r.right(), r.top());
+    }
+    if (sides & ebRight) {
+        p.setPen(bottomRight);
+        p.drawLine(r.right(), r.top(), r.right(), r.bottom());
+    }
+    if (sides & ebBottom) {
+        p.setPen(bottomRight);
+        p.drawLine(r.left(), r.bottom(), r.right(), r.bottom());
+    }
+}
+
+} // namespace
+
+TToolBar::TToolBar(TComponent *owner) : QFrame(nullptr), TWinControl(owner, this), client_(new QWidget(this))
+{
+    setFocusPolicy(Qt::NoFocus);
+    setFrameShape(QFrame::NoFrame);
+    // The bar paints its own background; the client area lets it show through.
+    client_->setAutoFillBackground(false);
+    canvas_.setDevice(&overlay_);
+    canvas_.onChange = [this](const QRect &changed) { update(changed.translated(client_->pos())); };
+    layoutClient();
+}
+
+TToolBar::~TToolBar()
+{
+    destroyComponents();
+}
+
+void TToolBar::setAutoSize(bool on)
+{
+    autoSize_ = on;
+    if (on)
+        setHeight(autoHeight());
+}
+
+void TToolBar::setButtonHeight(int height)
+{
+    buttonHeight_ = height;
+    if (autoSize_)
+        setHeight(autoHeight());
+}
+
+void TToolBar::setFlat(bool on)
+{
+    flat_ = on;
+    update();
+}
+
+void TToolBar::setEdgeBorders(TEdgeBorders borders)
+{
+    edgeBorders_ = borders;
+    layoutClient();
+    if (autoSize_)
+        setHeight(autoHeight());
+    update();
+}
+
+void TToolBar::setEdgeInner(TEdgeStyle style)
+{
+    edgeInner_ = style;
+    setEdgeBorders(edgeBorders_);
+}
+
+void TToolBar::setEdgeOuter(TEdgeStyle style)
+{
+    edgeOuter_ = style;
+    setEdgeBorders(edgeBorders_);
+}
+
+int TToolBar::edgeWidth(TEdgeBorder side) const
+{
+    if (!(edgeBorders_ & side))
+        return 0;
+    return (edgeOuter_ != esNone ? 1 : 0) + (edgeInner_ != esNone ? 1 : 0);
+}
+
+int TToolBar::autoHeight() const
+{
+    return buttonHeight_ + edgeWidth(ebTop) + edgeWidth(ebBottom);
+}
+
+void TToolBar::setBounds(int left, int top, int width, int height)
+{
+    TWinControl::setBounds(left, top, width, autoSize_ ? autoHeight() : height);
+}
+
+void TToolBar::repaint()
+{
+    overlay_.fill(Qt::transparent);
+    QWidget::repaint();
+}
+
+void TToolBar::layoutClient()
+{
+    const int l = edgeWidth(ebLeft);
+    const int t = edgeWidth(ebTop);
+    const QRect r(l, t, std::max(0, QWidget::width() - l - edgeWidth(ebRight)),
+                  std::max(0, QWidget::height() - t - edgeWidth(ebBottom)));
+    if (client_->geometry() != r)
+        client_->setGeometry(r);
+    ensureOverlay();
+}
+
+void TToolBar::ensureOverlay()
+{
+    const QSize size = client_->size().expandedTo(QSize(1, 1));
+    if (overlay_.size() == size)
+        return;
+    // What was drawn stays where it was; a larger bar shows nothing new beyond it.
+    QImage next(size, QImage::Format_ARGB32_Premultiplied);
+    next.fill(Qt::transparent);
+    if (!overlay_.isNull()) {
+        QPainter p(&next);
+        p.drawImage(0, 0, overlay_);
+    }
+    overlay_ = next;
+}
+
+void TToolBar::paintEvent(QPaintEvent *)
+{
+    dispatch::guarded([&] {
+        QPainter p(this);
+        p.fillRect(rect(), toQColor(color()));
+        const QRect outer = rect();
+        drawEdgeLine(p, outer, edgeOuter_, edgeBorders_);
+        const bool hasOuter = edgeOuter_ != esNone;
+        const QRect inner = outer.adjusted((hasOuter && (edgeBorders_ & ebLeft)) ? 1 : 0,
+                                           (hasOuter && (edgeBorders_ & ebTop)) ? 1 : 0,
+                                           (hasOuter && (edgeBorders_ & ebRight)) ? -1 : 0,
+                                           (hasOuter && (edgeBorders_ & ebBottom)) ? -1 : 0);
+        drawEdgeLine(p, inner, edgeInner_, edgeBorders_);
+        // The program's drawing lies on top of the bar's own painting.
+        p.drawImage(client_->pos(), overlay_);
+    });
+}
+
+void TToolBar::resizeEvent(QResizeEvent *event)
+{
+    QFrame::resizeEvent(event);
+    dispatch::guarded([&] { layoutClient(); });
+}
+
+void TToolBar::applyColor()
+{
+    update();
+}
+
+void TToolBar::boundsChanged()
+{
+    layoutClient();
+}
+
+TSpeedButton::TSpeedButton(TComponent *owner) : QAbstractButton(nullptr), TControl(owner, this)
+{
+    setFocusPolicy(Qt::NoFocus);
+    connect(this, &QAbstractButton::clicked, this, [this] { dispatch::guarded([this] { click(); }); });
+}
+
+TSpeedButton::~TSpeedButton()
+{
+    destroyComponents();
+}
+
+void TSpeedButton::setGlyph(const QImage &image)
+{
+    glyph_ = image;
+    if (image.isNull()) {
+        drawnGlyph_ = QImage();
+    } else {
+        drawnGlyph_ = image.convertToFormat(QImage::Format_ARGB32);
+        const QRgb transparent = drawnGlyph_.pixel(0, drawnGlyph_.height() - 1) & 0x00FFFFFFu;
+        for (int y = 0; y < drawnGlyph_.height(); ++y) {
+            auto *line = reinterpret_cast<QRgb *>(drawnGlyph_.scanLine(y));
+            for (int x = 0; x < drawnGlyph_.width(); ++x)
+                if ((line[x] & 0x00FFFFFFu) == transparent)
+                    line[x] = 0;
+        }
+    }
+    update();
+}
+
+void TSpeedButton::loadGlyph(const QString &fileName)
+{
+    QImage image;
+    if (!image.load(fileName))
+        throw EInvalidGraphic(QStringLiteral("Bitmap image is not valid"));
+    setGlyph(image);
+}
+
+void TSpeedButton::setFlat(bool on)
+{
+    flat_ = on;
+    update();
+}
+
+void TSpeedButton::setCaption(const QString &caption)
+{
+    TControl::setCaption(caption);
+    update();
+}
+
+void TSpeedButton::paintEvent(QPaintEvent *)
+{
+    dispatch::guarded([&] {
+        QPainter p(this);
+        const QRect r = rect();
+        const bool down = isDown();
+        // A flat button shows its edge only under the mouse or while pressed.
+        if (!flat_ || hot_ || down) {
+            const QColor light = toQColor(clBtnHighlight);
+            const QColor dark = toQColor(clBtnShadow);
+            p.setPen(down ? dark : light);
+            p.drawLine(r.topLeft(), r.topRight());
+            p.drawLine(r.topLeft(), r.bottomLeft());
+            p.setPen(down ? light : dark);
+            p.drawLine(r.bottomLeft(), r.bottomRight());
+            p.drawLine(r.topRight(), r.bottomRight());
+        }
+        const QString text = caption();
+        const QFontMetrics fm(QWidget::font());
+        const int textHeight = text.isEmpty() ? 0 : fm.height();
+        const int offset = down ? 1 : 0;
+        int y = (r.height() - drawnGlyph_.height() - textHeight) / 2 + offset;
+        if (!drawnGlyph_.isNull()) {
+            if (!isEnabled())
+                p.setOpacity(0.4);
+            p.drawImage((r.width() - drawnGlyph_.width()) / 2 + offset, y, drawnGlyph_);
+            p.setOpacity(1.0);
+            y += drawnGlyph_.height();
+        }
+        if (!text.isEmpty()) {
+            p.setPen(toQColor(isEnabled() ? TControl::font().color() : clGrayText));
+            p.drawText(QRect(offset, y, r.width(), textHeight), Qt::AlignHCenter | Qt::AlignTop, text);
+        }
+    });
+}
+
+void TSpeedButton::enterEvent(QEnterEvent *event)
+{
+    QAbstractButton::enterEvent(event);
+    hot_ = true;
+    update();
+}
+
+void TSpeedButton::leaveEvent(QEvent *event)
+{
+    QAbstractButton::leaveEvent(event);
+    hot_ = false;
+    update();
+}
