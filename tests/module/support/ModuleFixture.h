@@ -44,8 +44,8 @@ inline qint64 money(double euros) { return static_cast<qint64>(euros * 10000.0 +
 // A fresh database for every test, with the data module and (on request) the main form.
 //
 // SetUp makes a temporary directory holding the alias file (OVIX_ALIASES, alias OVIX11), the
-// registry file (OVIX_REGISTRY, the WindowInfo key with the design geometry unless a test
-// writes another) and the database with the declaration schema; creates DataModule1 when the
+// registry file (OVIX_REGISTRY, without a WindowInfo key unless a test writes one: the form
+// then takes the screen's size) and the database with the declaration schema; creates DataModule1 when the
 // process has none yet; installs a recording dialog service; and gives the taxpayer table one
 // row, ID = clientId(), unless the test calls noTaxpayer() before openForm().
 // TearDown closes a form still shown, closes every table and fails the test when dialog
@@ -67,8 +67,8 @@ protected:
 
     // Replaces the registry file's contents (export syntax, first line included).
     void writeRegistry(const QString &text);
-    // The WindowInfo values written at SetUp: the form at its design client size.
-    static QString designRegistry();
+    // Writes the WindowInfo key with these dword values.
+    void writeWindowInfo(int left, int top, int width, int height, int tabHeight = 30);
 
     // Seeding, plain SQL. Amounts in euros; std::nullopt stores NULL.
     void addTaxpayer(int id, const QString &fiscalPartner = QStringLiteral("N"),

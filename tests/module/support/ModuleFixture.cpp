@@ -1,0 +1,343 @@
+// SPDX-License-Identifier: MIT
+#include "ModuleFixture.h"
+
+#include "data/DataModule.h"
+#include "data/Schema.h"
+#include "data/Totals.h"
+#include "entry/CallContext.h"
+#include "form/Hoofd.h"
+#include "platform/db/Session.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/TApplication.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QTest>
+#include <QTimer>
+#include <QWidget>
+#include <sqlite3.h>
+
+// ---------------------------------------------------------------------------------------
+// The second connection
+
+struct CheckConnection::Impl {
+    sqlite3 *db = nullptr;
+
+    // A prepared statement with its values bound; finalised on every way out.
+    struct Statement {
+        sqlite3_stmt *stmt = nullptr;
+        ~Statement() { sqlite3_finalize(stmt); }
+    };
+
+    bool prepare(Statement &st, const QString &sql, const QVariantList &values)
+    {
+        const QByteArray text = sql.toUtf8();
+        if (sqlite3_prepare_v2(db, text.constData(), -1, &st.stmt, nullptr) != SQLITE_OK) {
+            ADD_FAILURE() << "prepare failed: " << sqlite3_errmsg(db) << "\n  " << text.constData();
+            return false;
+        }
+        for (int i = 0; i < values.size(); ++i) {
+            const QVariant &v = values.at(i);
+            const int n = i + 1;
+            if (v.isNull()) {
+                sqlite3_bind_null(st.stmt, n);
+            } else if (v.typeId() == QMetaType::QString) {
+                const QByteArray utf8 = v.toString().toUtf8();
+                sqlite3_bind_text(st.stmt, n, utf8.constData(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT);
+            } else if (v.typeId() == QMetaType::Double) {
+                sqlite3_bind_double(st.stmt, n, v.toDouble());
+            } else {
+                sqlite3_bind_int64(st.stmt, n, v.toLongLong());
+            }
+        }
+        return true;
+    }
+
+    static QVariant column(sqlite3_stmt *stmt, int i)
+    {
+        switch (sqlite3_column_type(stmt, i)) {
+        case SQLITE_NULL:
+            return QVariant();
+        case SQLITE_INTEGER:
+            return QVariant(static_cast<qlonglong>(sqlite3_column_int64(stmt, i)));
+        case SQLITE_FLOAT:
+            return QVariant(sqlite3_column_double(stmt, i));
+        default:
+            return QVariant(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, i))));
+        }
+    }
+};
+
+CheckConnection::CheckConnection(const QString &file)
+    : d(std::make_unique<Impl>())
+{
+    if (sqlite3_open_v2(file.toUtf8().constData(), &d->db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+        ADD_FAILURE() << "cannot open " << file.toStdString() << ": " << sqlite3_errmsg(d->db);
+    sqlite3_busy_timeout(d->db, 5000);
+}
+
+CheckConnection::~CheckConnection()
+{
+    sqlite3_close_v2(d->db);
+}
+
+int CheckConnection::exec(const QString &sql, const QVariantList &values)
+{
+    Impl::Statement st;
+    if (!d->prepare(st, sql, values))
+        return -1;
+    int rc;
+    while ((rc = sqlite3_step(st.stmt)) == SQLITE_ROW) {
+    }
+    if (rc != SQLITE_DONE) {
+        ADD_FAILURE() << "statement failed: " << sqlite3_errmsg(d->db) << "\n  " << sql.toStdString();
+        return -1;
+    }
+    return sqlite3_changes(d->db);
+}
+
+std::vector<QVariantList> CheckConnection::rows(const QString &sql, const QVariantList &values)
+{
+    std::vector<QVariantList> result;
+    Impl::Statement st;
+    if (!d->prepare(st, sql, values))
+        return result;
+    int rc;
+    while ((rc = sqlite3_step(st.stmt)) == SQLITE_ROW) {
+        QVariantList row;
+        for (int i = 0; i < sqlite3_column_count(st.stmt); ++i)
+            row << Impl::column(st.stmt, i);
+        result.push_back(row);
+    }
+    if (rc != SQLITE_DONE)
+        ADD_FAILURE() << "query failed: " << sqlite3_errmsg(d->db) << "\n  " << sql.toStdString();
+    return result;
+}
+
+QVariant CheckConnection::scalar(const QString &sql, const QVariantList &values)
+{
+    const auto all = rows(sql, values);
+    if (all.empty() || all.front().isEmpty())
+        return QVariant();
+    return all.front().front();
+}
+
+// ---------------------------------------------------------------------------------------
+// The fixture
+
+namespace {
+
+QVariant euros(std::optional<double> amount)
+{
+    return amount ? QVariant(static_cast<qlonglong>(money(*amount))) : QVariant();
+}
+
+std::optional<double> fromMoney(const QVariant &v)
+{
+    if (!v.isValid() || v.isNull())
+        return std::nullopt;
+    return static_cast<double>(v.toLongLong()) / 10000.0;
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
+    f.write(bytes);
+}
+
+} // namespace
+
+void ModuleFixture::SetUp()
+{
+    ASSERT_TRUE(dir_.isValid());
+    oldAliases_ = qgetenv("OVIX_ALIASES");
+    oldRegistry_ = qgetenv("OVIX_REGISTRY");
+
+    const QString aliases = dir_.filePath(QStringLiteral("aliases.ini"));
+    writeFile(aliases, QStringLiteral("[OVIX11]\nDRIVER=SQLITE\nPATH=%1\n").arg(dir_.path()).toUtf8());
+    qputenv("OVIX_ALIASES", aliases.toUtf8());
+    qputenv("OVIX_REGISTRY", dir_.filePath(QStringLiteral("user.reg")).toUtf8());
+    writeRegistry(QStringLiteral("REGEDIT4\n"));
+
+    // Connections of an earlier test point at a directory that is gone.
+    Session().closeDatabases();
+    CreateDeclarationSchema(databaseFile());
+    db_ = std::make_unique<CheckConnection>(databaseFile());
+
+    if (!DataModule1)
+        DataModule1 = new TDataModule1(TApplication::instance());
+    // As right after the library is loaded.
+    TotalsCurrent = true;
+
+    dialogs_ = std::make_unique<RecordingDialogs>();
+    host_ = std::make_unique<QWidget>();
+    host_->setWindowTitle(QStringLiteral("host"));
+    host_->resize(300, 200);
+    host_->show();
+}
+
+void ModuleFixture::TearDown()
+{
+    if (Frm_Hoofd) {
+        if (Frm_Hoofd->isVisible())
+            Frm_Hoofd->QDialog::done(0);
+        delete Frm_Hoofd;
+        Frm_Hoofd = nullptr;
+    }
+    if (DataModule1) {
+        for (TTable *t : {DataModule1->Tbl_Pga_DurfkapitaalAlg, DataModule1->Tbl_Pga_Durfkapitaal,
+                          DataModule1->Tbl_Totalen, DataModule1->Tbl_B_EindTotalen,
+                          DataModule1->Tbl_P_EindTotalen, DataModule1->Tbl_Belastingplichtige})
+            t->close();
+    }
+    Session().closeDatabases();
+    if (dialogs_) {
+        EXPECT_EQ(dialogs_->unusedAnswers(), 0) << "dialog answers left unused";
+    }
+    dialogs_.reset();
+    host_.reset();
+    db_.reset();
+    ClientId = 0;
+    HostWindow = 0;
+    qputenv("OVIX_ALIASES", oldAliases_);
+    qputenv("OVIX_REGISTRY", oldRegistry_);
+}
+
+QString ModuleFixture::databaseFile() const
+{
+    return dir_.filePath(databaseFileName());
+}
+
+void ModuleFixture::writeRegistry(const QString &text)
+{
+    writeFile(dir_.filePath(QStringLiteral("user.reg")), text.toUtf8());
+}
+
+void ModuleFixture::writeWindowInfo(int left, int top, int width, int height, int tabHeight)
+{
+    const auto dword = [](int v) { return QStringLiteral("dword:%1").arg(static_cast<quint32>(v), 8, 16, QChar('0')); };
+    writeRegistry(QStringLiteral("REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Ovix\\T2011\\WindowInfo]\n"
+                                 "\"Left\"=%1\n\"Top\"=%2\n\"Width\"=%3\n\"Height\"=%4\n\"TabHeight\"=%5\n")
+                      .arg(dword(left), dword(top), dword(width), dword(height), dword(tabHeight)));
+}
+
+void ModuleFixture::addTaxpayer(int id, const QString &fiscalPartner, const QString &name)
+{
+    db().exec(QStringLiteral("INSERT INTO Belplichtige (ID, CORRESP_NAAM, P_NAAM, FISCAAL_PARTNER) VALUES (?, ?, ?, ?)"),
+              {id, name, QStringLiteral("Partner van ") + name,
+               fiscalPartner.isNull() ? QVariant() : QVariant(fiscalPartner)});
+    if (id == clientId())
+        taxpayerSeeded_ = true;
+}
+
+void ModuleFixture::addLossLine(int id, const QString &description, std::optional<double> amount)
+{
+    db().exec(QStringLiteral("INSERT INTO Pga_Durfkapitaal (ID, OMSCHRIJVING, BEDRAG, AANGEVER) VALUES (?, ?, ?, '1')"),
+              {id, description.isNull() ? QVariant() : QVariant(description), euros(amount)});
+}
+
+void ModuleFixture::addShare(int id, std::optional<double> percent)
+{
+    db().exec(QStringLiteral("INSERT INTO Pga_DurfkapitaalAlg (ID, AANDEELPARTNER, AANGEVER) VALUES (?, ?, '1')"),
+              {id, euros(percent)});
+}
+
+void ModuleFixture::addTotals(int id, std::optional<double> durfkapitaal)
+{
+    db().exec(QStringLiteral("INSERT INTO Tot_Pga (ID, DURFKAPITAAL) VALUES (?, ?)"), {id, euros(durfkapitaal)});
+}
+
+void ModuleFixture::addEndTotals(int id, std::optional<double> taxpayer, std::optional<double> partner)
+{
+    db().exec(QStringLiteral("INSERT INTO B_Totalen (ID, PGA_DURFKAPITAAL) VALUES (?, ?)"), {id, euros(taxpayer)});
+    db().exec(QStringLiteral("INSERT INTO P_Totalen (ID, PGA_DURFKAPITAAL) VALUES (?, ?)"), {id, euros(partner)});
+}
+
+std::optional<double> ModuleFixture::storedTotal(int id)
+{
+    return fromMoney(db().scalar(QStringLiteral("SELECT DURFKAPITAAL FROM Tot_Pga WHERE ID = ?"), {id}));
+}
+
+std::optional<double> ModuleFixture::endTotalTaxpayer(int id)
+{
+    return fromMoney(db().scalar(QStringLiteral("SELECT PGA_DURFKAPITAAL FROM B_Totalen WHERE ID = ?"), {id}));
+}
+
+std::optional<double> ModuleFixture::endTotalPartner(int id)
+{
+    return fromMoney(db().scalar(QStringLiteral("SELECT PGA_DURFKAPITAAL FROM P_Totalen WHERE ID = ?"), {id}));
+}
+
+int ModuleFixture::lossLineCount(int id)
+{
+    return db().scalar(QStringLiteral("SELECT COUNT(*) FROM Pga_Durfkapitaal WHERE ID = ?"), {id}).toInt();
+}
+
+std::vector<std::pair<QVariant, QVariant>> ModuleFixture::lossLines(int id)
+{
+    std::vector<std::pair<QVariant, QVariant>> result;
+    for (const QVariantList &row : db().rows(QStringLiteral("SELECT OMSCHRIJVING, BEDRAG FROM Pga_Durfkapitaal "
+                                                            "WHERE ID = ? ORDER BY rowid"),
+                                             {id})) {
+        const auto amount = fromMoney(row.at(1));
+        result.emplace_back(row.at(0), amount ? QVariant(*amount) : QVariant());
+    }
+    return result;
+}
+
+int ModuleFixture::shareRowCount(int id)
+{
+    return db().scalar(QStringLiteral("SELECT COUNT(*) FROM Pga_DurfkapitaalAlg WHERE ID = ?"), {id}).toInt();
+}
+
+std::optional<double> ModuleFixture::storedShare(int id)
+{
+    return fromMoney(db().scalar(QStringLiteral("SELECT AANDEELPARTNER FROM Pga_DurfkapitaalAlg WHERE ID = ?"), {id}));
+}
+
+TFrm_Hoofd *ModuleFixture::createForm(int id)
+{
+    Frm_Hoofd = new TFrm_Hoofd(TApplication::instance());
+    Frm_Hoofd->afterConstruction();
+    ClientId = id;
+    DeclarantCode = 1;
+    HostWindow = host_->winId();
+    AnchorPosition.Left = 100;
+    AnchorPosition.Top = 50;
+    return Frm_Hoofd;
+}
+
+TFrm_Hoofd *ModuleFixture::openForm()
+{
+    if (seedTaxpayer_ && !taxpayerSeeded_)
+        addTaxpayer(clientId());
+    return createForm(clientId());
+}
+
+bool ModuleFixture::waitFor(const std::function<bool()> &cond, int timeoutMs)
+{
+    return QTest::qWaitFor(cond, timeoutMs);
+}
+
+bool ModuleFixture::runModal(const std::function<void(TFrm_Hoofd &)> &body)
+{
+    if (!Frm_Hoofd)
+        openForm();
+    TFrm_Hoofd *form = Frm_Hoofd;
+    bool closedByItself = false;
+    bool bodyDone = false;
+    QTimer::singleShot(0, form, [&] {
+        if (!waitFor([&] { return form->isVisible() && QApplication::activeWindow() == form; }))
+            ADD_FAILURE() << "the form did not become active";
+        body(*form);
+        bodyDone = true;
+        // A body that closed the form has ended the modal loop already.
+        closedByItself = !form->isVisible();
+        if (!closedByItself)
+            form->QDialog::done(0);
+    });
+    form->showModal();
+    EXPECT_TRUE(bodyDone) << "the modal loop ended before the test body finished";
+    return closedByItself;
+}
