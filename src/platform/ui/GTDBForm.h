@@ -5,6 +5,7 @@
 
 #include <QPointer>
 #include <QRect>
+#include <QSize>
 #include <vector>
 
 // The form sizer. It takes over the form's own events and raises them under its names,
@@ -91,6 +92,7 @@ private:
 
     TForm *form_;
     std::vector<Design> design_;
+    QSize designClient_;
     bool recorded_ = false;
     bool pending_ = false;
     bool aspectLock_ = true;

@@ -35,5 +35,6 @@ private:
     std::unordered_map<const QWidget *, TControl *> lastFocused_;
     const QEvent *resending_ = nullptr;
     bool altAlone_ = false;
+    bool switching_ = false;
     QPointer<QWidget> altWindow_;
 };

@@ -4,6 +4,7 @@
 #include "platform/ui/TControl.h"
 
 #include <QPointer>
+#include <memory>
 #include <vector>
 
 class QAction;
@@ -113,4 +114,6 @@ private:
 
     QPointer<QMenuBar> bar_;
     TForm *form_ = nullptr;
+    bool rebuildPending_ = false;
+    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };

@@ -9,6 +9,7 @@
 class TXPMenu : public TComponent {
 public:
     explicit TXPMenu(TComponent *owner);
+    ~TXPMenu() override;
     DURF_CLASS_NAME(TXPMenu)
 
     TFont &font() { return font_; }

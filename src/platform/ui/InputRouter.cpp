@@ -1,0 +1,222 @@
+// SPDX-License-Identifier: MIT
+#include "platform/ui/InputRouter.h"
+
+#include "platform/core/Dispatch.h"
+#include "platform/ui/Form.h"
+#include "platform/ui/TControl.h"
+#include "platform/ui/VirtualKeys.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QWidget>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+TForm *formOf(const QWidget *w)
+{
+    return w ? dynamic_cast<TForm *>(w->window()) : nullptr;
+}
+
+// The controls that hold w, innermost first, up to (not including) the form.
+std::vector<TControl *> controlChain(TControl *control)
+{
+    std::vector<TControl *> chain;
+    for (QWidget *w = control ? control->widget() : nullptr; w && !w->isWindow(); w = w->parentWidget())
+        if (auto *c = dynamic_cast<TControl *>(w))
+            chain.push_back(c);
+    return chain;
+}
+} // namespace
+
+InputRouter &InputRouter::instance()
+{
+    static InputRouter *router = nullptr;
+    if (!router) {
+        router = new InputRouter(QCoreApplication::instance());
+        QCoreApplication::instance()->installEventFilter(router);
+        if (auto *app = qobject_cast<QApplication *>(QCoreApplication::instance()))
+            QObject::connect(app, &QApplication::focusChanged, router,
+                             [](QWidget *old, QWidget *now) { router->focusChanged(old, now); });
+    }
+    return *router;
+}
+
+InputRouter::InputRouter(QObject *parent) : QObject(parent) {}
+
+TControl *InputRouter::lastFocused(const QWidget *window) const
+{
+    const auto it = lastFocused_.find(window);
+    return it == lastFocused_.end() ? nullptr : it->second;
+}
+
+void InputRouter::forget(const TControl *control)
+{
+    for (auto it = lastFocused_.begin(); it != lastFocused_.end();) {
+        if (it->second == control || it->first == control->widget())
+            it = lastFocused_.erase(it);
+        else
+            ++it;
+    }
+}
+
+bool InputRouter::eventFilter(QObject *watched, QEvent *event)
+{
+    const auto type = event->type();
+    if (type != QEvent::KeyPress && type != QEvent::KeyRelease)
+        return false;
+    // Our own re-delivery, and Qt passing an unused key on to the parents, go their way.
+    if (event == resending_ || !watched->isWidgetType())
+        return false;
+    auto *target = static_cast<QWidget *>(watched);
+    if (!formOf(target))
+        return false;
+    auto *key = static_cast<QKeyEvent *>(event);
+    if (type == QEvent::KeyRelease) {
+        // Alt pressed and released on its own opens the menu bar, as F10 does.
+        if (key->key() == Qt::Key_Alt && altAlone_ && altWindow_ == target->window() && !key->isAutoRepeat()) {
+            altAlone_ = false;
+            TForm *form = formOf(target);
+            dispatch::guarded([&] { form->dispatchSysCommand(SC_KEYMENU, 0); });
+            return true;
+        }
+        return false;
+    }
+    return routeKeyPress(target, key);
+}
+
+bool InputRouter::routeKeyPress(QWidget *target, QKeyEvent *event)
+{
+    TForm *form = formOf(target);
+    const Qt::KeyboardModifiers mods = event->modifiers();
+    altAlone_ = event->key() == Qt::Key_Alt;
+    altWindow_ = target->window();
+
+    quint16 vk = virtualKeyFromQt(event->key(), mods);
+    const TShiftState shift = shiftStateFromQt(mods);
+    const quint16 originalVk = vk;
+    TControl *control = TControl::fromWidget(target);
+    TControl *keyControl = control ? control->keyTarget() : nullptr;
+    if (keyControl == form)
+        keyControl = nullptr;
+
+    bool stop = true;
+    dispatch::guarded([&] {
+        // The menu first: its shortcuts work wherever the focus is.
+        if (vk != 0 && form->isShortCut(vk, shift))
+            return;
+        if (vk != 0 && form->keyPreview())
+            form->keyDown(vk, shift);
+        if (vk != 0 && keyControl)
+            keyControl->keyDown(vk, shift);
+        stop = false;
+    });
+    // A shortcut took the key, a handler set it to 0, or an error in a handler ended
+    // the key there (as it ends the message that carried it).
+    if (stop || (originalVk != 0 && vk == 0)) {
+        event->accept();
+        return true;
+    }
+
+    QChar ch = keyCharFromQt(*event);
+    const QChar originalCh = ch;
+    if (!ch.isNull()) {
+        bool failed = true;
+        dispatch::guarded([&] {
+            if (form->keyPreview())
+                form->keyPress(ch);
+            if (!ch.isNull() && keyControl)
+                keyControl->keyPress(ch);
+            failed = false;
+        });
+        if (failed)
+            ch = QChar();
+    }
+
+    // The window menu's keys: F10 opens the menu bar, Alt+F4 closes, Alt+letter picks
+    // the menu with that accelerator.
+    if (vk == VK_F10 && !shift.contains(ssCtrl) && !shift.contains(ssShift)) {
+        dispatch::guarded([&] { form->dispatchSysCommand(SC_KEYMENU, 0); });
+        event->accept();
+        return true;
+    }
+    if (shift.keys() == TShiftState(ssAlt)) {
+        if (vk == VK_F4) {
+            dispatch::guarded([&] { form->dispatchSysCommand(SC_CLOSE, 0); });
+            event->accept();
+            return true;
+        }
+        if (vk >= '0' && vk <= 'Z') {
+            dispatch::guarded([&] { form->dispatchSysCommand(SC_KEYMENU, QChar(vk).toLower().unicode()); });
+            event->accept();
+            return true;
+        }
+    }
+
+    if (!originalCh.isNull() && ch.isNull()) {
+        // A dropped character types nothing, and for Enter, Esc, Tab and Backspace the
+        // character is the key's whole action.
+        event->accept();
+        return true;
+    }
+    if (vk == originalVk && ch == originalCh)
+        return false;
+
+    // A handler changed the key or the character: the control handles the new one.
+    const int qtKey = vk == originalVk ? event->key() : qtKeyFromVirtualKey(vk);
+    QKeyEvent changed(QEvent::KeyPress, qtKey, mods, ch.isNull() ? QString() : QString(ch),
+                      event->isAutoRepeat(), static_cast<quint16>(event->count()));
+    deliver(target, &changed);
+    event->setAccepted(changed.isAccepted());
+    return true;
+}
+
+void InputRouter::deliver(QWidget *target, QKeyEvent *event)
+{
+    const QEvent *previous = resending_;
+    resending_ = event;
+    QCoreApplication::sendEvent(target, event);
+    resending_ = previous;
+}
+
+void InputRouter::focusChanged(QWidget * /*old*/, QWidget *now)
+{
+    // The toolkit's enter and exit events follow the form's active control: a box or
+    // another window taking the focus for a while changes nothing, and coming back to
+    // the same control raises nothing.
+    if (switching_)
+        return;
+    TForm *form = formOf(now);
+    if (!form)
+        return;
+    TControl *current = TControl::fromWidget(now);
+    if (current == form || !current)
+        return;
+    TControl *previous = lastFocused(form);
+    if (current == previous)
+        return;
+
+    const auto oldChain = controlChain(previous);
+    auto contains = [](const std::vector<TControl *> &chain, TControl *c) {
+        return std::find(chain.begin(), chain.end(), c) != chain.end();
+    };
+    switching_ = true;
+    for (TControl *c : oldChain)
+        if (!contains(controlChain(current), c))
+            dispatch::guarded([&] { c->doExit(); });
+    switching_ = false;
+    // An exit handler may have moved the focus elsewhere, or kept it where it was (a
+    // value that does not store); the enter events belong to where it ended up.
+    if (QWidget *f = QApplication::focusWidget(); f && formOf(f) == form) {
+        TControl *actual = TControl::fromWidget(f);
+        current = actual == form ? nullptr : actual;
+    }
+    if (!current || current == previous)
+        return;
+    lastFocused_[form] = current;
+    const auto newChain = controlChain(current);
+    for (auto it = newChain.rbegin(); it != newChain.rend(); ++it)
+        if (!contains(oldChain, *it))
+            dispatch::guarded([&] { (*it)->doEnter(); });
+}
