@@ -66,4 +66,5 @@ private:
     bool ctl3D_ = true;
     bool autoSelect_ = true;
     bool focused_ = false;
+    bool refocusing_ = false;
 };
