@@ -37,6 +37,21 @@ protected:
     }
     QSize minimumTabSizeHint(int index) const override { return tabSizeHint(index); }
 
+public:
+    // How far the tabs reach into the control: their height, or width when they stand
+    // at a side; 0 without tabs.
+    int extent(bool sideways) const
+    {
+        int result = 0;
+        for (int i = 0; i < count(); ++i) {
+            const QSize size = tabSizeHint(i);
+            result = std::max(result, sideways ? size.width() : size.height());
+        }
+        return result;
+    }
+    // The bar caches its layout; sizes that come from outside need it thrown away.
+    void sizesChanged() { setIconSize(iconSize()); }
+
 private:
     TPageControl *pageControl_;
 };
@@ -243,8 +258,7 @@ QRect TPageControl::displayRect() const
 {
     const int w = QWidget::width();
     const int h = QWidget::height();
-    const QSize bar = tabBar_->sizeHint();
-    const int tabs = pageCount() > 0 ? (tabPosition_ == tpLeft || tabPosition_ == tpRight ? bar.width() : bar.height()) : 0;
+    const int tabs = static_cast<FixedSizeTabBar *>(tabBar_)->extent(tabPosition_ == tpLeft || tabPosition_ == tpRight);
     QRect r(kFrame, kFrame, std::max(0, w - 2 * kFrame), std::max(0, h - 2 * kFrame));
     switch (tabPosition_) {
     case tpTop:
@@ -345,6 +359,7 @@ void TPageControl::syncTabs()
     }
     if (activeIndex_ >= 0)
         tabBar_->setCurrentIndex(activeIndex_);
+    static_cast<FixedSizeTabBar *>(tabBar_)->sizesChanged();
     syncing_ = false;
     layoutPages();
 }
@@ -353,7 +368,8 @@ void TPageControl::layoutPages()
 {
     const int w = QWidget::width();
     const int h = QWidget::height();
-    const QSize hint = tabBar_->sizeHint();
+    const int extent = static_cast<FixedSizeTabBar *>(tabBar_)->extent(tabPosition_ == tpLeft || tabPosition_ == tpRight);
+    const QSize hint(extent, extent);
     switch (tabPosition_) {
     case tpTop:
         tabBar_->setGeometry(2, 2, std::max(0, w - 4), hint.height());
