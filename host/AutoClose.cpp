@@ -1,0 +1,41 @@
+// SPDX-License-Identifier: MIT
+#include "AutoClose.h"
+
+#include "platform/core/Dispatch.h"
+
+#include <QApplication>
+#include <QWidget>
+#include <cstdio>
+
+AutoClose *AutoClose::fromEnvironment(QObject *parent)
+{
+    bool ok = false;
+    const int ms = qEnvironmentVariableIntValue("DURF_HOST_AUTOCLOSE_MS", &ok);
+    return ok && ms > 0 ? new AutoClose(ms, parent) : nullptr;
+}
+
+AutoClose::AutoClose(int intervalMs, QObject *parent)
+    : QObject(parent)
+{
+    timer_.setInterval(intervalMs);
+    connect(&timer_, &QTimer::timeout, this, [this] { dispatch::guarded([this] { tick(); }); });
+    timer_.start();
+}
+
+void AutoClose::tick()
+{
+    QWidget *target = QApplication::activeModalWidget();
+    if (!target) {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (w->isVisible() && w->objectName() == QLatin1String("TaxpayerWindow")) {
+                target = w;
+                break;
+            }
+        }
+    }
+    if (!target)
+        return;
+    std::printf("autoclose: %s\n", qPrintable(target->windowTitle()));
+    std::fflush(stdout);
+    target->close();
+}

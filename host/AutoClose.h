@@ -1,0 +1,21 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QObject>
+#include <QTimer>
+
+// For unattended runs (tests, screenshots): with DURF_HOST_AUTOCLOSE_MS set, every that many
+// milliseconds the active modal window is asked to close as its title bar's close button
+// would, or, when none is shown, the host's main window. Each close is reported on stdout as
+// "autoclose: <window title>".
+class AutoClose : public QObject {
+public:
+    // Null when the variable is not set (or not a positive number).
+    static AutoClose *fromEnvironment(QObject *parent);
+
+private:
+    AutoClose(int intervalMs, QObject *parent);
+    void tick();
+
+    QTimer timer_;
+};

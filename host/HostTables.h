@@ -1,0 +1,30 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QString>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+// What the host keeps in the suite's shared tables, read and written with plain SQL as the
+// rest of the suite does. Money is stored as whole ten-thousandths of a euro.
+
+struct TaxpayerRow {
+    int id = 0;
+    QString name;          // CORRESP_NAAM
+    QString fiscalPartner; // FISCAAL_PARTNER as stored
+    // This item's end totals in B_Totalen and P_Totalen; empty when there is no row or no value.
+    std::optional<std::int64_t> taxpayerTotal;
+    std::optional<std::int64_t> partnerTotal;
+};
+
+// Every taxpayer in ID order, with this item's two end totals. HostError on failure.
+std::vector<TaxpayerRow> readTaxpayers(const QString &databaseFile);
+
+// Adds the sample taxpayers with rows in every table (loss lines, partner's share, totals,
+// end totals) unless the taxpayer table has rows already, so a second --demo adds nothing.
+// All or nothing. Returns how many were added. HostError on failure.
+int seedDemoTaxpayers(const QString &databaseFile);
+
+// An amount as the suite shows it: whole euros, "." between thousands.
+QString wholeEuros(std::int64_t tenThousandths);

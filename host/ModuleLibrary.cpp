@@ -1,0 +1,69 @@
+// SPDX-License-Identifier: MIT
+#include "ModuleLibrary.h"
+
+#include "HostError.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <dlfcn.h>
+
+namespace {
+
+QString executableDirectory()
+{
+    // /proc/self/exe works before a QCoreApplication exists and whatever argv[0] says.
+    const QFileInfo self(QStringLiteral("/proc/self/exe"));
+    const QString target = self.symLinkTarget();
+    if (!target.isEmpty())
+        return QFileInfo(target).absolutePath();
+    return QCoreApplication::applicationDirPath();
+}
+
+QString loaderError()
+{
+    const char *reason = dlerror();
+    return reason ? QString::fromLocal8Bit(reason) : QStringLiteral("unknown error");
+}
+
+} // namespace
+
+ModuleLibrary::~ModuleLibrary()
+{
+    // Deliberately never dlclose'd: the suite keeps the module loaded for its whole run, and
+    // the library's own unload runs at process exit.
+}
+
+QString ModuleLibrary::defaultPath()
+{
+    return QDir(executableDirectory()).filePath(QStringLiteral("libDurfkapitaal.so"));
+}
+
+void ModuleLibrary::load(const QString &path)
+{
+    if (!QFileInfo::exists(path))
+        throw HostError(QStringLiteral("cannot load the module %1: file not found").arg(path));
+    dlerror();
+    handle_ = dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL);
+    if (!handle_)
+        throw HostError(QStringLiteral("cannot load the module %1: %2").arg(path, loaderError()));
+    dlerror();
+    void *symbol = dlsym(handle_, "GetPga_DurfKapitaal");
+    if (!symbol) {
+        const QString reason = loaderError();
+        dlclose(handle_);
+        handle_ = nullptr;
+        throw HostError(QStringLiteral("cannot load the module %1: %2").arg(path, reason));
+    }
+    entry_ = reinterpret_cast<GetPga_DurfKapitaalFn>(symbol);
+}
+
+int ModuleLibrary::open(int clientId, WId hostWindow, int left, int top)
+{
+    if (!entry_)
+        throw HostError(QStringLiteral("the module is not loaded"));
+    const DurfAnchorRecord anchor{left, top, 0, 0};
+    std::int32_t result = -1;
+    entry_(0, clientId, static_cast<uintptr_t>(hostWindow), anchor, &result);
+    return result;
+}

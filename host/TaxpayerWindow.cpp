@@ -1,0 +1,131 @@
+// SPDX-License-Identifier: MIT
+#include "TaxpayerWindow.h"
+
+#include "HostError.h"
+#include "HostTables.h"
+#include "ModuleLibrary.h"
+#include "platform/core/Dispatch.h"
+#include "platform/core/Exceptions.h"
+
+#include <QHeaderView>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+enum Column { IdColumn, NameColumn, PartnerColumn, TaxpayerTotalColumn, PartnerTotalColumn, ColumnCount };
+
+QTableWidgetItem *cell(const QString &text, Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter)
+{
+    auto *item = new QTableWidgetItem(text);
+    item->setTextAlignment(alignment);
+    return item;
+}
+
+QString total(const std::optional<std::int64_t> &value)
+{
+    return value ? wholeEuros(*value) : QString();
+}
+
+} // namespace
+
+TaxpayerWindow::TaxpayerWindow(ModuleLibrary &module, const QString &databaseFile)
+    : module_(module), databaseFile_(databaseFile)
+{
+    setObjectName(QStringLiteral("TaxpayerWindow"));
+    setWindowTitle(QStringLiteral("Durfkapitaal host - belastingplichtigen"));
+    resize(720, 360);
+
+    table_ = new QTableWidget(0, ColumnCount, this);
+    table_->setObjectName(QStringLiteral("taxpayers"));
+    table_->setHorizontalHeaderLabels({QStringLiteral("ID"), QStringLiteral("Naam"), QStringLiteral("Fiscaal partner"),
+                                       QStringLiteral("Eindtotaal belastingplichtige"),
+                                       QStringLiteral("Eindtotaal partner")});
+    table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table_->setSelectionMode(QAbstractItemView::SingleSelection);
+    table_->verticalHeader()->hide();
+    table_->horizontalHeader()->setStretchLastSection(true);
+    table_->horizontalHeader()->setSectionResizeMode(NameColumn, QHeaderView::Stretch);
+
+    openButton_ = new QPushButton(QStringLiteral("Durfkapitaal openen"), this);
+    openButton_->setObjectName(QStringLiteral("open"));
+    status_ = new QLabel(this);
+    status_->setObjectName(QStringLiteral("status"));
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(table_);
+    layout->addWidget(openButton_, 0, Qt::AlignRight);
+    layout->addWidget(status_);
+
+    // Enter on a row and a double click both activate it.
+    connect(table_, &QAbstractItemView::activated, this, [this] { dispatch::guarded([this] { openSelected(); }); });
+    connect(openButton_, &QPushButton::clicked, this, [this] { dispatch::guarded([this] { openSelected(); }); });
+}
+
+void TaxpayerWindow::reload()
+{
+    const int keep = selectedClient();
+    const std::vector<TaxpayerRow> rows = readTaxpayers(databaseFile_);
+    table_->setRowCount(static_cast<int>(rows.size()));
+    const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
+    for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
+        const TaxpayerRow &row = rows[static_cast<size_t>(r)];
+        table_->setItem(r, IdColumn, cell(QString::number(row.id), right));
+        table_->setItem(r, NameColumn, cell(row.name));
+        table_->setItem(r, PartnerColumn, cell(row.fiscalPartner == QLatin1String("J") ? QStringLiteral("ja") : QStringLiteral("nee")));
+        table_->setItem(r, TaxpayerTotalColumn, cell(total(row.taxpayerTotal), right));
+        table_->setItem(r, PartnerTotalColumn, cell(total(row.partnerTotal), right));
+    }
+    if (keep > 0)
+        selectClient(keep);
+    if (table_->currentRow() < 0 && table_->rowCount() > 0)
+        table_->selectRow(0);
+    openButton_->setEnabled(table_->rowCount() > 0);
+}
+
+void TaxpayerWindow::selectClient(int clientId)
+{
+    for (int r = 0; r < table_->rowCount(); ++r) {
+        if (table_->item(r, IdColumn)->text().toInt() == clientId) {
+            table_->selectRow(r);
+            return;
+        }
+    }
+}
+
+int TaxpayerWindow::selectedClient() const
+{
+    const int r = table_->currentRow();
+    if (r < 0 || !table_->item(r, IdColumn))
+        return 0;
+    return table_->item(r, IdColumn)->text().toInt();
+}
+
+int TaxpayerWindow::rowCount() const
+{
+    return table_->rowCount();
+}
+
+int TaxpayerWindow::openSelected()
+{
+    const int id = selectedClient();
+    return id > 0 ? openClient(id) : -1;
+}
+
+int TaxpayerWindow::openClient(int clientId)
+{
+    // The module's window stands a little inside the host's, where the suite puts it.
+    const QPoint anchor = frameGeometry().topLeft() + QPoint(40, 40);
+    const int result = module_.open(clientId, winId(), anchor.x(), anchor.y());
+    status_->setText(QStringLiteral("Laatste bezoek: belastingplichtige %1, resultaat %2").arg(clientId).arg(result));
+    try {
+        reload();
+    } catch (const HostError &e) {
+        QMessageBox::warning(this, windowTitle(), e.message());
+    }
+    return result;
+}

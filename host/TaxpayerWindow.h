@@ -1,0 +1,37 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+class ModuleLibrary;
+class QLabel;
+class QPushButton;
+class QTableWidget;
+
+// The host's main window: the taxpayers of the alias with this item's end totals, and the
+// way into the module for the one selected (the button, Enter or a double click). After
+// every visit the list is read again, so the totals the module handed over show at once.
+class TaxpayerWindow : public QWidget {
+public:
+    TaxpayerWindow(ModuleLibrary &module, const QString &databaseFile);
+
+    // Reads the taxpayers again, keeping the selection. HostError on failure.
+    void reload();
+    void selectClient(int clientId);
+    // One visit for the selected taxpayer; blocks until the module's window is closed.
+    // Returns the module's result, -1 when nothing is selected or it wrote none.
+    int openSelected();
+    // One visit for clientId, whether listed or not.
+    int openClient(int clientId);
+
+    int selectedClient() const;
+    int rowCount() const;
+
+private:
+    ModuleLibrary &module_;
+    QString databaseFile_;
+    QTableWidget *table_;
+    QPushButton *openButton_;
+    QLabel *status_;
+};

@@ -1,0 +1,115 @@
+// SPDX-License-Identifier: MIT
+// durfkapitaal-host: stands in for the suite. Lists the taxpayers of the alias and opens the
+// module for one of them through libDurfkapitaal.so, exactly as the suite calls it.
+#include "AutoClose.h"
+#include "HostDatabase.h"
+#include "HostError.h"
+#include "HostTables.h"
+#include "ModuleLibrary.h"
+#include "TaxpayerWindow.h"
+#include "platform/core/Exceptions.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <cstdio>
+
+namespace {
+
+struct Options {
+    bool createDatabase = false;
+    bool demo = false;
+    bool once = false;
+    int clientId = 0;
+};
+
+Options parse(QApplication &app)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "Opens the Durfkapitaal module for the taxpayers of the database alias OVIX11.\n"
+        "With no configuration at all (no OVIX_ALIASES, no alias file) a demo alias under\n"
+        "$XDG_DATA_HOME/Ovix/OVIX11 is used."));
+    parser.addHelpOption();
+    const QCommandLineOption create(QStringLiteral("create-database"),
+                                    QStringLiteral("Create an empty database with the schema when the alias has none, then exit."));
+    const QCommandLineOption demo(QStringLiteral("demo"),
+                                  QStringLiteral("Create the database when needed, add sample taxpayers, show the main window."));
+    const QCommandLineOption client(QStringLiteral("client-id"),
+                                    QStringLiteral("Open the module for this taxpayer at once."), QStringLiteral("N"));
+    const QCommandLineOption once(QStringLiteral("once"),
+                                  QStringLiteral("With --client-id: print result=<n> when the module returns, then exit."));
+    parser.addOptions({create, demo, client, once});
+    parser.process(app);
+
+    Options o;
+    o.createDatabase = parser.isSet(create);
+    o.demo = parser.isSet(demo);
+    o.once = parser.isSet(once);
+    if (parser.isSet(client)) {
+        bool ok = false;
+        o.clientId = parser.value(client).toInt(&ok);
+        if (!ok || o.clientId <= 0)
+            throw HostError(QStringLiteral("--client-id takes a positive number, not \"%1\"").arg(parser.value(client)));
+    }
+    if (o.once && o.clientId == 0)
+        throw HostError(QStringLiteral("--once needs --client-id N"));
+    return o;
+}
+
+int run(QApplication &app)
+{
+    const Options options = parse(app);
+
+    if (options.createDatabase && !options.demo && options.clientId == 0) {
+        const DatabaseLocation location = createDatabase();
+        std::printf("database %s\n", qPrintable(location.databaseFile));
+        return 0;
+    }
+
+    // The module first: when it cannot be loaded nothing is created or changed.
+    ModuleLibrary module;
+    module.load(ModuleLibrary::defaultPath());
+
+    // With no configuration at all every mode works on the demo alias and its sample rows.
+    DatabaseLocation location;
+    if (options.demo || noConfiguration()) {
+        location = createDatabase();
+        seedDemoTaxpayers(location.databaseFile);
+    } else if (options.createDatabase) {
+        location = createDatabase();
+    } else {
+        location = requireDatabase();
+    }
+
+    TaxpayerWindow window(module, location.databaseFile);
+    window.reload();
+    window.show();
+    AutoClose::fromEnvironment(&app);
+
+    if (options.clientId != 0) {
+        window.selectClient(options.clientId);
+        const int result = window.openClient(options.clientId);
+        if (options.once) {
+            std::printf("result=%d\n", result);
+            std::fflush(stdout);
+            return 0;
+        }
+    }
+    return app.exec();
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("durfkapitaal-host"));
+    try {
+        return run(app);
+    } catch (const HostError &e) {
+        std::fprintf(stderr, "durfkapitaal-host: %s\n", qPrintable(e.message()));
+    } catch (const Exception &e) {
+        std::fprintf(stderr, "durfkapitaal-host: %s\n", qPrintable(e.message()));
+    }
+    return 1;
+}
