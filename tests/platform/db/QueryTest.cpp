@@ -1,0 +1,133 @@
+// SPDX-License-Identifier: MIT
+#include "support/DbFixture.h"
+
+#include "platform/core/Exceptions.h"
+#include "platform/db/Field.h"
+#include "platform/db/Query.h"
+
+#include <optional>
+#include <vector>
+
+namespace {
+// The totals statement exactly as the module issues it.
+void setTotalsStatement(TQuery &q)
+{
+    q.sql().clear();
+    q.sql().append(QStringLiteral("UPDATE \"Tot_Pga.db\" SET Durfkapitaal = (SELECT SUM (BEDRAG) FROM \"Pga_Durfkapitaal.db\""));
+    q.sql().append(QStringLiteral("WHERE ID = :IDD) WHERE ID = :IDD"));
+}
+} // namespace
+
+class QueryTest : public DbFixture {
+protected:
+    void SetUp() override
+    {
+        DbFixture::SetUp();
+        query.setDatabaseName(Alias);
+    }
+    void TearDown() override
+    {
+        query.close();
+        DbFixture::TearDown();
+    }
+    TQuery query;
+};
+
+TEST_F(QueryTest, OneNameUsedTwiceIsOneParameter)
+{
+    setTotalsStatement(query);
+    EXPECT_EQ(query.paramCount(), 1);
+    EXPECT_EQ(&query.paramByName(QStringLiteral("idd")), &query.paramByName(QStringLiteral("IDD")));
+    EXPECT_THROW(query.paramByName(QStringLiteral("ID")), EDatabaseError);
+}
+
+TEST_F(QueryTest, AParameterWithoutValueIsRefused)
+{
+    setTotalsStatement(query);
+    try {
+        query.execSQL();
+        ADD_FAILURE() << "ran without a value";
+    } catch (const EDatabaseError &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("No value for parameter 'IDD'"));
+    }
+}
+
+struct TotalsCase {
+    const char *name;
+    std::vector<std::optional<qint64>> amounts; // loss lines of taxpayer 7, ten-thousandths
+    std::optional<qint64> expected;             // DURFKAPITAAL afterwards; nullopt = empty
+};
+
+class TotalsStatementTest : public QueryTest, public ::testing::WithParamInterface<TotalsCase> {};
+
+TEST_P(TotalsStatementTest, SetsTheSumForTheIdAndNothingElse)
+{
+    exec(QStringLiteral("INSERT INTO Tot_Pga (ID, DURFKAPITAAL) VALUES (7, 990000), (8, 120000)"));
+    exec(QStringLiteral("INSERT INTO Pga_Durfkapitaal (ID, BEDRAG) VALUES (8, 50000)"));
+    for (const auto &a : GetParam().amounts)
+        exec(QStringLiteral("INSERT INTO Pga_Durfkapitaal (ID, BEDRAG) VALUES (7, ?1)"), {a ? QVariant(*a) : QVariant()});
+    setTotalsStatement(query);
+    query.paramByName(QStringLiteral("IDD")).setAsInteger(7);
+    query.execSQL();
+    EXPECT_EQ(query.rowsAffected(), 1);
+    const QVariant total = scalar(QStringLiteral("SELECT DURFKAPITAAL FROM Tot_Pga WHERE ID = 7"));
+    if (GetParam().expected)
+        EXPECT_EQ(total.toLongLong(), *GetParam().expected);
+    else
+        EXPECT_TRUE(total.isNull()) << total.toString().toStdString();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT DURFKAPITAAL FROM Tot_Pga WHERE ID = 8")).toLongLong(), 120000);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, TotalsStatementTest,
+    ::testing::Values(TotalsCase{"TwoLines", {3000000, 7010000}, 10010000},
+                      TotalsCase{"NegativeLines", {-3000000, -7010000}, -10010000},
+                      TotalsCase{"EmptyAmountAddsNothing", {std::nullopt, 50000}, 50000},
+                      TotalsCase{"NoLinesGiveAnEmptyTotal", {}, std::nullopt},
+                      TotalsCase{"OnlyEmptyAmountsGiveAnEmptyTotal", {std::nullopt}, std::nullopt}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(QueryTest, TotalsStatementCreatesNoRowForATaxpayerWithout)
+{
+    exec(QStringLiteral("INSERT INTO Pga_Durfkapitaal (ID, BEDRAG) VALUES (7, 50000)"));
+    setTotalsStatement(query);
+    query.paramByName(QStringLiteral("IDD")).setAsInteger(7);
+    query.execSQL();
+    EXPECT_EQ(query.rowsAffected(), 0);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM Tot_Pga")).toInt(), 0);
+}
+
+TEST_F(QueryTest, ValuesAreBoundNeverPastedIntoTheText)
+{
+    exec(QStringLiteral("INSERT INTO Belplichtige (ID, CORRESP_NAAM) VALUES (7, 'Jansen')"));
+    query.sql().append(QStringLiteral("UPDATE \"Belplichtige.db\" SET CORRESP_NAAM = :NAAM WHERE ID = :ID"));
+    query.paramByName(QStringLiteral("NAAM")).setAsString(QStringLiteral("x'; DELETE FROM Belplichtige; --"));
+    query.paramByName(QStringLiteral("ID")).setAsInteger(7);
+    query.execSQL();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT CORRESP_NAAM FROM Belplichtige")).toString(),
+              QStringLiteral("x'; DELETE FROM Belplichtige; --"));
+}
+
+TEST_F(QueryTest, ASelectShowsItsRowsReadOnly)
+{
+    exec(QStringLiteral("INSERT INTO Tot_Pga (ID, DURFKAPITAAL) VALUES (7, 10000), (8, 20000), (9, 30000)"));
+    query.sql().append(QStringLiteral("SELECT ID, DURFKAPITAAL FROM \"tot_pga.DB\" WHERE ID >= :VAN ORDER BY ID"));
+    query.paramByName(QStringLiteral("VAN")).setAsInteger(8);
+    query.open();
+    EXPECT_EQ(query.recordCount(), 2);
+    EXPECT_EQ(query.fieldByName(QStringLiteral("ID"))->asInteger(), 8);
+    query.next();
+    EXPECT_EQ(query.fieldByName(QStringLiteral("DURFKAPITAAL"))->asInteger(), 3);
+    EXPECT_THROW(query.edit(), EDatabaseError);
+}
+
+TEST_F(QueryTest, AnEngineErrorCarriesTheEnginesMessage)
+{
+    query.sql().append(QStringLiteral("UPDATE \"Bestaatniet.db\" SET X = 1"));
+    try {
+        query.execSQL();
+        ADD_FAILURE() << "ran against a missing table";
+    } catch (const EDatabaseError &e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("Bestaatniet"))) << e.message().toStdString();
+    }
+}
