@@ -11,6 +11,7 @@
 #include "platform/ui/TApplication.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QFile>
 #include <QTest>
 #include <QTimer>
@@ -340,4 +341,26 @@ bool ModuleFixture::runModal(const std::function<void(TFrm_Hoofd &)> &body)
     form->showModal();
     EXPECT_TRUE(bodyDone) << "the modal loop ended before the test body finished";
     return closedByItself;
+}
+
+void ModuleFixture::clickTab(TFrm_Hoofd &form, int page)
+{
+    TPageControl *pages = form.PageControl1;
+    const QPoint at = pages->tabRect(page).center();
+    QWidget *target = pages->childAt(at);
+    if (!target)
+        target = pages;
+    QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, target->mapFrom(pages, at));
+}
+
+void ModuleFixture::click(QWidget *widget)
+{
+    QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, widget->rect().center());
+}
+
+void ModuleFixture::pressCloseButton(TFrm_Hoofd &form)
+{
+    // What the title bar's close button makes the window system send.
+    QCloseEvent event;
+    QApplication::sendEvent(&form, &event);
 }

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "platform/ui/Dialogs.h"
+
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -14,7 +16,6 @@
 #include <gtest/gtest.h>
 
 class QWidget;
-class RecordingDialogs;
 class TFrm_Hoofd;
 
 // One plain-SQL connection to the test database, apart from the engine's own: seeds rows
@@ -106,6 +107,13 @@ protected:
 
     // Seeds the taxpayer row (when wanted) and returns the form created for clientId().
     TFrm_Hoofd *openForm();
+
+    // Inside body: a mouse click on the tab of that page, as the user changes page.
+    static void clickTab(TFrm_Hoofd &form, int page);
+    // Inside body: a mouse click in the middle of a widget.
+    static void click(QWidget *widget);
+    // Inside body: the close button of the title bar (the window system's close request).
+    static void pressCloseButton(TFrm_Hoofd &form);
 
 private:
     QTemporaryDir dir_;
