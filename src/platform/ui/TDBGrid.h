@@ -97,6 +97,7 @@ public:
 
 private:
     friend class TColumnTitle;
+    friend class TDBGridColumns;
     void changed();
 
     TDBGrid *grid_;
@@ -124,6 +125,7 @@ public:
 
 private:
     friend class TDBGrid;
+    friend class TColumn;
     void rebuildDefault();
 
     TDBGrid *grid_;
@@ -148,10 +150,13 @@ public:
     void clear() { setCaption(QString()); }
 
 protected:
+    bool event(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
-    void applyColor() override;
 
 private:
+    bool atLeftSide() const;
+    bool atRightSide() const;
+
     TDBGrid *grid_;
 };
 
@@ -277,6 +282,7 @@ public:
     void gridKeyPress(QChar &key);
 
 protected:
+    bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
@@ -285,7 +291,7 @@ protected:
     void wheelEvent(QWheelEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
-    void applyColor() override;
+    void focusOutEvent(QFocusEvent *event) override;
     void applyFont() override;
 
 private:
@@ -296,29 +302,38 @@ private:
 
     int titleOffset() const { return options_.testFlag(dgTitles) ? 1 : 0; }
     int indicatorOffset() const { return 0; }
+    int lineWidth() const { return options_.testFlag(dgRowLines) ? 1 : 0; }
+    int colLineWidth() const { return options_.testFlag(dgColLines) ? 1 : 0; }
+    int borderWidth() const;
     int titleHeight() const;
+    // The area the cells are drawn in, in widget coordinates (inside border and bar).
     QRect dataArea() const;
     int columnLeft(int column) const;
-    void layoutChanged();
+    int currentDisplayRow() const;
+    void columnsChanged();
+    void linkActiveChanged();
     void dataChanged();
     void recordChanged(TField *field);
-    void editingChanged();
-    void scrolled();
     void syncTopRecord();
     void updateScrollBar();
+    void scrollBarAction(int action);
+    bool isActiveControl() const;
     void placeEditor();
+    void loadEditorText();
     bool canEditModify();
     void updateData();
     void moveBy(int distance);
     void moveCol(int column);
-    void appendRow();
-    void deleteRow();
-    void cancelEdit();
+    void nextRow();
+    void priorRow();
+    void tab(bool forward);
+    void deleteCurrentRecord();
     void ensureEditor();
-    void editorTextEdited();
-    void paintCell(int column, int displayRecNo, const QRect &rect, TGridDrawState state);
-    void paintTitle(int column, const QRect &rect);
+    void paintCell(QPainter &painter, int column, const QRect &rect, TGridDrawState state);
+    void paintTitle(QPainter &painter, int column, const QRect &rect);
     int columnAt(int x) const;
+    int columnEdgeAt(int x) const;
+    // The data row (0-based on screen) at y; -1 for the title row, -2 below the rows.
     int rowAt(int y) const;
     TDataSet *activeDataSet() const;
 
@@ -336,8 +351,11 @@ private:
     int topRecord_ = 1;       // display position of the first row shown (1-based)
     int paintingRecord_ = -1; // the row being painted, 0-based on screen; -1 when not painting
     TDBGridInplaceEdit *editor_ = nullptr;
-    bool editorShown_ = false;
-    int editorColumn_ = -1;
+    bool editorShown_ = false; // the editor mode: the editor shows while the grid is active
+    int editorColumn_ = -1;    // the column and record the editor's text belongs to
+    int editorRecord_ = -1;
+    bool refocusing_ = false;
+    bool rowHeightSet_ = false;
     QScrollBar *vertBar_ = nullptr;
     bool vertBarWanted_ = false;
     int resizingColumn_ = -1;

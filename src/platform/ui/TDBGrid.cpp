@@ -1,0 +1,1354 @@
+// SPDX-License-Identifier: MIT
+#include "platform/ui/TDBGrid.h"
+
+#include "platform/core/Dispatch.h"
+#include "platform/db/DataSet.h"
+#include "platform/db/DataSource.h"
+#include "platform/db/Field.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/win/SystemMetrics.h"
+
+#include <QApplication>
+#include <QFocusEvent>
+#include <QFontMetrics>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QWheelEvent>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int TextInset = 2;
+// How close to a title cell's right edge the mouse starts resizing the column.
+constexpr int ResizeGrip = 3;
+
+int textHeightOf(const TFont &font)
+{
+    return QFontMetrics(font.toQFont()).height();
+}
+
+} // namespace
+
+// ---- TColumnTitle -----------------------------------------------------------------------
+
+TColumnTitle::TColumnTitle()
+{
+    font_.onChange = [this] {
+        if (column_)
+            column_->changed();
+    };
+}
+
+QString TColumnTitle::caption() const
+{
+    if (!caption_.isEmpty() || !column_)
+        return caption_;
+    if (TField *f = column_->field())
+        return f->displayName();
+    return column_->fieldName();
+}
+
+void TColumnTitle::setCaption(const QString &caption)
+{
+    caption_ = caption;
+    if (column_)
+        column_->changed();
+}
+
+void TColumnTitle::setColor(TColor color)
+{
+    color_ = color;
+    if (column_)
+        column_->changed();
+}
+
+void TColumnTitle::setAlignment(TAlignment alignment)
+{
+    alignment_ = alignment;
+    if (column_)
+        column_->changed();
+}
+
+// ---- TColumn ----------------------------------------------------------------------------
+
+TColumn::TColumn(TDBGrid *grid) : grid_(grid)
+{
+    title_.column_ = this;
+    // A column starts with the grid's fonts and colour; the program changes them after.
+    font_.assign(grid->font());
+    title_.font_.assign(grid->titleFont());
+    color_ = grid->color();
+    font_.onChange = [this] { changed(); };
+}
+
+int TColumn::index() const
+{
+    const auto &items = grid_->columns_.items_;
+    for (size_t i = 0; i < items.size(); ++i)
+        if (items[i].get() == this)
+            return static_cast<int>(i);
+    return -1;
+}
+
+void TColumn::setFieldName(const QString &name)
+{
+    fieldName_ = name;
+    changed();
+}
+
+TField *TColumn::field() const
+{
+    TDataSet *ds = grid_->activeDataSet();
+    return ds && !fieldName_.isEmpty() ? ds->findField(fieldName_) : nullptr;
+}
+
+int TColumn::width() const
+{
+    if (width_ >= 0)
+        return width_;
+    // As wide as the field's display width in digits of the cell font, and never narrower
+    // than the title.
+    TField *f = field();
+    if (!f)
+        return 64;
+    int w = f->displayWidth() * QFontMetrics(font_.toQFont()).horizontalAdvance(QLatin1Char('0')) + 4;
+    if (grid_->options().testFlag(dgTitles))
+        w = std::max(w, QFontMetrics(title_.font().toQFont()).horizontalAdvance(title_.caption()) + 4);
+    return w;
+}
+
+void TColumn::setWidth(int width)
+{
+    width_ = std::max(0, width);
+    changed();
+}
+
+TAlignment TColumn::alignment() const
+{
+    if (alignment_ >= 0)
+        return static_cast<TAlignment>(alignment_);
+    if (TField *f = field())
+        return f->alignment();
+    return TAlignment::taLeftJustify;
+}
+
+void TColumn::setAlignment(TAlignment alignment)
+{
+    alignment_ = static_cast<int>(alignment);
+    changed();
+}
+
+void TColumn::setColor(TColor color)
+{
+    color_ = color;
+    changed();
+}
+
+void TColumn::changed()
+{
+    grid_->columnsChanged();
+}
+
+// ---- TDBGridColumns ---------------------------------------------------------------------
+
+TColumn *TDBGridColumns::add()
+{
+    if (!customized_) {
+        items_.clear();
+        customized_ = true;
+    }
+    items_.push_back(std::make_unique<TColumn>(grid_));
+    grid_->columnsChanged();
+    return items_.back().get();
+}
+
+void TDBGridColumns::clear()
+{
+    items_.clear();
+    customized_ = false;
+    rebuildDefault();
+    grid_->columnsChanged();
+}
+
+void TDBGridColumns::rebuildDefault()
+{
+    if (customized_)
+        return;
+    items_.clear();
+    if (TDataSet *ds = grid_->activeDataSet()) {
+        for (int i = 0; i < ds->fieldCount(); ++i) {
+            auto column = std::make_unique<TColumn>(grid_);
+            column->fieldName_ = ds->field(i)->fieldName();
+            items_.push_back(std::move(column));
+        }
+    }
+}
+
+// ---- TDBGridInplaceEdit -----------------------------------------------------------------
+
+TDBGridInplaceEdit::TDBGridInplaceEdit(TDBGrid *grid) : QLineEdit(grid), TWinControl(grid, this), grid_(grid)
+{
+    initColor(clWindow);
+    TControl::applyColor();
+    setFrame(false);
+    setTextMargins(TextInset - 1, 0, 0, 0);
+    setContextMenuPolicy(Qt::NoContextMenu);
+    setFocusPolicy(Qt::ClickFocus);
+    setParentFont(false);
+    hide();
+    QObject::connect(this, &QLineEdit::textEdited, this, [this] {
+        if (grid_->dataLink_.editing())
+            grid_->dataLink_.setModified();
+    });
+}
+
+TDBGridInplaceEdit::~TDBGridInplaceEdit()
+{
+    destroyComponents();
+}
+
+TControl *TDBGridInplaceEdit::keyTarget()
+{
+    return grid_;
+}
+
+QString TDBGridInplaceEdit::caption() const
+{
+    return QLineEdit::text();
+}
+
+void TDBGridInplaceEdit::setCaption(const QString &caption)
+{
+    QLineEdit::setText(caption);
+}
+
+bool TDBGridInplaceEdit::atLeftSide() const
+{
+    const int len = static_cast<int>(QLineEdit::text().size());
+    if (!hasSelectedText())
+        return cursorPosition() == 0;
+    return selectionStart() == 0 && selectionLength() == len;
+}
+
+bool TDBGridInplaceEdit::atRightSide() const
+{
+    const int len = static_cast<int>(QLineEdit::text().size());
+    if (!hasSelectedText())
+        return cursorPosition() == len;
+    return selectionStart() == 0 && selectionLength() == len;
+}
+
+bool TDBGridInplaceEdit::event(QEvent *event)
+{
+    // Tab belongs to the grid (moving between cells), not to the focus chain.
+    if (event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)
+            && !(key->modifiers() & (Qt::AltModifier | Qt::ControlModifier))
+            && grid_->options().testFlag(dgTabs)) {
+            keyPressEvent(key);
+            return true;
+        }
+    }
+    return QLineEdit::event(event);
+}
+
+void TDBGridInplaceEdit::keyPressEvent(QKeyEvent *event)
+{
+    dispatch::guarded([&] {
+        event->accept();
+        const quint16 vk = virtualKeyFromQt(event->key(), event->modifiers());
+        const TShiftState shift = shiftStateFromQt(event->modifiers());
+        // A key that arrives while the editor is hidden is the grid's.
+        if (!isVisible()) {
+            quint16 k = vk;
+            grid_->gridKeyDown(k, shift);
+            if (k != 0) {
+                QChar ch = keyCharFromQt(*event);
+                if (!ch.isNull())
+                    grid_->gridKeyPress(ch);
+            }
+            return;
+        }
+        bool toGrid = false;
+        switch (vk) {
+        case VK_UP:
+        case VK_DOWN:
+        case VK_PRIOR:
+        case VK_NEXT:
+        case VK_ESCAPE:
+            toGrid = true;
+            break;
+        case VK_LEFT:
+        case VK_HOME:
+            toGrid = shift.contains(ssCtrl) || (!shift.contains(ssShift) && atLeftSide());
+            break;
+        case VK_RIGHT:
+        case VK_END:
+            toGrid = shift.contains(ssCtrl) || (!shift.contains(ssShift) && atRightSide());
+            break;
+        case VK_DELETE:
+            toGrid = shift.contains(ssCtrl);
+            break;
+        case VK_TAB:
+            toGrid = !shift.contains(ssAlt) && grid_->options().testFlag(dgTabs);
+            break;
+        case VK_F2:
+            return;
+        default:
+            break;
+        }
+        if (toGrid) {
+            quint16 k = vk;
+            grid_->gridKeyDown(k, shift);
+            return;
+        }
+        if (vk == VK_RETURN) {
+            QChar ch(0x0D);
+            grid_->gridKeyPress(ch);
+            return;
+        }
+        const QString t = event->text();
+        const bool changes = (!t.isEmpty() && t.at(0).isPrint()) || event->key() == Qt::Key_Backspace
+                             || event->key() == Qt::Key_Delete || event->matches(QKeySequence::Paste)
+                             || event->matches(QKeySequence::Cut) || event->matches(QKeySequence::Undo)
+                             || event->matches(QKeySequence::Redo);
+        if (changes && !grid_->canEditModify())
+            return;
+        event->ignore();
+        QLineEdit::keyPressEvent(event);
+    });
+}
+
+// ---- TGridDataLink ----------------------------------------------------------------------
+
+int TGridDataLink::activeRecord() const
+{
+    if (grid_->paintingRecord_ >= 0)
+        return grid_->paintingRecord_;
+    return std::max(0, grid_->currentDisplayRow());
+}
+
+int TGridDataLink::bufferCount() const
+{
+    return std::max(1, grid_->visibleRowCount());
+}
+
+int TGridDataLink::recordCount() const
+{
+    TDataSet *ds = dataSet();
+    if (!active() || !ds)
+        return 0;
+    const int count = ds->displayRecordCount();
+    return std::clamp(count - grid_->topRecord_ + 1, 0, bufferCount());
+}
+
+void TGridDataLink::reset()
+{
+    // The first Escape takes back the typing, the next one the record.
+    if (modified_) {
+        modified_ = false;
+        grid_->loadEditorText();
+    } else if (TDataSet *ds = dataSet(); ds && active()) {
+        ds->cancel();
+    }
+}
+
+void TGridDataLink::activeChanged()
+{
+    grid_->linkActiveChanged();
+}
+
+void TGridDataLink::dataSetChanged()
+{
+    grid_->dataChanged();
+}
+
+void TGridDataLink::recordChanged(TField *field)
+{
+    grid_->recordChanged(field);
+}
+
+void TGridDataLink::editingChanged()
+{
+    if (!editing())
+        modified_ = false;
+    grid_->update();
+}
+
+void TGridDataLink::updateData()
+{
+    if (modified_) {
+        grid_->updateData();
+        modified_ = false;
+    }
+}
+
+void TGridDataLink::dataSetScrolled(int)
+{
+    grid_->dataChanged();
+}
+
+void TGridDataLink::layoutChanged()
+{
+    grid_->linkActiveChanged();
+}
+
+// ---- TDBGrid ----------------------------------------------------------------------------
+
+TDBGrid::TDBGrid(TComponent *owner)
+    : QWidget(nullptr), TWinControl(owner, this), dataLink_(this), columns_(this)
+{
+    options_ = dgEditing | dgTitles | dgColumnResize | dgColLines | dgRowLines | dgTabs
+               | dgConfirmDelete | dgCancelOnExit;
+    initColor(clWindow);
+    TControl::applyColor();
+    titleFont_.assign(font());
+    titleFont_.onChange = [this] { columnsChanged(); };
+    setTabStop(true);
+    setFocusPolicy(Qt::StrongFocus);
+    setMouseTracking(true);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    vertBar_ = new QScrollBar(Qt::Vertical, this);
+    vertBar_->setFocusPolicy(Qt::NoFocus);
+    vertBar_->hide();
+    QObject::connect(vertBar_, &QScrollBar::actionTriggered, this,
+                     [this](int action) { dispatch::guarded([&] { scrollBarAction(action); }); });
+    TDBGrid::applyFont();
+}
+
+TDBGrid::~TDBGrid()
+{
+    destroyComponents();
+    editor_ = nullptr;
+    dataLink_.setDataSource(nullptr);
+}
+
+TDataSet *TDBGrid::activeDataSet() const
+{
+    TDataSet *ds = dataLink_.dataSet();
+    return dataLink_.active() && ds ? ds : nullptr;
+}
+
+void TDBGrid::setDataSource(TDataSource *source)
+{
+    dataLink_.setDataSource(source);
+    linkActiveChanged();
+}
+
+int TDBGrid::fieldCount() const
+{
+    int n = 0;
+    for (int i = 0; i < columns_.count(); ++i)
+        if (columns_.items(i)->field())
+            ++n;
+    return n;
+}
+
+TField *TDBGrid::fields(int index) const
+{
+    int n = 0;
+    for (int i = 0; i < columns_.count(); ++i) {
+        if (TField *f = columns_.items(i)->field()) {
+            if (n == index)
+                return f;
+            ++n;
+        }
+    }
+    return nullptr;
+}
+
+void TDBGrid::setSelectedIndex(int index)
+{
+    moveCol(index);
+}
+
+TField *TDBGrid::selectedField() const
+{
+    if (selectedIndex_ < 0 || selectedIndex_ >= columns_.count())
+        return nullptr;
+    return columns_.items(selectedIndex_)->field();
+}
+
+void TDBGrid::setSelectedField(TField *field)
+{
+    for (int i = 0; i < columns_.count(); ++i)
+        if (field && columns_.items(i)->field() == field) {
+            moveCol(i);
+            return;
+        }
+}
+
+int TDBGrid::currentDisplayRow() const
+{
+    TDataSet *ds = activeDataSet();
+    if (!ds)
+        return -1;
+    const int recNo = ds->displayRecNo();
+    return recNo > 0 ? recNo - topRecord_ : -1;
+}
+
+int TDBGrid::row() const
+{
+    return titleOffset() + std::max(0, currentDisplayRow());
+}
+
+int TDBGrid::borderWidth() const
+{
+    if (borderStyle_ == bsNone)
+        return 0;
+    return ctl3D_ ? 2 : 1;
+}
+
+int TDBGrid::titleHeight() const
+{
+    if (!options_.testFlag(dgTitles))
+        return 0;
+    int h = 0;
+    for (int i = 0; i < columns_.count(); ++i)
+        h = std::max(h, textHeightOf(columns_.items(i)->title().font()) + 4);
+    if (h == 0)
+        h = textHeightOf(titleFont_) + 4;
+    return h;
+}
+
+int TDBGrid::rowHeight(int gridRow) const
+{
+    return gridRow < titleOffset() ? titleHeight() : defaultRowHeight_;
+}
+
+void TDBGrid::setDefaultRowHeight(int height)
+{
+    defaultRowHeight_ = std::max(1, height);
+    rowHeightSet_ = true;
+    columnsChanged();
+}
+
+QRect TDBGrid::dataArea() const
+{
+    const int b = borderWidth();
+    QRect r = QWidget::rect().adjusted(b, b, -b, -b);
+    if (vertBar_->isVisible())
+        r.setRight(r.right() - vertBar_->width());
+    return r;
+}
+
+int TDBGrid::visibleRowCount() const
+{
+    const int h = dataArea().height() - (titleOffset() ? titleHeight() + lineWidth() : 0);
+    return std::max(0, h / (defaultRowHeight_ + lineWidth()));
+}
+
+int TDBGrid::columnLeft(int column) const
+{
+    int x = dataArea().left();
+    for (int i = 0; i < column && i < columns_.count(); ++i)
+        x += columns_.items(i)->width() + colLineWidth();
+    return x;
+}
+
+QRect TDBGrid::cellRect(int column, int gridRow) const
+{
+    if (column < 0 || column >= columns_.count())
+        return QRect();
+    const QRect area = dataArea();
+    int y = area.top();
+    if (gridRow >= titleOffset()) {
+        if (titleOffset())
+            y += titleHeight() + lineWidth();
+        y += (gridRow - titleOffset()) * (defaultRowHeight_ + lineWidth());
+    }
+    return QRect(columnLeft(column), y, columns_.items(column)->width(), rowHeight(gridRow));
+}
+
+void TDBGrid::setOptions(TDBGridOptions options)
+{
+    options_ = options;
+    if (!options_.testFlag(dgEditing) && editorShown_)
+        hideEditor();
+    columnsChanged();
+}
+
+void TDBGrid::setBorderStyle(TBorderStyle style)
+{
+    borderStyle_ = style;
+    columnsChanged();
+}
+
+void TDBGrid::setCtl3D(bool on)
+{
+    ctl3D_ = on;
+    columnsChanged();
+}
+
+void TDBGrid::applyFont()
+{
+    TControl::applyFont();
+    // The rows follow the font until the program sets their height.
+    if (!rowHeightSet_)
+        defaultRowHeight_ = textHeightOf(font()) + 3 + lineWidth();
+    if (editor_)
+        editor_->setFont(font());
+    update();
+}
+
+void TDBGrid::columnsChanged()
+{
+    if (selectedIndex_ >= columns_.count())
+        selectedIndex_ = std::max(0, columns_.count() - 1);
+    updateScrollBar();
+    placeEditor();
+    update();
+}
+
+void TDBGrid::linkActiveChanged()
+{
+    columns_.rebuildDefault();
+    topRecord_ = 1;
+    if (!dataLink_.active()) {
+        editorShown_ = false;
+        if (editor_)
+            editor_->hide();
+    }
+    dataChanged();
+}
+
+void TDBGrid::syncTopRecord()
+{
+    TDataSet *ds = activeDataSet();
+    if (!ds) {
+        topRecord_ = 1;
+        return;
+    }
+    const int count = ds->displayRecordCount();
+    const int fit = std::max(1, visibleRowCount());
+    const int cur = ds->displayRecNo();
+    topRecord_ = std::clamp(topRecord_, 1, std::max(1, count - fit + 1));
+    if (cur > 0) {
+        if (cur < topRecord_)
+            topRecord_ = cur;
+        else if (cur >= topRecord_ + fit)
+            topRecord_ = cur - fit + 1;
+    }
+}
+
+void TDBGrid::dataChanged()
+{
+    syncTopRecord();
+    updateScrollBar();
+    if (!dataLink_.modified())
+        loadEditorText();
+    placeEditor();
+    update();
+}
+
+void TDBGrid::recordChanged(TField *field)
+{
+    if (!dataLink_.modified() && (!field || field == selectedField()))
+        loadEditorText();
+    update();
+}
+
+void TDBGrid::showVerticalScrollBar(bool show)
+{
+    vertBarWanted_ = show;
+    updateScrollBar();
+}
+
+bool TDBGrid::verticalScrollBarVisible() const
+{
+    return vertBar_->isVisible();
+}
+
+void TDBGrid::updateScrollBar()
+{
+    TDataSet *ds = activeDataSet();
+    const int count = ds ? ds->displayRecordCount() : 0;
+    const int b = borderWidth();
+    const int w = GetSystemMetrics(SM_CXVSCROLL);
+    vertBar_->setGeometry(QWidget::width() - b - w, b, w, std::max(0, QWidget::height() - 2 * b));
+    // Visible rows depend on whether the bar is there; the bar only on what the rows need.
+    bool show = vertBarWanted_;
+    if (!show) {
+        vertBar_->hide();
+        show = count > visibleRowCount();
+    }
+    vertBar_->setVisible(show);
+    const QSignalBlocker block(vertBar_);
+    vertBar_->setRange(0, std::max(0, count - 1));
+    vertBar_->setPageStep(std::max(1, visibleRowCount()));
+    vertBar_->setValue(ds ? std::max(0, ds->displayRecNo() - 1) : 0);
+    vertBar_->setEnabled(count > 1);
+}
+
+void TDBGrid::scrollBarAction(int action)
+{
+    TDataSet *ds = activeDataSet();
+    if (!ds)
+        return;
+    switch (action) {
+    case QAbstractSlider::SliderSingleStepAdd: nextRow(); break;
+    case QAbstractSlider::SliderSingleStepSub: priorRow(); break;
+    case QAbstractSlider::SliderPageStepAdd: moveBy(std::max(1, visibleRowCount())); break;
+    case QAbstractSlider::SliderPageStepSub: moveBy(-std::max(1, visibleRowCount())); break;
+    case QAbstractSlider::SliderToMinimum: ds->first(); break;
+    case QAbstractSlider::SliderToMaximum: ds->last(); break;
+    case QAbstractSlider::SliderMove:
+        moveBy(vertBar_->sliderPosition() + 1 - ds->displayRecNo());
+        break;
+    default: break;
+    }
+    updateScrollBar();
+}
+
+bool TDBGrid::isActiveControl() const
+{
+    const QWidget *f = QApplication::focusWidget();
+    return f && (f == this || (editor_ && f == editor_));
+}
+
+bool TDBGrid::canFocus() const
+{
+    return TWinControl::canFocus();
+}
+
+bool TDBGrid::focused() const
+{
+    return QApplication::focusWidget() == this;
+}
+
+// ---- the cell editor --------------------------------------------------------------------
+
+void TDBGrid::ensureEditor()
+{
+    if (editor_)
+        return;
+    editor_ = new TDBGridInplaceEdit(this);
+    editor_->setFont(font());
+}
+
+void TDBGrid::loadEditorText()
+{
+    if (!editor_)
+        return;
+    TField *f = selectedField();
+    editor_->setCaption(f && activeDataSet() ? f->text() : QString());
+    auto *stringField = dynamic_cast<TStringField *>(f);
+    editor_->setMaxLength(stringField ? stringField->size() : 32767);
+    editorColumn_ = selectedIndex_;
+    TDataSet *ds = activeDataSet();
+    editorRecord_ = ds ? ds->displayRecNo() : -1;
+    editor_->selectAll();
+}
+
+void TDBGrid::placeEditor()
+{
+    if (!editor_)
+        return;
+    const bool canShow = editorShown_ && options_.testFlag(dgEditing) && !options_.testFlag(dgRowSelect)
+                         && activeDataSet() && selectedField()
+                         && (options_.testFlag(dgAlwaysShowEditor) || isActiveControl());
+    if (!canShow) {
+        if (editor_->isVisible()) {
+            if (editor_->hasFocus())
+                QWidget::setFocus(Qt::OtherFocusReason);
+            editor_->hide();
+        }
+        return;
+    }
+    TDataSet *ds = activeDataSet();
+    if ((editorColumn_ != selectedIndex_ || editorRecord_ != ds->displayRecNo()) && !dataLink_.modified())
+        loadEditorText();
+    const QRect r = cellRect(selectedIndex_, row()).intersected(dataArea());
+    editor_->setGeometry(r);
+    if (!editor_->isVisible())
+        editor_->show();
+    if (QApplication::focusWidget() == this)
+        editor_->QLineEdit::setFocus(Qt::OtherFocusReason);
+}
+
+bool TDBGrid::canEditModify()
+{
+    if (readOnly_ || !options_.testFlag(dgEditing) || !dataLink_.active() || dataLink_.readOnly())
+        return false;
+    if (selectedIndex_ < 0 || selectedIndex_ >= columns_.count() || columns_.items(selectedIndex_)->readOnly())
+        return false;
+    TField *f = selectedField();
+    if (!f || f->readOnly() || f->calculated())
+        return false;
+    dataLink_.edit();
+    if (!dataLink_.editing())
+        return false;
+    dataLink_.setModified();
+    return true;
+}
+
+void TDBGrid::updateData()
+{
+    if (!editor_)
+        return;
+    const int column = editorColumn_ >= 0 ? editorColumn_ : selectedIndex_;
+    if (column < 0 || column >= columns_.count())
+        return;
+    if (TField *f = columns_.items(column)->field())
+        f->setAsString(editor_->caption());
+}
+
+void TDBGrid::setEditorMode(bool on)
+{
+    if (on)
+        showEditor();
+    else
+        hideEditor();
+}
+
+void TDBGrid::showEditor()
+{
+    if (!options_.testFlag(dgEditing) || options_.testFlag(dgRowSelect) || !activeDataSet() || !selectedField())
+        return;
+    ensureEditor();
+    const bool wasShown = editorShown_ && editor_->isVisible();
+    editorShown_ = true;
+    if (!wasShown && !dataLink_.modified())
+        loadEditorText();
+    placeEditor();
+}
+
+void TDBGrid::hideEditor()
+{
+    if (!editorShown_)
+        return;
+    if (dataLink_.active())
+        dataLink_.updateRecord();
+    editorShown_ = false;
+    placeEditor();
+    update();
+}
+
+// ---- moving -----------------------------------------------------------------------------
+
+void TDBGrid::moveBy(int distance)
+{
+    if (TDataSet *ds = activeDataSet())
+        ds->moveBy(distance);
+}
+
+void TDBGrid::moveCol(int column)
+{
+    if (columns_.count() == 0)
+        return;
+    column = std::clamp(column, 0, columns_.count() - 1);
+    // The text typed for the column being left goes into its field first; if it does not
+    // store, the cursor stays.
+    if (dataLink_.active())
+        dataLink_.updateRecord();
+    if (column == selectedIndex_) {
+        update();
+        return;
+    }
+    if (onColExit)
+        onColExit(this);
+    if (!options_.testFlag(dgAlwaysShowEditor) && editorShown_)
+        hideEditor();
+    selectedIndex_ = column;
+    if (onColEnter)
+        onColEnter(this);
+    if (!dataLink_.modified())
+        loadEditorText();
+    placeEditor();
+    update();
+}
+
+void TDBGrid::nextRow()
+{
+    TDataSet *ds = activeDataSet();
+    if (!ds)
+        return;
+    // A new line nobody typed in is not followed by another one.
+    if (ds->state() == TDataSetState::dsInsert && !ds->modified() && !dataLink_.modified()) {
+        if (ds->displayRecNo() >= ds->displayRecordCount())
+            return;
+        ds->cancel();
+        return;
+    }
+    const int moved = ds->moveBy(1);
+    if (moved == 0 && options_.testFlag(dgEditing) && !readOnly_ && ds->canModify())
+        ds->append();
+}
+
+void TDBGrid::priorRow()
+{
+    TDataSet *ds = activeDataSet();
+    if (!ds)
+        return;
+    if (ds->state() == TDataSetState::dsInsert && !ds->modified() && !dataLink_.modified()
+        && ds->displayRecNo() >= ds->displayRecordCount()) {
+        ds->cancel();
+        return;
+    }
+    ds->moveBy(-1);
+}
+
+void TDBGrid::tab(bool forward)
+{
+    const int n = columns_.count();
+    if (n == 0)
+        return;
+    int column = selectedIndex_ + (forward ? 1 : -1);
+    if (column >= n) {
+        nextRow();
+        column = 0;
+    } else if (column < 0) {
+        priorRow();
+        column = n - 1;
+    }
+    moveCol(column);
+}
+
+void TDBGrid::deleteCurrentRecord()
+{
+    TDataSet *ds = activeDataSet();
+    if (!ds || readOnly_ || ds->isEmpty() || !ds->canModify())
+        return;
+    if (options_.testFlag(dgConfirmDelete)
+        && MessageDlg(QStringLiteral("Delete record?"), mtConfirmation, {mbOK, mbCancel}, 0) == mrCancel)
+        return;
+    ds->deleteRecord();
+}
+
+void TDBGrid::gridKeyDown(quint16 &key, TShiftState shift)
+{
+    TDataSet *ds = activeDataSet();
+    if (!ds)
+        return;
+    const bool ctrl = shift.contains(ssCtrl);
+    if (ctrl) {
+        switch (key) {
+        case VK_UP:
+        case VK_PRIOR: moveBy(-dataLink_.activeRecord()); break;
+        case VK_DOWN:
+        case VK_NEXT: moveBy(dataLink_.recordCount() - dataLink_.activeRecord() - 1); break;
+        case VK_LEFT: moveCol(0); break;
+        case VK_RIGHT: moveCol(columns_.count() - 1); break;
+        case VK_HOME: ds->first(); break;
+        case VK_END: ds->last(); break;
+        case VK_DELETE: deleteCurrentRecord(); break;
+        default: return;
+        }
+        key = 0;
+        return;
+    }
+    switch (key) {
+    case VK_UP: priorRow(); break;
+    case VK_DOWN: nextRow(); break;
+    case VK_LEFT: moveCol(selectedIndex_ - 1); break;
+    case VK_RIGHT: moveCol(selectedIndex_ + 1); break;
+    case VK_HOME: moveCol(0); break;
+    case VK_END: moveCol(columns_.count() - 1); break;
+    case VK_NEXT: moveBy(std::max(1, visibleRowCount())); break;
+    case VK_PRIOR: moveBy(-std::max(1, visibleRowCount())); break;
+    case VK_TAB:
+        if (!options_.testFlag(dgTabs) || shift.contains(ssAlt))
+            return;
+        tab(!shift.contains(ssShift));
+        break;
+    case VK_ESCAPE:
+        dataLink_.reset();
+        if (!options_.testFlag(dgAlwaysShowEditor))
+            hideEditor();
+        break;
+    case VK_F2: showEditor(); break;
+    default: return;
+    }
+    key = 0;
+}
+
+void TDBGrid::gridKeyPress(QChar &key)
+{
+    if (!activeDataSet())
+        return;
+    const char16_t c = key.unicode();
+    if (c == 0x0D) {
+        // Enter shows the editor, or stores its text and hides it.
+        if (!options_.testFlag(dgAlwaysShowEditor)) {
+            if (editorShown_)
+                hideEditor();
+            else
+                showEditor();
+        }
+        key = QChar();
+        return;
+    }
+    if (!options_.testFlag(dgEditing) || !(c == 0x08 || c >= 0x20) || c == 0x7F)
+        return;
+    // Typing into the grid opens the editor with the character in place of the cell's text.
+    if (!canEditModify())
+        return;
+    showEditor();
+    if (!editor_ || !editor_->isVisible())
+        return;
+    if (c == 0x08)
+        editor_->backspace();
+    else
+        editor_->insert(QString(key));
+    dataLink_.setModified();
+    key = QChar();
+}
+
+// ---- focus ------------------------------------------------------------------------------
+
+void TDBGrid::focusInEvent(QFocusEvent *event)
+{
+    QWidget::focusInEvent(event);
+    dispatch::guarded([&] {
+        // Coming back by keyboard to a grid in editor mode goes on in the editor.
+        const auto reason = event->reason();
+        if (editorShown_ && (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason))
+            placeEditor();
+        update();
+    });
+}
+
+void TDBGrid::focusOutEvent(QFocusEvent *event)
+{
+    QWidget::focusOutEvent(event);
+    update();
+}
+
+void TDBGrid::doEnter()
+{
+    if (refocusing_)
+        return;
+    TWinControl::doEnter();
+    update();
+}
+
+void TDBGrid::doExit()
+{
+    try {
+        if (TDataSet *ds = activeDataSet()) {
+            if (options_.testFlag(dgCancelOnExit) && ds->state() == TDataSetState::dsInsert && !ds->modified()
+                && !dataLink_.modified())
+                ds->cancel();
+            else
+                dataLink_.updateRecord();
+        }
+    } catch (...) {
+        // What was typed did not store: the grid keeps the focus, and taking it back is no
+        // new entry.
+        refocusing_ = true;
+        QWidget::setFocus(Qt::OtherFocusReason);
+        refocusing_ = false;
+        dispatch::handleCurrent();
+        return;
+    }
+    TWinControl::doExit();
+    if (!options_.testFlag(dgAlwaysShowEditor) && editorShown_) {
+        editorShown_ = false;
+        placeEditor();
+    }
+    update();
+}
+
+// ---- Qt events --------------------------------------------------------------------------
+
+bool TDBGrid::event(QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)
+            && !(key->modifiers() & (Qt::AltModifier | Qt::ControlModifier)) && options_.testFlag(dgTabs)) {
+            keyPressEvent(key);
+            return true;
+        }
+    }
+    return QWidget::event(event);
+}
+
+void TDBGrid::keyPressEvent(QKeyEvent *event)
+{
+    dispatch::guarded([&] {
+        event->accept();
+        quint16 vk = virtualKeyFromQt(event->key(), event->modifiers());
+        gridKeyDown(vk, shiftStateFromQt(event->modifiers()));
+        if (vk == 0)
+            return;
+        QChar ch = keyCharFromQt(*event);
+        if (ch.isNull()) {
+            event->ignore();
+            return;
+        }
+        // With the editor open the typing goes on there.
+        if (editor_ && editor_->isVisible() && ch.unicode() != 0x0D) {
+            QApplication::sendEvent(editor_, event);
+            return;
+        }
+        gridKeyPress(ch);
+    });
+}
+
+int TDBGrid::columnAt(int x) const
+{
+    for (int i = 0; i < columns_.count(); ++i) {
+        const int left = columnLeft(i);
+        if (x >= left && x < left + columns_.items(i)->width() + colLineWidth())
+            return i;
+    }
+    return -1;
+}
+
+int TDBGrid::columnEdgeAt(int x) const
+{
+    for (int i = 0; i < columns_.count(); ++i) {
+        const int right = columnLeft(i) + columns_.items(i)->width();
+        if (std::abs(x - right) <= ResizeGrip)
+            return i;
+    }
+    return -1;
+}
+
+int TDBGrid::rowAt(int y) const
+{
+    const QRect area = dataArea();
+    int top = area.top();
+    if (titleOffset()) {
+        top += titleHeight() + lineWidth();
+        if (y < top)
+            return -1;
+    }
+    const int r = (y - top) / (defaultRowHeight_ + lineWidth());
+    return y >= top && r < visibleRowCount() ? r : -2;
+}
+
+void TDBGrid::mousePressEvent(QMouseEvent *event)
+{
+    dispatch::guarded([&] {
+        if (event->button() != Qt::LeftButton)
+            return;
+        // The click takes the focus from the editor first, as the toolkit's grid does; the
+        // editor's text is stored when the row or column is left.
+        if (QApplication::focusWidget() != this)
+            QWidget::setFocus(Qt::MouseFocusReason);
+        if (QApplication::focusWidget() != this)
+            return;
+        const QPoint p = event->position().toPoint();
+        const int r = rowAt(p.y());
+        if (r == -1) {
+            const int edge = columnEdgeAt(p.x());
+            if (edge >= 0 && options_.testFlag(dgColumnResize)) {
+                resizingColumn_ = edge;
+                resizeStartX_ = p.x();
+                resizeStartWidth_ = columns_.items(edge)->width();
+            }
+            return;
+        }
+        TDataSet *ds = activeDataSet();
+        const int column = columnAt(p.x());
+        if (!ds || r < 0 || column < 0)
+            return;
+        const int target = topRecord_ + r;
+        if (target > ds->displayRecordCount())
+            return;
+        const bool sameCell = target == ds->displayRecNo() && column == selectedIndex_;
+        if (target != ds->displayRecNo())
+            ds->moveBy(target - ds->displayRecNo());
+        moveCol(column);
+        if (sameCell && options_.testFlag(dgEditing))
+            showEditor();
+        else
+            placeEditor();
+    });
+}
+
+void TDBGrid::mouseMoveEvent(QMouseEvent *event)
+{
+    dispatch::guarded([&] {
+        const QPoint p = event->position().toPoint();
+        if (resizingColumn_ >= 0) {
+            columns_.items(resizingColumn_)->setWidth(std::max(1, resizeStartWidth_ + p.x() - resizeStartX_));
+            return;
+        }
+        const bool onEdge = options_.testFlag(dgColumnResize) && rowAt(p.y()) == -1 && columnEdgeAt(p.x()) >= 0;
+        setCursor(onEdge ? Qt::SplitHCursor : Qt::ArrowCursor);
+    });
+}
+
+void TDBGrid::mouseReleaseEvent(QMouseEvent *)
+{
+    resizingColumn_ = -1;
+}
+
+void TDBGrid::wheelEvent(QWheelEvent *event)
+{
+    dispatch::guarded([&] {
+        const int steps = event->angleDelta().y() / 120;
+        if (steps != 0)
+            moveBy(-steps);
+        event->accept();
+    });
+}
+
+void TDBGrid::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    dispatch::guarded([&] {
+        syncTopRecord();
+        updateScrollBar();
+        placeEditor();
+    });
+}
+
+// ---- painting ---------------------------------------------------------------------------
+
+void TDBGrid::defaultDrawColumnCell(const QRect &rect, int dataCol, TColumn *column, TGridDrawState state)
+{
+    Q_UNUSED(dataCol);
+    Q_UNUSED(state);
+    if (!column)
+        return;
+    TField *f = column->field();
+    const QString text = f ? f->displayText() : QString();
+    int x = rect.left() + TextInset;
+    const int textWidth = canvas_.textWidth(text);
+    switch (column->alignment()) {
+    case TAlignment::taRightJustify: x = rect.right() + 1 - TextInset - textWidth; break;
+    case TAlignment::taCenter: x = rect.left() + (rect.width() - textWidth) / 2; break;
+    case TAlignment::taLeftJustify: break;
+    }
+    canvas_.textRect(rect, x, rect.top() + TextInset, text);
+}
+
+void TDBGrid::paintTitle(QPainter &painter, int column, const QRect &rect)
+{
+    TColumn *c = columns_.items(column);
+    canvas_.brush().setColor(c->title().color());
+    canvas_.brush().style = bsSolid;
+    canvas_.font().assign(c->title().font());
+    const QString text = c->title().caption();
+    int x = rect.left() + TextInset;
+    const int textWidth = canvas_.textWidth(text);
+    if (c->title().alignment() == TAlignment::taRightJustify)
+        x = rect.right() + 1 - TextInset - textWidth;
+    else if (c->title().alignment() == TAlignment::taCenter)
+        x = rect.left() + (rect.width() - textWidth) / 2;
+    canvas_.textRect(rect, x, rect.top() + TextInset, text);
+    if (ctl3D_) {
+        // The raised edge of a fixed cell.
+        painter.setPen(toQColor(clBtnHighlight));
+        painter.drawLine(rect.topLeft(), rect.topRight());
+        painter.drawLine(rect.topLeft(), rect.bottomLeft());
+        painter.setPen(toQColor(clBtnShadow));
+        painter.drawLine(rect.bottomLeft(), rect.bottomRight());
+        painter.drawLine(rect.topRight(), rect.bottomRight());
+    }
+}
+
+void TDBGrid::paintCell(QPainter &painter, int column, const QRect &rect, TGridDrawState state)
+{
+    Q_UNUSED(painter);
+    TColumn *c = columns_.items(column);
+    canvas_.brush().style = bsSolid;
+    canvas_.brush().setColor(c->color());
+    canvas_.font().assign(c->font());
+    const bool gridFocused = QApplication::focusWidget() == this;
+    if (state.testFlag(gdSelected) && (gridFocused || options_.testFlag(dgAlwaysShowSelection))) {
+        canvas_.brush().setColor(clHighlight);
+        canvas_.font().setColor(clHighlightText);
+    }
+    if (defaultDrawing_)
+        defaultDrawColumnCell(rect, column, c, state);
+    if (onDrawColumnCell)
+        onDrawColumnCell(this, rect, column, c, state);
+    if (defaultDrawing_ && state.testFlag(gdSelected) && gridFocused && !options_.testFlag(dgRowSelect)) {
+        canvas_.pen().setColor(canvas_.font().color());
+        canvas_.drawFocusRect(rect);
+    }
+}
+
+void TDBGrid::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    canvas_.beginPaint(&painter);
+    dispatch::guarded([&] {
+        const QRect whole = QWidget::rect();
+        painter.fillRect(whole, toQColor(color()));
+        const QRect area = dataArea();
+        painter.setClipRect(area);
+        const int n = columns_.count();
+        const int lw = lineWidth();
+        const QColor lineColor = toQColor(clSilver);
+        if (titleOffset()) {
+            for (int i = 0; i < n; ++i)
+                paintTitle(painter, i, cellRect(i, 0));
+            if (lw) {
+                painter.setPen(lineColor);
+                const int y = area.top() + titleHeight();
+                painter.drawLine(area.left(), y, area.right(), y);
+            }
+        }
+        TDataSet *ds = activeDataSet();
+        if (ds) {
+            const int count = ds->displayRecordCount();
+            const int rows = std::min(visibleRowCount(), count - topRecord_ + 1);
+            const int current = ds->displayRecNo();
+            const bool gridFocused = QApplication::focusWidget() == this;
+            for (int r = 0; r < rows; ++r) {
+                const int recNo = topRecord_ + r;
+                TDataSet::DisplayRecord shown(ds, recNo);
+                paintingRecord_ = r;
+                for (int i = 0; i < n; ++i) {
+                    TGridDrawState state;
+                    if (recNo == current && i == selectedIndex_) {
+                        state |= gdSelected;
+                        if (gridFocused)
+                            state |= gdFocused;
+                    }
+                    const QRect cell = cellRect(i, titleOffset() + r);
+                    paintCell(painter, i, cell, state);
+                }
+                paintingRecord_ = -1;
+                if (lw) {
+                    painter.setPen(lineColor);
+                    const QRect last = cellRect(0, titleOffset() + r);
+                    const int y = last.bottom() + 1;
+                    painter.drawLine(area.left(), y, columnLeft(n) - 1, y);
+                }
+            }
+        }
+        if (colLineWidth()) {
+            painter.setPen(lineColor);
+            for (int i = 0; i < n; ++i) {
+                const int x = columnLeft(i) + columns_.items(i)->width();
+                painter.drawLine(x, area.top(), x, area.bottom());
+            }
+        }
+        painter.setClipping(false);
+        if (borderStyle_ == bsSingle) {
+            if (ctl3D_) {
+                // The sunken double edge.
+                const QRect r = whole.adjusted(0, 0, -1, -1);
+                painter.setPen(toQColor(clBtnShadow));
+                painter.drawLine(r.topLeft(), r.topRight());
+                painter.drawLine(r.topLeft(), r.bottomLeft());
+                painter.setPen(toQColor(clBtnHighlight));
+                painter.drawLine(r.bottomLeft(), r.bottomRight());
+                painter.drawLine(r.topRight(), r.bottomRight());
+                const QRect in = r.adjusted(1, 1, -1, -1);
+                painter.setPen(toQColor(cl3DDkShadow));
+                painter.drawLine(in.topLeft(), in.topRight());
+                painter.drawLine(in.topLeft(), in.bottomLeft());
+                painter.setPen(toQColor(cl3DLight));
+                painter.drawLine(in.bottomLeft(), in.bottomRight());
+                painter.drawLine(in.topRight(), in.bottomRight());
+            } else {
+                painter.setPen(toQColor(clWindowFrame));
+                painter.drawRect(whole.adjusted(0, 0, -1, -1));
+            }
+        }
+    });
+    paintingRecord_ = -1;
+    canvas_.endPaint();
+}
