@@ -1,0 +1,174 @@
+// SPDX-License-Identifier: MIT
+// durfkapitaal-host run as a user runs it: a fresh home for its configuration and data,
+// Qt's offscreen platform, and DURF_HOST_AUTOCLOSE_MS to close its windows unattended.
+#include "SqlFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct HostRun {
+    int exitCode = -1;
+    QString out;
+    QStringList errorLines;
+};
+
+class Host : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(home_.isValid());
+        QDir(home_.path()).mkpath(QStringLiteral("runtime"));
+        QFile::setPermissions(home_.filePath(QStringLiteral("runtime")), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        writeFile(home_.filePath(QStringLiteral("user.reg")), "REGEDIT4\n");
+    }
+
+    QString home() const { return home_.path(); }
+    QString path(const QString &relative) const { return home_.filePath(relative); }
+    QString demoDatabase() const { return path(QStringLiteral("data/Ovix/OVIX11/ovix.sqlite")); }
+    QString defaultAliasFile() const { return path(QStringLiteral("config/Ovix/aliases.ini")); }
+
+    static void writeFile(const QString &file, const QByteArray &bytes)
+    {
+        QDir().mkpath(QFileInfo(file).absolutePath());
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+    }
+    static QByteArray readFile(const QString &file)
+    {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+    // Runs the host with args; extra is added to (or, with an empty value, removed from) the
+    // environment.
+    HostRun host(const QStringList &args, const QString &program = QStringLiteral(DURF_HOST_PATH),
+             const std::vector<std::pair<QString, QString>> &extra = {})
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(QStringLiteral("OVIX_ALIASES"));
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), path(QStringLiteral("config")));
+        env.insert(QStringLiteral("XDG_DATA_HOME"), path(QStringLiteral("data")));
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), path(QStringLiteral("runtime")));
+        env.insert(QStringLiteral("OVIX_REGISTRY"), path(QStringLiteral("user.reg")));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("DURF_HOST_AUTOCLOSE_MS"), QStringLiteral("300"));
+        for (const auto &[name, value] : extra) {
+            if (value.isEmpty())
+                env.remove(name);
+            else
+                env.insert(name, value);
+        }
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.start(program, args);
+        HostRun run;
+        if (!p.waitForFinished(60000)) {
+            ADD_FAILURE() << "the host did not finish: " << args.join(QLatin1Char(' ')).toStdString();
+            p.kill();
+            p.waitForFinished();
+            return run;
+        }
+        run.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+        run.out = QString::fromLocal8Bit(p.readAllStandardOutput());
+        run.errorLines = QString::fromLocal8Bit(p.readAllStandardError()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        return run;
+    }
+
+private:
+    QTemporaryDir home_;
+};
+
+} // namespace
+
+TEST_F(Host, DemoOnAnEmptyConfigurationCreatesTheAliasAndDatabaseAndShowsTheList)
+{
+    const HostRun run = host({QStringLiteral("--demo")});
+    EXPECT_EQ(run.exitCode, 0) << run.errorLines.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(run.out.contains(QStringLiteral("autoclose: Durfkapitaal host - belastingplichtigen"))) << run.out.toStdString();
+
+    EXPECT_TRUE(readFile(defaultAliasFile()).contains(("PATH=" + path(QStringLiteral("data/Ovix/OVIX11"))).toUtf8()));
+    ASSERT_TRUE(QFileInfo::exists(demoDatabase()));
+    SqlFile db(demoDatabase());
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM Belplichtige")).toInt(), 3);
+    for (const char *table : {"Pga_Durfkapitaal", "Pga_DurfkapitaalAlg", "Tot_Pga", "B_Totalen", "P_Totalen"})
+        EXPECT_GT(db.scalar(QStringLiteral("SELECT COUNT(*) FROM \"%1\"").arg(QLatin1String(table))).toInt(), 0) << table;
+}
+
+TEST_F(Host, OnceOpensTheModuleForTheClientAndPrintsItsResult)
+{
+    ASSERT_EQ(host({QStringLiteral("--demo")}).exitCode, 0);
+    {
+        SqlFile db(demoDatabase());
+        db.exec(QStringLiteral("UPDATE B_Totalen SET PGA_DURFKAPITAAL = 0 WHERE ID = 1"));
+    }
+
+    const HostRun run = host({QStringLiteral("--client-id"), QStringLiteral("1"), QStringLiteral("--once")});
+    EXPECT_EQ(run.exitCode, 0) << run.errorLines.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(run.out.contains(QStringLiteral("autoclose: Verliezen op beleggingen in durfkapitaal"))) << run.out.toStdString();
+    EXPECT_TRUE(run.out.contains(QStringLiteral("result=1\n"))) << run.out.toStdString();
+    // The module handed the taxpayer's share over when it closed: 15.750 less the partner's 40 %.
+    SqlFile db(demoDatabase());
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT PGA_DURFKAPITAAL FROM B_Totalen WHERE ID = 1")).toLongLong(), euros(9450));
+}
+
+// What is missing, how the host is run, and what its one line must name.
+struct MissingCase {
+    const char *name;
+    const char *aliasFile;     // relative to the home; "" for the default location
+    const char *aliasContents; // written when not null; %1 = the home directory
+    bool hostWithoutLibrary;
+    const char *named;         // relative to the home, or a plain word
+};
+
+class HostMissing : public Host, public ::testing::WithParamInterface<MissingCase> {};
+
+TEST_P(HostMissing, SaysWhatInOneLineExitsNonZeroAndChangesNothing)
+{
+    const MissingCase c = GetParam();
+    QString aliasFile = defaultAliasFile();
+    std::vector<std::pair<QString, QString>> env;
+    if (*c.aliasFile) {
+        aliasFile = path(QString::fromUtf8(c.aliasFile));
+        env.emplace_back(QStringLiteral("OVIX_ALIASES"), aliasFile);
+    }
+    if (c.aliasContents)
+        writeFile(aliasFile, QString::fromUtf8(c.aliasContents).arg(home()).toUtf8());
+    const QByteArray aliasBefore = readFile(aliasFile);
+
+    QString program = QStringLiteral(DURF_HOST_PATH);
+    if (c.hostWithoutLibrary) {
+        QDir().mkpath(path(QStringLiteral("alone")));
+        program = path(QStringLiteral("alone/durfkapitaal-host"));
+        ASSERT_TRUE(QFile::copy(QStringLiteral(DURF_HOST_PATH), program));
+    }
+
+    for (const QStringList &args : {QStringList{QStringLiteral("--client-id"), QStringLiteral("1"), QStringLiteral("--once")},
+                                    QStringList{}}) {
+        const HostRun run = host(args, program, env);
+        EXPECT_NE(run.exitCode, 0) << args.join(QLatin1Char(' ')).toStdString();
+        ASSERT_EQ(run.errorLines.size(), 1) << run.errorLines.join(QLatin1Char('\n')).toStdString();
+        const QString named = QString::fromUtf8(c.named).contains(QLatin1Char('/'))
+                                  ? path(QString::fromUtf8(c.named))
+                                  : QString::fromUtf8(c.named);
+        EXPECT_TRUE(run.errorLines.front().contains(named)) << run.errorLines.front().toStdString();
+        EXPECT_FALSE(run.out.contains(QStringLiteral("result="))) << run.out.toStdString();
+    }
+    EXPECT_EQ(readFile(aliasFile), aliasBefore) << "the alias file was changed";
+    EXPECT_FALSE(QFileInfo::exists(demoDatabase())) << "a database was made";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HostMissing,
+    ::testing::Values(
+        MissingCase{"Library", "", nullptr, true, "alone/libDurfkapitaal.so"},
+        MissingCase{"AliasFile", "elsewhere/aliases.ini", nullptr, false, "elsewhere/aliases.ini"},
+        MissingCase{"Alias", "", "[OTHER]\nDRIVER=SQLITE\nPATH=%1/empty\n", false, "OVIX11"},
+        MissingCase{"Database", "", "[OVIX11]\nDRIVER=SQLITE\nPATH=%1/empty\n", false, "empty/ovix.sqlite"}),
+    [](const ::testing::TestParamInfo<MissingCase> &info) { return std::string(info.param.name); });
