@@ -15,17 +15,6 @@ protected:
     static TTable *lossTable() { return DataModule1->Tbl_Pga_Durfkapitaal; }
     static TTable *shareTable() { return DataModule1->Tbl_Pga_DurfkapitaalAlg; }
 
-    static bool allTablesClosed()
-    {
-        for (TTable *t : {DataModule1->Tbl_Pga_DurfkapitaalAlg, DataModule1->Tbl_Pga_Durfkapitaal,
-                          DataModule1->Tbl_Totalen, DataModule1->Tbl_B_EindTotalen,
-                          DataModule1->Tbl_P_EindTotalen, DataModule1->Tbl_Belastingplichtige}) {
-            if (t->active())
-                return false;
-        }
-        return true;
-    }
-
     static void goToPage(TFrm_Hoofd &form, int page)
     {
         clickTab(form, page);

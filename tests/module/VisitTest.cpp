@@ -3,37 +3,115 @@
 
 #include "data/DataModule.h"
 #include "form/Hoofd.h"
-#include "platform/ui/Dialogs.h"
 
+#include <QApplication>
 #include <QTest>
 
 namespace {
 
-class VisitTest : public ModuleFixture {};
+enum class CloseBy { F12, CloseButton };
 
-TEST_F(VisitTest, ClosingWithF12HandsTheSharesOverAndEndsTheVisit)
+// A whole visit as the user makes it: two loss lines typed into the grid, the partner's
+// share typed on its page, the overview read, the window closed.
+class VisitTest : public ModuleFixture, public ::testing::WithParamInterface<CloseBy> {
+protected:
+    static QWidget *focus() { return QApplication::focusWidget(); }
+
+    static void typeLine(const QString &description, const QString &amount)
+    {
+        QTest::keyClick(focus(), Qt::Key_Insert);
+        QTest::keyClicks(focus(), description);
+        QTest::keyClick(focus(), Qt::Key_Tab);
+        QTest::keyClicks(focus(), amount);
+        QTest::keyClick(focus(), Qt::Key_Return);
+    }
+};
+
+TEST_P(VisitTest, TypedLinesAndShareReachTheOverviewAndTheEndTotals)
 {
     addTaxpayer(clientId(), QStringLiteral("J"));
-    addLossLine(clientId(), QStringLiteral("Fonds A"), 300);
-    addLossLine(clientId(), QStringLiteral("Fonds B"), 701);
-    addShare(clientId(), 50);
-    addTotals(clientId(), 1001);
+    addTotals(clientId());
+    addLossLine(otherClientId(), QStringLiteral("Ander"), 5000);
     openForm();
 
     const bool closed = runModal([&](TFrm_Hoofd &form) {
         EXPECT_FALSE(hostWindow()->isVisible());
-        QTest::keyClick(&form, Qt::Key_F12);
+        ASSERT_TRUE(waitFor([&] { return form.DBGrid_Durfkapitaal->focused(); }));
+
+        typeLine(QStringLiteral("Fonds A"), QStringLiteral("300"));
+        // Ins saves nothing by itself: the first line is saved as the grid leaves it.
+        QTest::keyClick(focus(), Qt::Key_Up);
+        QTest::keyClick(focus(), Qt::Key_Down);
+        typeLine(QStringLiteral("Fonds B"), QStringLiteral("701"));
+
+        clickTab(form, 1);
+        ASSERT_TRUE(waitFor([&] { return form.PageControl1->activePageIndex() == 1; }));
+        EXPECT_EQ(lossLineCount(clientId()), 2);
+        EXPECT_EQ(storedTotal(clientId()), 1001.0) << "leaving the loss page recomputes the total";
+        ASSERT_TRUE(waitFor([&] { return form.DBEdit4->focused(); }));
+        QTest::keyClicks(focus(), QStringLiteral("50"));
+
+        clickTab(form, 2);
+        ASSERT_TRUE(waitFor([&] { return form.PageControl1->activePageIndex() == 2; }));
+        EXPECT_EQ(storedShare(clientId()), 50.0);
+        // 500.5 each: the display rounds half away from zero.
+        EXPECT_EQ(form.DBEdit5->text(), QStringLiteral("1.001"));
+        EXPECT_EQ(form.DBEdit1->text(), QStringLiteral("501"));
+        EXPECT_EQ(form.DBEdit2->text(), QStringLiteral("501"));
+
+        if (GetParam() == CloseBy::F12)
+            QTest::keyClick(focus() ? focus() : &form, Qt::Key_F12);
+        else
+            pressCloseButton(form);
     });
 
     EXPECT_TRUE(closed);
     EXPECT_EQ(endTotalTaxpayer(clientId()), 501.0);
     EXPECT_EQ(endTotalPartner(clientId()), 501.0);
+    EXPECT_TRUE(allTablesClosed());
     EXPECT_TRUE(hostWindow()->isVisible());
-    for (TTable *t : {DataModule1->Tbl_Pga_DurfkapitaalAlg, DataModule1->Tbl_Pga_Durfkapitaal,
-                      DataModule1->Tbl_Totalen, DataModule1->Tbl_B_EindTotalen, DataModule1->Tbl_P_EindTotalen,
-                      DataModule1->Tbl_Belastingplichtige})
-        EXPECT_FALSE(t->active()) << t->name().toStdString();
+    const auto lines = lossLines(clientId());
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].first.toString(), QStringLiteral("Fonds A"));
+    EXPECT_EQ(lines[0].second.toDouble(), 300.0);
+    EXPECT_EQ(lines[1].first.toString(), QStringLiteral("Fonds B"));
+    EXPECT_EQ(lines[1].second.toDouble(), 701.0);
+    EXPECT_EQ(lossLineCount(otherClientId()), 1);
     EXPECT_EQ(dialogs().count(), 0) << dialogs().texts().join(QStringLiteral(" | ")).toStdString();
 }
+
+INSTANTIATE_TEST_SUITE_P(Close, VisitTest, ::testing::Values(CloseBy::F12, CloseBy::CloseButton),
+                         [](const auto &info) { return info.param == CloseBy::F12 ? "F12" : "CloseButton"; });
+
+// F12 closes from every page, whatever control has the focus; the shares handed over are
+// those of the stored total.
+class CloseFromPageTest : public ModuleFixture, public ::testing::WithParamInterface<int> {};
+
+TEST_P(CloseFromPageTest, F12ClosesFromEveryPage)
+{
+    addTaxpayer(clientId(), QStringLiteral("N"));
+    addLossLine(clientId(), QStringLiteral("Fonds A"), -300);
+    addLossLine(clientId(), QStringLiteral("Fonds B"), -701);
+    addShare(clientId(), 50);
+    addTotals(clientId(), -1001);
+    openForm();
+    const int page = GetParam();
+    const bool closed = runModal([&](TFrm_Hoofd &form) {
+        if (page > 0) {
+            clickTab(form, page);
+            ASSERT_TRUE(waitFor([&] { return form.PageControl1->activePageIndex() == page; }));
+        }
+        QWidget *focus = QApplication::focusWidget();
+        QTest::keyClick(focus ? focus : &form, Qt::Key_F12);
+    });
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(endTotalTaxpayer(clientId()), -501.0);
+    EXPECT_EQ(endTotalPartner(clientId()), -501.0);
+    EXPECT_TRUE(allTablesClosed());
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, CloseFromPageTest,
+                         ::testing::Values(0, 1, 2),
+                         [](const auto &info) { return "Page" + std::to_string(info.param); });
 
 } // namespace

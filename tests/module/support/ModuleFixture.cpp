@@ -364,3 +364,14 @@ void ModuleFixture::pressCloseButton(TFrm_Hoofd &form)
     QCloseEvent event;
     QApplication::sendEvent(&form, &event);
 }
+
+bool ModuleFixture::allTablesClosed()
+{
+    for (TTable *t : {DataModule1->Tbl_Pga_DurfkapitaalAlg, DataModule1->Tbl_Pga_Durfkapitaal, DataModule1->Tbl_Totalen,
+                      DataModule1->Tbl_B_EindTotalen, DataModule1->Tbl_P_EindTotalen,
+                      DataModule1->Tbl_Belastingplichtige}) {
+        if (t->active())
+            return false;
+    }
+    return true;
+}

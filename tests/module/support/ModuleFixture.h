@@ -108,6 +108,8 @@ protected:
     // Seeds the taxpayer row (when wanted) and returns the form created for clientId().
     TFrm_Hoofd *openForm();
 
+    // Whether all six tables of the data module are closed (as between visits).
+    static bool allTablesClosed();
     // Inside body: a mouse click on the tab of that page, as the user changes page.
     static void clickTab(TFrm_Hoofd &form, int page);
     // Inside body: a mouse click in the middle of a widget.
