@@ -39,9 +39,12 @@ void TMemoLines::clear()
 
 void TMemoLines::add(const QString &line)
 {
-    QStringList lines = splitLines(memo_->toPlainText());
-    lines.append(line);
-    memo_->setPlainText(lines.join(QLatin1Char('\n')));
+    // Every added line ends with its line break, so that an empty line added last is a
+    // line of its own.
+    QString plain = memo_->toPlainText();
+    if (!plain.isEmpty() && !plain.endsWith(QLatin1Char('\n')))
+        plain += QLatin1Char('\n');
+    memo_->setPlainText(plain + line + QLatin1Char('\n'));
 }
 
 QString TMemoLines::text() const
