@@ -1,0 +1,113 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+// The data-aware controls over a real table: a temporary alias with one SQLite file holding
+// a table of lines (description and amount), the table with its persistent fields, a data
+// source, and a form to put the controls on. A second connection seeds and checks rows.
+
+#include "platform/core/Exceptions.h"
+#include "platform/core/FormatSettings.h"
+#include "platform/db/DataSource.h"
+#include "platform/db/Field.h"
+#include "platform/db/Session.h"
+#include "platform/db/SqliteDriver.h"
+#include "platform/db/Table.h"
+#include "platform/ui/TApplication.h"
+#include "support/UiTestKit.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+class DataControlTest : public UiTest {
+protected:
+    void SetUp() override
+    {
+        UiTest::SetUp();
+        ASSERT_TRUE(dir_.isValid());
+        previousFormats_ = formatSettings();
+        formatSettings().decimalSeparator = QLatin1Char(',');
+        formatSettings().thousandSeparator = QLatin1Char('.');
+        previousAliases_ = qgetenv("OVIX_ALIASES");
+        const QString aliasFile = dir_.filePath(QStringLiteral("aliases.ini"));
+        QFile file(aliasFile);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Text));
+        file.write(QStringLiteral("[OVIX11]\nDRIVER=SQLITE\nPATH=%1\n").arg(dir_.path()).toUtf8());
+        file.close();
+        qputenv("OVIX_ALIASES", aliasFile.toUtf8());
+        Session().closeDatabases();
+        check_ = SqliteDriver::open(QDir(dir_.path()).filePath(databaseFileName()), true);
+        check_->execute(QStringLiteral("CREATE TABLE Lines (ROW_KEY INTEGER PRIMARY KEY, "
+                                       "OMSCHRIJVING VARCHAR(70), BEDRAG MONEY)"));
+        Application->onException = [this](TComponent *, Exception &e) {
+            errors << e.message();
+            errorClasses << e.className();
+            activeAtError = form ? form->activeControl() : nullptr;
+        };
+    }
+
+    void TearDown() override
+    {
+        form.reset();
+        table.reset();
+        check_.reset();
+        Session().closeDatabases();
+        formatSettings() = previousFormats_;
+        qputenv("OVIX_ALIASES", previousAliases_);
+        UiTest::TearDown();
+    }
+
+    // Amounts in whole euros; a null QVariant leaves the amount empty.
+    void seed(const QString &description, const QVariant &euros)
+    {
+        check_->execute(QStringLiteral("INSERT INTO Lines (OMSCHRIJVING, BEDRAG) VALUES (?, ?)"),
+                        {description, euros.isNull() ? QVariant() : QVariant(euros.toLongLong() * 10000)});
+    }
+
+    // The rows as stored: description and amount in whole euros (null stays null).
+    std::vector<std::pair<QString, QVariant>> stored()
+    {
+        std::vector<std::pair<QString, QVariant>> result;
+        auto st = check_->prepare(QStringLiteral("SELECT OMSCHRIJVING, BEDRAG FROM Lines ORDER BY ROW_KEY"));
+        while (st->step()) {
+            const QVariant amount = st->value(1);
+            result.emplace_back(st->value(0).toString(),
+                                amount.isNull() ? QVariant() : QVariant(amount.toLongLong() / 10000));
+        }
+        return result;
+    }
+
+    // The table with its two fields, opened, and its data source.
+    void openTable()
+    {
+        table = std::make_unique<TTable>();
+        table->setName(QStringLiteral("Lines"));
+        table->setDatabaseName(QStringLiteral("OVIX11"));
+        table->setTableName(QStringLiteral("Lines"));
+        description = new TStringField(table.get());
+        description->setFieldName(QStringLiteral("OMSCHRIJVING"));
+        description->setSize(70);
+        description->setDataSet(table.get());
+        amount = new TCurrencyField(table.get());
+        amount->setFieldName(QStringLiteral("BEDRAG"));
+        amount->setDisplayFormat(QStringLiteral("#,0"));
+        amount->setDataSet(table.get());
+        source = new TDataSource(table.get());
+        source->setDataSet(table.get());
+        table->open();
+    }
+
+    QTemporaryDir dir_;
+    std::shared_ptr<SqliteDriver> check_;
+    FormatSettings previousFormats_;
+    QByteArray previousAliases_;
+
+    std::unique_ptr<TTable> table;
+    TStringField *description = nullptr;
+    TCurrencyField *amount = nullptr;
+    TDataSource *source = nullptr;
+    QStringList errors;
+    QStringList errorClasses;
+    TControl *activeAtError = nullptr;
+};
