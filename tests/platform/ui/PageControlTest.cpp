@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "platform/core/Exceptions.h"
+#include "platform/ui/Form.h"
 #include "platform/ui/TApplication.h"
 #include "platform/ui/TPageControl.h"
 
@@ -176,17 +177,6 @@ TEST_F(PageControlTest, TabsSitUnderThePagesWithTheirSetSize)
     EXPECT_EQ(pc->pages(2)->clientWidth(), pc->displayRect().width());
 }
 
-TEST_F(PageControlTest, FocusOnTheOldPageMovesOffIt)
-{
-    auto *edit = new QLineEdit(pc->pages(0));
-    edit->show();
-    edit->setFocus();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return edit->hasFocus(); }));
-    clickTab(1);
-    EXPECT_EQ(pc->activePageIndex(), 1);
-    EXPECT_FALSE(edit->hasFocus());
-}
-
 TEST_F(PageControlTest, ArrowKeysOnTheFocusedControlMoveWithoutWrapping)
 {
     pc->TControl::setFocus();
@@ -196,6 +186,76 @@ TEST_F(PageControlTest, ArrowKeysOnTheFocusedControlMoveWithoutWrapping)
     QTest::keyClick(static_cast<QWidget *>(pc.get()), Qt::Key_Right);
     EXPECT_EQ(pc->activePageIndex(), 1);
     EXPECT_EQ(log, QStringList({"changing@0", "change@1"}));
+}
+
+// An edit whose value cannot be stored: leaving it takes the focus straight back, as a
+// data edit does after a failed write.
+class StubbornEdit : public QLineEdit, public TWinControl {
+public:
+    explicit StubbornEdit(TComponent *owner) : QLineEdit(nullptr), TWinControl(owner, this) { setTabStop(true); }
+    DURF_CONTROL
+    void doExit() override
+    {
+        ++exits;
+        if (stubborn)
+            QLineEdit::setFocus(Qt::OtherFocusReason);
+        else
+            TWinControl::doExit();
+    }
+    bool stubborn = true;
+    int exits = 0;
+};
+
+TEST(PageControlFocusTest, AControlThatKeepsTheFocusKeepsItsPage)
+{
+    TForm form(nullptr);
+    form.afterConstruction();
+    form.setClientWidth(420);
+    form.setClientHeight(300);
+    auto *pc = new TPageControl(&form);
+    pc->setParent(&form);
+    pc->setBounds(0, 0, 420, 300);
+    TTabSheet *sheets[2];
+    for (auto *&sheet : sheets) {
+        sheet = new TTabSheet(&form);
+        sheet->setCaption(QStringLiteral("Blad"));
+        sheet->setPageControl(pc);
+    }
+    auto *edit = new StubbornEdit(&form);
+    edit->setParent(sheets[0]);
+    edit->setBounds(10, 10, 100, 21);
+    auto *next = new StubbornEdit(&form);
+    next->stubborn = false;
+    next->setParent(sheets[1]);
+    next->setBounds(10, 10, 100, 21);
+    int changes = 0;
+    pc->onChange = [&](TComponent *) { ++changes; };
+    static_cast<QWidget &>(form).show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(static_cast<QWidget *>(&form)));
+    edit->TControl::setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return edit->hasFocus(); }));
+
+    QTest::mouseClick(pc->tabBar(), Qt::LeftButton, {}, pc->tabBar()->tabRect(1).center());
+    EXPECT_EQ(pc->activePageIndex(), 0);
+    EXPECT_EQ(changes, 0);
+    EXPECT_TRUE(edit->hasFocus());
+    EXPECT_GE(edit->exits, 1);
+
+    // Once it lets go, the click has given the page control the focus and the page
+    // changes.
+    edit->stubborn = false;
+    QTest::mouseClick(pc->tabBar(), Qt::LeftButton, {}, pc->tabBar()->tabRect(1).center());
+    EXPECT_EQ(pc->activePageIndex(), 1);
+    EXPECT_EQ(changes, 1);
+    EXPECT_TRUE(static_cast<QWidget *>(pc)->hasFocus());
+
+    // Page keys from inside a page hand the focus to the new page's first tab stop.
+    next->TControl::setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return next->hasFocus(); }));
+    edit->stubborn = false;
+    EXPECT_TRUE(pc->selectNextPage(true));
+    EXPECT_EQ(pc->activePageIndex(), 0);
+    EXPECT_TRUE(edit->hasFocus());
 }
 
 } // namespace
