@@ -16,6 +16,7 @@
 #include <QResizeEvent>
 #include <QShowEvent>
 #include <QWhatsThis>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -28,13 +29,15 @@ TForm::TForm(TComponent *owner) : QDialog(nullptr), TWinControl(owner, this), cl
     setSizeGripEnabled(false);
     setFocusPolicy(Qt::NoFocus);
     client_->setObjectName(QStringLiteral("client"));
-    setFixedSize(size());
+    applyInnerSize(size());
     layoutChrome();
 }
 
 TForm::~TForm()
 {
-    // Owned components (controls, sizer, menus) go while the form is still whole.
+    // Owned components (controls, sizer, menus) go while the form is still whole; what
+    // their going changes on the window raises no more events.
+    destroying_ = true;
     destroyComponents();
     sizer_ = nullptr;
     menu_ = nullptr;
@@ -52,20 +55,39 @@ void TForm::afterConstruction()
 
 QRect TForm::boundsRect() const
 {
-    return frameGeometry();
+    // A shown window takes a new geometry when the window system gets round to it; the
+    // program sees the one it asked for at once, as it would on the original desktop.
+    return QRect(requestedPos_.value_or(frameGeometry().topLeft()), innerSize_ + frameSize());
+}
+
+void TForm::applyInnerSize(QSize size)
+{
+    innerSize_ = size;
+    if (this->size() != size || minimumSize() != size || maximumSize() != size)
+        setFixedSize(size);
+}
+
+QSize TForm::frameSize() const
+{
+    // From the window itself: while a resize is on its way the widget's own sizes do
+    // not agree with each other.
+    const QMargins m = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+    return QSize(m.left() + m.right(), m.top() + m.bottom());
 }
 
 void TForm::setBounds(int left, int top, int width, int height)
 {
-    const QSize frame = frameGeometry().size() - size();
+    const QSize frame = frameSize();
     int clientH = height - frame.height() - menuHeight();
     if (sizer_)
         clientH = std::max(clientH, GTDBForm::MinimumClientHeight);
     const QSize inner(std::max(0, width - frame.width()), std::max(0, clientH) + menuHeight());
-    if (size() != inner)
-        setFixedSize(inner);
-    if (pos() != QPoint(left, top))
+    applyInnerSize(inner);
+    if (boundsRect().topLeft() != QPoint(left, top)) {
         move(left, top);
+        if (isVisible())
+            requestedPos_ = QPoint(left, top);
+    }
     layoutChrome();
 }
 
@@ -100,6 +122,8 @@ HWND TForm::handle()
 void TForm::setMenu(TMainMenu *menu)
 {
     menu_ = menu;
+    if (destroying_)
+        return;
     if (!menuBar_) {
         menuBar_ = new QMenuBar(this);
         menuBar_->setNativeMenuBar(false);
@@ -112,9 +136,7 @@ void TForm::setMenu(TMainMenu *menu)
         menuBar_->clear();
     menuBar_->setVisible(menu != nullptr);
     // The client area keeps its size; the window grows by the bar.
-    const QSize inner(clientW, clientH + menuHeight());
-    if (size() != inner)
-        setFixedSize(inner);
+    applyInnerSize(QSize(clientW, clientH + menuHeight()));
     layoutChrome();
 }
 
@@ -129,14 +151,14 @@ void TForm::layoutChrome()
 {
     const int mh = menuHeight();
     if (menuBar_)
-        menuBar_->setGeometry(0, 0, width(), mh);
-    client_->setGeometry(0, mh, width(), std::max(0, height() - mh));
+        menuBar_->setGeometry(0, 0, innerSize_.width(), mh);
+    client_->setGeometry(0, mh, innerSize_.width(), std::max(0, innerSize_.height() - mh));
     clientSizeMaybeChanged();
 }
 
 void TForm::clientSizeMaybeChanged()
 {
-    if (client_->size() == lastClientSize_)
+    if (destroying_ || client_->size() == lastClientSize_)
         return;
     lastClientSize_ = client_->size();
     realign();
@@ -181,8 +203,9 @@ void TForm::close()
             onCloseQuery(this, canClose);
         if (!canClose)
             return;
-        action = caHide;
-        doClose(action);
+        TCloseAction wanted = caHide;
+        doClose(wanted);
+        action = wanted;
     });
     // A handler that failed or said caNone keeps the form as it is.
     if (action == caNone) {
@@ -325,6 +348,8 @@ void TForm::doResize()
 
 bool TForm::event(QEvent *event)
 {
+    if (destroying_)
+        return QDialog::event(event);
     if (event->type() == TMessageEvent::eventType()) {
         auto *msg = static_cast<TMessageEvent *>(event);
         dispatch::guarded([&] { handleMessage(*msg); });
@@ -341,9 +366,13 @@ bool TForm::event(QEvent *event)
         });
         break;
     case QEvent::EnterWhatsThisMode:
-        // The title bar's help button.
-        dispatchSysCommand(SC_CONTEXTHELP);
-        return true;
+        // The title bar's help button; the mode itself announces its start to every
+        // window again, which is no new command.
+        if (!QWhatsThis::inWhatsThisMode()) {
+            dispatchSysCommand(SC_CONTEXTHELP);
+            return true;
+        }
+        break;
     default:
         break;
     }
@@ -404,6 +433,9 @@ void TForm::resizeEvent(QResizeEvent *event)
 void TForm::moveEvent(QMoveEvent *event)
 {
     QDialog::moveEvent(event);
+    // The window system answered the move asked for (or moved the window itself).
+    if (requestedPos_ && (frameGeometry().topLeft() == *requestedPos_ || event->spontaneous()))
+        requestedPos_.reset();
     TWMMove msg;
     const QPoint client = geometry().topLeft() + QPoint(0, menuHeight());
     msg.xPos = client.x();

@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <QPointer>
 #include <QSize>
+#include <optional>
 
 class QMenuBar;
 class GTDBForm;
@@ -133,6 +134,10 @@ private:
     void handleMessage(TMessageEvent &msg);
     void clientSizeMaybeChanged();
     int menuHeight() const;
+    // The size the program gave the window; it cannot be resized otherwise.
+    void applyInnerSize(QSize size);
+    // The window frame's share of the outer size.
+    QSize frameSize() const;
 
     QWidget *client_;
     QMenuBar *menuBar_ = nullptr;
@@ -141,8 +146,11 @@ private:
     GTDBForm *sizer_ = nullptr;
     QString caption_;
     QSize lastClientSize_;
+    QSize innerSize_;
+    std::optional<QPoint> requestedPos_;
     bool keyPreview_ = false;
     bool created_ = false;
+    bool destroying_ = false;
     bool modal_ = false;
     int modalResult_ = 0;
 };

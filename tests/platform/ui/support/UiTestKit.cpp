@@ -54,10 +54,14 @@ void TestForm::wmMove(TWMMove &msg)
 
 bool showActive(TForm &form)
 {
-    form.show();
-    form.raise();
-    form.activateWindow();
-    return QTest::qWaitForWindowActive(&form);
+    return showActiveWidget(form);
+}
+
+bool showActiveWidget(QWidget &window)
+{
+    window.show();
+    window.activateWindow();
+    return QTest::qWaitForWindowActive(&window);
 }
 
 void typeKey(Qt::Key key, Qt::KeyboardModifiers modifiers)

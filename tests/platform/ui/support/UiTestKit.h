@@ -63,6 +63,7 @@ protected:
 
 // Shows the form (not modally) and waits until it is the active window.
 bool showActive(TForm &form);
+bool showActiveWidget(QWidget &window);
 // The key goes to the widget that has the focus, as a user's key would.
 void typeKey(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 void typeText(const QString &text);
