@@ -118,7 +118,8 @@ void TDBEdit::dataChange()
     TField *f = dataLink_.field();
     const bool writable = f && !readOnly_ && !f->readOnly() && !f->calculated() && dataLink_.active();
     // The line itself never takes typing that could not reach the field.
-    QLineEdit::setReadOnly(!writable && f);
+    if (QLineEdit::isReadOnly() != (!writable && f))
+        QLineEdit::setReadOnly(!writable && f);
     if (!f) {
         setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         if (dataLink_.active() || !dataField().isEmpty())
@@ -127,7 +128,10 @@ void TDBEdit::dataChange()
     }
     const bool editText = focused_ && writable;
     auto *stringField = dynamic_cast<TStringField *>(f);
-    setMaxLength(editText && stringField ? stringField->size() : 32767);
+    // Setting the limit sets the text anew and loses the selection: only when it changes.
+    const int limit = editText && stringField ? stringField->size() : 32767;
+    if (maxLength() != limit)
+        setMaxLength(limit);
     // While focused the text is edited from its start; unfocused it stands as the field
     // would have it stand.
     Qt::Alignment h = Qt::AlignLeft;

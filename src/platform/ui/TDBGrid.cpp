@@ -737,7 +737,9 @@ void TDBGrid::loadEditorText()
     TField *f = selectedField();
     editor_->setCaption(f && activeDataSet() ? f->text() : QString());
     auto *stringField = dynamic_cast<TStringField *>(f);
-    editor_->setMaxLength(stringField ? stringField->size() : 32767);
+    const int limit = stringField ? stringField->size() : 32767;
+    if (editor_->maxLength() != limit)
+        editor_->setMaxLength(limit);
     editorColumn_ = selectedIndex_;
     TDataSet *ds = activeDataSet();
     editorRecord_ = ds ? ds->displayRecNo() : -1;
