@@ -214,3 +214,9 @@ void TAdvStatusBar::paintEvent(QPaintEvent *)
         }
     });
 }
+
+void TAdvStatusBar::applyFont()
+{
+    TWinControl::applyFont();
+    update();
+}

@@ -107,6 +107,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void applyFont() override;
 
 private:
     friend class TStatusPanel;

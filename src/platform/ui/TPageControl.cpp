@@ -346,7 +346,6 @@ void TPageControl::movePage(TTabSheet *page, int index)
 
 void TPageControl::syncTabs()
 {
-    syncing_ = true;
     while (tabBar_->count() > pageCount())
         tabBar_->removeTab(tabBar_->count() - 1);
     while (tabBar_->count() < pageCount())
@@ -360,7 +359,6 @@ void TPageControl::syncTabs()
     if (activeIndex_ >= 0)
         tabBar_->setCurrentIndex(activeIndex_);
     static_cast<FixedSizeTabBar *>(tabBar_)->sizesChanged();
-    syncing_ = false;
     layoutPages();
 }
 
@@ -393,10 +391,8 @@ void TPageControl::layoutPages()
 
 void TPageControl::showActive()
 {
-    syncing_ = true;
     if (activeIndex_ >= 0)
         tabBar_->setCurrentIndex(activeIndex_);
-    syncing_ = false;
     for (int i = 0; i < pageCount(); ++i) {
         QWidget *w = pages_[static_cast<size_t>(i)];
         if (i == activeIndex_) {
@@ -459,6 +455,23 @@ void TPageControl::keyPressEvent(QKeyEvent *event)
                 break;
             }
         }
+    });
+}
+
+void TPageControl::paintEvent(QPaintEvent *)
+{
+    dispatch::guarded([&] {
+        if (pageCount() == 0)
+            return;
+        // The raised frame round the page area, open towards the tabs.
+        QPainter p(this);
+        const QRect r = displayRect().adjusted(-2, -2, 1, 1);
+        p.setPen(toQColor(clBtnHighlight));
+        p.drawLine(r.topLeft(), r.topRight());
+        p.drawLine(r.topLeft(), r.bottomLeft());
+        p.setPen(toQColor(clBtnShadow));
+        p.drawLine(r.bottomLeft(), r.bottomRight());
+        p.drawLine(r.topRight(), r.bottomRight());
     });
 }
 

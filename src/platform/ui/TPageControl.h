@@ -92,6 +92,7 @@ protected:
     void applyFont() override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
@@ -110,5 +111,4 @@ private:
     qint16 tabHeight_ = 0;
     qint16 tabWidth_ = 0;
     bool hotTrack_ = false;
-    bool syncing_ = false;
 };

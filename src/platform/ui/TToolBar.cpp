@@ -133,14 +133,10 @@ void TToolBar::ensureOverlay()
     const QSize size = client_->size().expandedTo(QSize(1, 1));
     if (overlay_.size() == size)
         return;
-    // What was drawn stays where it was; a larger bar shows nothing new beyond it.
-    QImage next(size, QImage::Format_ARGB32_Premultiplied);
-    next.fill(Qt::transparent);
-    if (!overlay_.isNull()) {
-        QPainter p(&next);
-        p.drawImage(0, 0, overlay_);
-    }
-    overlay_ = next;
+    // A drawing placed for the old size (a banner aligned to the right end) would stand
+    // in the wrong place; a new size starts clean.
+    overlay_ = QImage(size, QImage::Format_ARGB32_Premultiplied);
+    overlay_.fill(Qt::transparent);
 }
 
 void TToolBar::paintEvent(QPaintEvent *)

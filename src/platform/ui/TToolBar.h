@@ -20,8 +20,8 @@ enum TEdgeStyle { esNone, esRaised, esLowered };
 // A bar of buttons along the top of a form. Its canvas draws straight onto the bar, as
 // the program's own drawing on the toolkit's bar did: what is drawn stays on top of the
 // bar's own painting through every paint the window system asks for, and is wiped by
-// the program's repaint() (or by drawing anew after it). Canvas coordinates are those
-// of the client area, inside the edges.
+// the program's repaint() and by a change of the bar's size. Canvas coordinates are
+// those of the client area, inside the edges.
 class TToolBar : public QFrame, public TWinControl {
 public:
     explicit TToolBar(TComponent *owner = nullptr);

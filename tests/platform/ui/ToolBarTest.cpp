@@ -87,8 +87,13 @@ TEST_F(ToolBarTest, BannerStaysThroughPaintsUntilTheProgramRepaints)
     const QRect area = banner.translated(bar->clientWidget()->pos());
     EXPECT_EQ(countPixels(shot, area, toQColor(clYellow)), area.width() * area.height());
 
-    drawBanner(QStringLiteral("BELASTINGPLICHTIGE & PARTNER"));
-    EXPECT_GT(bannerPixels(banner), 20);
+    const QRect partner = drawBanner(QStringLiteral("BELASTINGPLICHTIGE & PARTNER"));
+    EXPECT_GT(bannerPixels(partner), 20);
+
+    // A new width would leave a right-aligned banner standing in the wrong place.
+    window->setWidth(800);
+    EXPECT_EQ(bar->width(), 800);
+    EXPECT_EQ(bannerPixels(partner), 0);
 }
 
 TEST_F(ToolBarTest, BannerFontSizeWidensTheText)
