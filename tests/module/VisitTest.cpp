@@ -60,7 +60,7 @@ TEST_P(VisitTest, TypedLinesAndShareReachTheOverviewAndTheEndTotals)
         EXPECT_EQ(form.DBEdit2->text(), QStringLiteral("501"));
 
         if (GetParam() == CloseBy::F12)
-            QTest::keyClick(focus() ? focus() : &form, Qt::Key_F12);
+            press(form, Qt::Key_F12);
         else
             pressCloseButton(form);
     });
@@ -101,8 +101,7 @@ TEST_P(CloseFromPageTest, F12ClosesFromEveryPage)
             clickTab(form, page);
             ASSERT_TRUE(waitFor([&] { return form.PageControl1->activePageIndex() == page; }));
         }
-        QWidget *focus = QApplication::focusWidget();
-        QTest::keyClick(focus ? focus : &form, Qt::Key_F12);
+        press(form, Qt::Key_F12);
     });
     EXPECT_TRUE(closed);
     EXPECT_EQ(endTotalTaxpayer(clientId()), -501.0);

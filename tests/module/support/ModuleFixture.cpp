@@ -375,3 +375,9 @@ bool ModuleFixture::allTablesClosed()
     }
     return true;
 }
+
+void ModuleFixture::press(TFrm_Hoofd &form, Qt::Key key)
+{
+    QWidget *focus = QApplication::focusWidget();
+    QTest::keyClick(focus && focus->window() == &form ? focus : &form, key);
+}

@@ -110,6 +110,9 @@ protected:
 
     // Whether all six tables of the data module are closed (as between visits).
     static bool allTablesClosed();
+    // Inside body: a key typed where the user's keys go, the focused control of the form
+    // (or the form when nothing in it has the focus).
+    static void press(TFrm_Hoofd &form, Qt::Key key);
     // Inside body: a mouse click on the tab of that page, as the user changes page.
     static void clickTab(TFrm_Hoofd &form, int page);
     // Inside body: a mouse click in the middle of a widget.
