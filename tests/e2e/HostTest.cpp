@@ -9,6 +9,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <ostream>
 
 namespace {
 
@@ -126,6 +127,11 @@ struct MissingCase {
     bool hostWithoutLibrary;
     const char *named;         // relative to the home, or a plain word
 };
+
+void PrintTo(const MissingCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class HostMissing : public Host, public ::testing::WithParamInterface<MissingCase> {};
 

@@ -6,6 +6,8 @@
 #include <QPointer>
 #include <QTest>
 #include <climits>
+#include <ostream>
+#include <string>
 #include <vector>
 
 namespace {
@@ -122,6 +124,11 @@ struct IgnoredValues {
     std::int32_t unused2;
 };
 
+void PrintTo(const IgnoredValues &v, std::ostream *os)
+{
+    *os << v.reserved << "," << v.unused1 << "," << v.unused2;
+}
+
 class IgnoredParameters : public LibraryFixture, public ::testing::WithParamInterface<IgnoredValues> {};
 
 TEST_P(IgnoredParameters, ChangeNothing)
@@ -144,4 +151,5 @@ TEST_P(IgnoredParameters, ChangeNothing)
 
 INSTANTIATE_TEST_SUITE_P(Values, IgnoredParameters,
                          ::testing::Values(IgnoredValues{0, 0, 0}, IgnoredValues{INT_MAX, -1, 12345},
-                                           IgnoredValues{INT_MIN, INT_MIN, INT_MAX}));
+                                           IgnoredValues{INT_MIN, INT_MIN, INT_MAX}),
+                         [](const auto &info) { return "Set" + std::to_string(info.index); });

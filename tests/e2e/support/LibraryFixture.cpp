@@ -98,8 +98,11 @@ int LibraryFixture::visit(std::int32_t clientId, WId hostWindow, const DurfAncho
         if (during)
             during(*window);
         ran = true;
-        if (window->isVisible())
-            QTest::keyClick(window, Qt::Key_F12);
+        if (window->isVisible()) {
+            // As a user presses it: to whatever has the focus in the window.
+            QWidget *focus = QApplication::focusWidget();
+            QTest::keyClick(focus && focus->window() == window ? focus : window, Qt::Key_F12);
+        }
     });
     std::int32_t result = -1;
     entry_(reserved, clientId, static_cast<uintptr_t>(hostWindow), anchor, &result);
