@@ -728,6 +728,7 @@ void TDBGrid::ensureEditor()
         return;
     editor_ = new TDBGridInplaceEdit(this);
     editor_->setFont(font());
+    loadEditorText();
 }
 
 void TDBGrid::loadEditorText()
@@ -1083,9 +1084,10 @@ void TDBGrid::keyPressEvent(QKeyEvent *event)
             event->ignore();
             return;
         }
-        // With the editor open the typing goes on there.
+        // With the editor open the typing goes on there. Handed over directly: the key
+        // events were raised for this key already.
         if (editor_ && editor_->isVisible() && ch.unicode() != 0x0D) {
-            QApplication::sendEvent(editor_, event);
+            editor_->keyPressEvent(event);
             return;
         }
         gridKeyPress(ch);

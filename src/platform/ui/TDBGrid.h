@@ -154,6 +154,7 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    friend class TDBGrid;
     bool atLeftSide() const;
     bool atRightSide() const;
 

@@ -183,15 +183,17 @@ TEST_F(GridTest, KeysTypedInTheEditorReachTheGridsEventsFirst)
         if (key == QLatin1Char('q'))
             key = QChar(0); // dropped before the editor sees it
     };
-    QTest::keyClick(grid, Qt::Key_A);
+    // Keys sent to the grid go on into the editor it opens, each raising its events once.
+    QTest::keyClicks(grid, QStringLiteral("az"));
     TDBGridInplaceEdit *editor = grid->inplaceEditor();
     ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(seen, QStringList({"down 65", "press a", "down 90", "press z"}));
     seen.clear();
     QTest::keyClicks(editor, QStringLiteral("bqc"));
     QTest::keyClick(editor, Qt::Key_Down);
 
     EXPECT_EQ(seen, QStringList({"down 66", "press b", "down 81", "press q", "down 67", "press c", "down 40"}));
-    EXPECT_EQ(editor->text(), QStringLiteral("abc"));
+    EXPECT_EQ(editor->text(), QStringLiteral("azbc"));
     EXPECT_EQ(table->recNo(), 1) << "Key 0 stopped the move";
     EXPECT_TRUE(editor->isVisible());
 }
