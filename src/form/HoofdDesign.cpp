@@ -88,9 +88,10 @@ TLabel *makeLabel(TComponent *owner, const QString &name, TWinControl *parent, c
     auto *label = make<TLabel>(owner, name);
     label->setParent(parent);
     label->setTransparent(true);
+    label->setBounds(left, top, width, height);
+    // Auto-sized: the text sets the width, in whatever face stands in for the design's.
     label->setFont(bold8(clWhite));
     label->setCaption(caption);
-    label->setBounds(left, top, width, height);
     return label;
 }
 
