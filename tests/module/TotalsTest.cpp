@@ -1,0 +1,197 @@
+// SPDX-License-Identifier: MIT
+#include "support/ModuleFixture.h"
+
+#include "data/DataModule.h"
+#include "data/Totals.h"
+#include "form/Hoofd.h"
+#include "platform/ui/Dialogs.h"
+
+#include <QTest>
+
+namespace {
+
+class TotalsTest : public ModuleFixture {
+protected:
+    // Counts the statements that change Tot_Pga, seen from the database itself.
+    void countTotalsUpdates()
+    {
+        db().exec(QStringLiteral("CREATE TABLE totals_updates (n INTEGER)"));
+        db().exec(QStringLiteral("CREATE TRIGGER count_totals AFTER UPDATE ON Tot_Pga "
+                                 "BEGIN INSERT INTO totals_updates VALUES (1); END"));
+    }
+    int totalsUpdates() { return db().scalar(QStringLiteral("SELECT COUNT(*) FROM totals_updates")).toInt(); }
+    int rowsOf(const char *table, int id)
+    {
+        return db().scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE ID = ?").arg(QString::fromLatin1(table)), {id}).toInt();
+    }
+};
+
+struct HandOverCase {
+    const char *name;
+    std::vector<double> lines;
+    std::optional<double> share;
+    bool totalsRow;    // the taxpayer has a Tot_Pga row (holding the lines' sum)
+    bool taxpayerRow;  // a B_Totalen row exists before
+    bool partnerRow;   // a P_Totalen row exists before
+    const char *fiscalPartner;
+    double taxpayer;   // B_Totalen afterwards
+    double partner;    // P_Totalen afterwards
+};
+
+class HandOverTest : public TotalsTest, public ::testing::WithParamInterface<HandOverCase> {};
+
+TEST_P(HandOverTest, ClosingWritesBothRoundedShares)
+{
+    const HandOverCase c = GetParam();
+    addTaxpayer(clientId(), QString::fromLatin1(c.fiscalPartner));
+    addTaxpayer(otherClientId());
+    addEndTotals(otherClientId(), 11, 22);
+    double sum = 0;
+    for (double amount : c.lines) {
+        addLossLine(clientId(), QStringLiteral("regel"), amount);
+        sum += amount;
+    }
+    if (c.totalsRow)
+        addTotals(clientId(), c.lines.empty() ? std::nullopt : std::optional<double>(sum));
+    if (c.share)
+        addShare(clientId(), c.share);
+    if (c.taxpayerRow)
+        db().exec(QStringLiteral("INSERT INTO B_Totalen (ID, PGA_DURFKAPITAAL) VALUES (?, 99)"), {clientId()});
+    if (c.partnerRow)
+        db().exec(QStringLiteral("INSERT INTO P_Totalen (ID, PGA_DURFKAPITAAL) VALUES (?, 99)"), {clientId()});
+    openForm();
+
+    EXPECT_TRUE(runModal([](TFrm_Hoofd &form) { QTest::keyClick(&form, Qt::Key_F12); }));
+
+    EXPECT_EQ(endTotalTaxpayer(clientId()), c.taxpayer);
+    EXPECT_EQ(endTotalPartner(clientId()), c.partner);
+    EXPECT_EQ(rowsOf("B_Totalen", clientId()), 1);
+    EXPECT_EQ(rowsOf("P_Totalen", clientId()), 1);
+    EXPECT_EQ(rowsOf("Tot_Pga", clientId()), c.totalsRow ? 1 : 0);
+    EXPECT_EQ(endTotalTaxpayer(otherClientId()), 11.0);
+    EXPECT_EQ(endTotalPartner(otherClientId()), 22.0);
+    EXPECT_EQ(dialogs().count(), 0) << dialogs().texts().join(QStringLiteral(" | ")).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HandOverTest,
+    ::testing::Values(HandOverCase{"HalvesRoundAwayFromZero", {300, 701}, 50, true, true, true, "J", 501, 501},
+                      HandOverCase{"NegativeHalvesRoundAwayFromZero", {-300, -701}, 50, true, true, true, "J", -501, -501},
+                      HandOverCase{"NoLinesGiveZero", {}, 50, true, true, true, "J", 0, 0},
+                      HandOverCase{"MissingTaxpayerRowIsCreated", {1000}, 40, true, false, true, "J", 600, 400},
+                      HandOverCase{"MissingPartnerRowIsCreated", {1000}, 40, true, true, false, "J", 600, 400},
+                      HandOverCase{"NoTotalsRowGivesZeroAndCreatesNone", {1000}, 40, false, false, false, "J", 0, 0},
+                      HandOverCase{"PartnerShareWithoutFiscalPartner", {1000}, 25, true, true, true, "N", 750, 250},
+                      HandOverCase{"LowerCaseJIsNoPartnerButStillGetsTheShare", {1000}, 25, true, true, true, "j", 750, 250}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(TotalsTest, LeavingTheLossPageUnchangedRunsNoStatement)
+{
+    addTaxpayer(clientId());
+    addLossLine(clientId(), QStringLiteral("Fonds A"), 300);
+    addTotals(clientId(), 999); // stale on purpose: nothing may recompute it
+    countTotalsUpdates();
+    openForm();
+    runModal([&](TFrm_Hoofd &form) {
+        clickTab(form, 1);
+        EXPECT_TRUE(waitFor([&] { return form.PageControl1->activePageIndex() == 1; }));
+        EXPECT_EQ(form.ProgressBar_Durf->max(), 100);
+        EXPECT_EQ(form.ProgressBar_Durf->position(), 0);
+    });
+    EXPECT_EQ(totalsUpdates(), 0);
+    EXPECT_EQ(storedTotal(clientId()), 999.0);
+}
+
+TEST_F(TotalsTest, AChangedLineRecomputesTheTotalOnceOnLeaving)
+{
+    addTaxpayer(clientId());
+    addLossLine(clientId(), QStringLiteral("Fonds A"), 300);
+    addLossLine(clientId(), QStringLiteral("Fonds B"), 200);
+    addLossLine(otherClientId(), QStringLiteral("Ander"), 5000);
+    addTotals(clientId(), 500);
+    addTotals(otherClientId(), 5000);
+    countTotalsUpdates();
+    openForm();
+    runModal([&](TFrm_Hoofd &form) {
+        TTable *lines = DataModule1->Tbl_Pga_Durfkapitaal;
+        lines->first();
+        lines->edit();
+        DataModule1->Tbl_Pga_DurfkapitaalBEDRAG->setAsInteger(400);
+        lines->post();
+        clickTab(form, 2);
+        EXPECT_TRUE(waitFor([&] { return form.PageControl1->activePageIndex() == 2; }));
+        EXPECT_EQ(DataModule1->Tbl_TotalenDURFKAPITAAL->asCurrency(), Currency::fromUnits(600));
+        EXPECT_EQ(form.DBEdit5->text(), QStringLiteral("600"));
+        EXPECT_EQ(form.ProgressBar_Durf->max(), 1);
+        EXPECT_EQ(form.ProgressBar_Durf->position(), 0);
+        // Back and away again without a change: nothing more runs.
+        clickTab(form, 0);
+        EXPECT_TRUE(waitFor([&] { return form.PageControl1->activePageIndex() == 0; }));
+        clickTab(form, 1);
+        EXPECT_TRUE(waitFor([&] { return form.PageControl1->activePageIndex() == 1; }));
+    });
+    EXPECT_EQ(totalsUpdates(), 1);
+    EXPECT_EQ(storedTotal(clientId()), 600.0);
+    EXPECT_EQ(storedTotal(otherClientId()), 5000.0);
+}
+
+TEST_F(TotalsTest, DeletingTheLastLineEmptiesTheTotal)
+{
+    addTaxpayer(clientId());
+    addLossLine(clientId(), QStringLiteral("Fonds A"), 300);
+    addTotals(clientId(), 300);
+    addShare(clientId(), 50);
+    openForm();
+    runModal([&](TFrm_Hoofd &form) {
+        DataModule1->Tbl_Pga_Durfkapitaal->deleteRecord();
+        clickTab(form, 2);
+        EXPECT_TRUE(waitFor([&] { return form.PageControl1->activePageIndex() == 2; }));
+        EXPECT_TRUE(DataModule1->Tbl_TotalenDURFKAPITAAL->isNull());
+        EXPECT_EQ(DataModule1->Tbl_TotalenCALC_AANDEELBELPL->asCurrency(), Currency());
+        EXPECT_EQ(DataModule1->Tbl_TotalenCALC_AANDEELPARTNER->asCurrency(), Currency());
+    });
+    EXPECT_EQ(storedTotal(clientId()), std::nullopt);
+    EXPECT_EQ(rowsOf("Tot_Pga", clientId()), 1);
+}
+
+TEST_F(TotalsTest, AFailingStatementIsReportedAndNotRetriedWithoutAChange)
+{
+    addTaxpayer(clientId());
+    addLossLine(clientId(), QStringLiteral("Fonds A"), 300);
+    addTotals(clientId(), 100);
+    db().exec(QStringLiteral("CREATE TRIGGER refuse_totals BEFORE UPDATE ON Tot_Pga "
+                             "BEGIN SELECT RAISE(ABORT, 'Tot_Pga is vergrendeld'); END"));
+    openForm();
+    runModal([&](TFrm_Hoofd &form) {
+        TTable *lines = DataModule1->Tbl_Pga_Durfkapitaal;
+        lines->edit();
+        DataModule1->Tbl_Pga_DurfkapitaalBEDRAG->setAsInteger(400);
+        lines->post();
+        clickTab(form, 1);
+        EXPECT_TRUE(waitFor([&] { return form.PageControl1->activePageIndex() == 1; }));
+        EXPECT_TRUE(TotalsCurrent);
+        EXPECT_EQ(form.ProgressBar_Durf->position(), 0);
+        clickTab(form, 0);
+        EXPECT_TRUE(waitFor([&] { return form.PageControl1->activePageIndex() == 0; }));
+        clickTab(form, 1);
+        EXPECT_TRUE(waitFor([&] { return form.PageControl1->activePageIndex() == 1; }));
+    });
+    ASSERT_EQ(dialogs().count(), 1) << dialogs().texts().join(QStringLiteral(" | ")).toStdString();
+    const DialogRecord &box = dialogs().shown().front();
+    EXPECT_EQ(box.type, mtError);
+    EXPECT_EQ(box.buttons, TMsgDlgButtons({mbOK}));
+    EXPECT_TRUE(box.text.startsWith(QStringLiteral("Fout in berekening Durfkapitaal\n")));
+    EXPECT_TRUE(box.text.contains(QStringLiteral("Tot_Pga is vergrendeld"))) << box.text.toStdString();
+    EXPECT_EQ(storedTotal(clientId()), 100.0);
+}
+
+TEST(RoundAwayTest, RoundsAwayFromZero)
+{
+    const std::pair<long double, std::int64_t> cases[] = {
+        {2.0L, 2}, {2.0001L, 3}, {500.5L, 501}, {-500.5L, -501}, {-0.0001L, -1}, {0.0L, 0}, {-2.0L, -2},
+    };
+    for (const auto &[x, expected] : cases)
+        EXPECT_EQ(RoundAway(x), expected) << static_cast<double>(x);
+}
+
+} // namespace
