@@ -310,6 +310,37 @@ TEST_F(LifecycleTest, UnknownTaxpayerShowsNothingOfOthersAndStillCloses)
     EXPECT_EQ(lossLineCount(otherClientId()), 1);
 }
 
+// The links stay set between visits; a later visit for a client id without a taxpayer row
+// must not show the rows of the taxpayer of the visit before.
+TEST_F(LifecycleTest, UnknownTaxpayerAfterAnotherVisitShowsNothing)
+{
+    addTaxpayer(otherClientId(), QStringLiteral("J"));
+    addLossLine(otherClientId(), QStringLiteral("Ander"), 900);
+    addShare(otherClientId(), 10);
+    addTotals(otherClientId(), 900);
+    TFrm_Hoofd *first = createForm(otherClientId());
+    EXPECT_TRUE(runModal([&](TFrm_Hoofd &form) {
+        EXPECT_EQ(lossTable()->recordCount(), 1);
+        press(form, Qt::Key_F12);
+    }));
+    Frm_Hoofd = nullptr;
+    delete first;
+
+    createForm(clientId());
+    EXPECT_TRUE(runModal([&](TFrm_Hoofd &form) {
+        EXPECT_EQ(dialogs().texts(), QStringList{QStringLiteral("Kan record niet vinden")});
+        for (TTable *t : {DataModule1->Tbl_Pga_Durfkapitaal, DataModule1->Tbl_Pga_DurfkapitaalAlg,
+                          DataModule1->Tbl_Totalen, DataModule1->Tbl_B_EindTotalen, DataModule1->Tbl_P_EindTotalen})
+            EXPECT_EQ(t->recordCount(), 0) << t->name().toStdString();
+        EXPECT_EQ(form.ToolBar->color(), 0x000000FFu) << "the other taxpayer's partner does not count";
+        dialogs().clear();
+        press(form, Qt::Key_F12);
+    }));
+    EXPECT_EQ(lossLineCount(otherClientId()), 1);
+    EXPECT_EQ(endTotalTaxpayer(otherClientId()), 810.0);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM B_Totalen")).toInt(), 1);
+}
+
 // A table that cannot be opened: the message at show; closing still ends the visit, closes
 // what did open and gives the host its window back, handing nothing over.
 class UnopenedTableTest : public LifecycleTest, public ::testing::WithParamInterface<const char *> {};
