@@ -47,6 +47,10 @@ void TFrm_Hoofd::FormCreate(TComponent *Sender)
     if (tabHeight < -32768 || tabHeight > 32767)
         throw ERangeError(QStringLiteral("Range check error"));
     PageControl1->setTabHeight(static_cast<qint16>(tabHeight));
+    // Taller tabs make every page lower after the layout above was done for the new
+    // size; without a second pass the memo and the page panels would reach under the
+    // status bars.
+    GTDBForm1GTOnResize(this);
 
     ToolBar->setColor(ToolbarColor);
     XPMenu1->setIconBackColor(MenuIconBackColor);

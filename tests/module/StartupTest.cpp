@@ -132,8 +132,8 @@ TEST_F(StartupTest, AmountsUseTheDutchFormatsWhateverTheHostLocale)
     DataModule1->Tbl_Totalen->open();
     EXPECT_EQ(static_cast<QLineEdit *>(form->DBEdit5)->text(), QStringLiteral("1.234.567"));
 
-    EXPECT_EQ(Currency::fromUnits(money(1234567)).format(QStringLiteral("#,0")), QStringLiteral("1.234.567"));
-    EXPECT_EQ(Currency::tryParse(QStringLiteral("12,5")), Currency::fromUnits(money(12.5)));
+    EXPECT_EQ(Currency::fromUnits(1234567).format(QStringLiteral("#,0")), QStringLiteral("1.234.567"));
+    EXPECT_EQ(Currency::tryParse(QStringLiteral("12,5")), Currency::fromRaw(money(12.5)));
     const FormatSettings &s = formatSettings();
     EXPECT_EQ(s.shortDateFormat, QStringLiteral("dd-mm-yy"));
     EXPECT_EQ(s.longDateFormat, QStringLiteral("dd-mm-yyyy"));

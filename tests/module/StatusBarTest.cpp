@@ -72,6 +72,11 @@ struct BarWithProgress {
     const char *progress;
 };
 
+void PrintTo(const BarWithProgress &b, std::ostream *os)
+{
+    *os << b.progress << " on " << b.bar;
+}
+
 class ProgressPlacementTest : public StatusBarTest, public ::testing::WithParamInterface<BarWithProgress> {};
 
 TEST_P(ProgressPlacementTest, ProgressBarCoversPanelThreeAndFollowsTheBar)
