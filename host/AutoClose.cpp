@@ -4,6 +4,8 @@
 #include "platform/core/Dispatch.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QPixmap>
 #include <QWidget>
 #include <cstdio>
 
@@ -35,6 +37,9 @@ void AutoClose::tick()
     }
     if (!target)
         return;
+    const QString pictures = qEnvironmentVariable("DURF_HOST_SCREENSHOT_DIR");
+    if (!pictures.isEmpty())
+        target->grab().save(QDir(pictures).filePath(QStringLiteral("window-%1.png").arg(++closed_)));
     std::printf("autoclose: %s\n", qPrintable(target->windowTitle()));
     std::fflush(stdout);
     target->close();

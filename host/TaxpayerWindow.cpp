@@ -37,7 +37,7 @@ TaxpayerWindow::TaxpayerWindow(ModuleLibrary &module, const QString &databaseFil
 {
     setObjectName(QStringLiteral("TaxpayerWindow"));
     setWindowTitle(QStringLiteral("Durfkapitaal host - belastingplichtigen"));
-    resize(720, 360);
+    resize(900, 380);
 
     table_ = new QTableWidget(0, ColumnCount, this);
     table_->setObjectName(QStringLiteral("taxpayers"));
@@ -48,7 +48,7 @@ TaxpayerWindow::TaxpayerWindow(ModuleLibrary &module, const QString &databaseFil
     table_->setSelectionBehavior(QAbstractItemView::SelectRows);
     table_->setSelectionMode(QAbstractItemView::SingleSelection);
     table_->verticalHeader()->hide();
-    table_->horizontalHeader()->setStretchLastSection(true);
+    table_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     table_->horizontalHeader()->setSectionResizeMode(NameColumn, QHeaderView::Stretch);
 
     openButton_ = new QPushButton(QStringLiteral("Durfkapitaal openen"), this);

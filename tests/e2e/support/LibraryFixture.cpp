@@ -33,7 +33,7 @@ void LibraryFixture::SetUp()
     qputenv("OVIX_ALIASES", aliases.toUtf8());
     qputenv("OVIX_REGISTRY", dir_.filePath(QStringLiteral("user.reg")).toUtf8());
 
-    const QString file = dir_.filePath(QStringLiteral("ovix.sqlite"));
+    const QString file = databaseFile();
     CreateDeclarationSchema(file);
     db_ = std::make_unique<SqlFile>(file);
     const auto taxpayer = [this](int id, const char *name, const char *partner) {

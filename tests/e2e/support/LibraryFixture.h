@@ -37,6 +37,7 @@ protected:
               std::int32_t reserved = 0);
 
     QWidget &hostWindow() { return *host_; }
+    QString databaseFile() const { return dir_.filePath(QStringLiteral("ovix.sqlite")); }
     SqlFile &db() { return *db_; }
     // PGA_DURFKAPITAAL in B_Totalen and P_Totalen; empty for NULL or no row.
     std::optional<qlonglong> taxpayerEndTotal(int id);

@@ -1,0 +1,85 @@
+// SPDX-License-Identifier: MIT
+// The host's main window, driven with keys and the mouse: it opens the module for the
+// selected taxpayer through the loaded library and shows the end totals the visit left.
+#include "LibraryFixture.h"
+#include "ModuleLibrary.h"
+#include "TaxpayerWindow.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+#include <QTimer>
+#include <ostream>
+
+namespace {
+
+enum class OpenBy { Enter, Button };
+
+void PrintTo(OpenBy by, std::ostream *os)
+{
+    *os << (by == OpenBy::Enter ? "Enter" : "Button");
+}
+
+class HostWindow : public LibraryFixture, public ::testing::WithParamInterface<OpenBy> {};
+
+QString cellText(QTableWidget &table, int row, int column)
+{
+    QTableWidgetItem *item = table.item(row, column);
+    return item ? item->text() : QString();
+}
+
+} // namespace
+
+TEST_P(HostWindow, OpensTheModuleForTheSelectedTaxpayerAndShowsTheNewEndTotals)
+{
+    ModuleLibrary module;
+    module.load(QStringLiteral(DURF_LIBRARY_PATH));
+    TaxpayerWindow window(module, databaseFile());
+    window.reload();
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    auto *table = window.findChild<QTableWidget *>(QStringLiteral("taxpayers"));
+    ASSERT_NE(table, nullptr);
+    ASSERT_EQ(table->rowCount(), 2);
+    EXPECT_EQ(cellText(*table, 0, 1), QStringLiteral("J. de Vries"));
+    EXPECT_EQ(cellText(*table, 0, 2), QStringLiteral("ja"));
+    EXPECT_EQ(cellText(*table, 0, 3), QStringLiteral("0"));
+
+    table->setFocus();
+    QTest::keyClick(table, Qt::Key_Down);
+    ASSERT_EQ(window.selectedClient(), 2);
+
+    bool hostHidden = false;
+    QString moduleCaption;
+    QTimer::singleShot(0, qApp, [&] {
+        QWidget *modal = nullptr;
+        if (!waitFor([&] { return (modal = QApplication::activeModalWidget()) && QApplication::activeWindow() == modal; })) {
+            ADD_FAILURE() << "the module's window did not come up";
+            if (modal)
+                modal->close();
+            return;
+        }
+        hostHidden = !window.isVisible();
+        moduleCaption = modal->windowTitle();
+        QWidget *focus = QApplication::focusWidget();
+        QTest::keyClick(focus ? focus : modal, Qt::Key_F12);
+    });
+    if (GetParam() == OpenBy::Enter)
+        QTest::keyClick(table, Qt::Key_Return);
+    else
+        QTest::mouseClick(window.findChild<QPushButton *>(QStringLiteral("open")), Qt::LeftButton);
+
+    EXPECT_EQ(moduleCaption, ModuleCaption);
+    EXPECT_TRUE(hostHidden);
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(window.selectedClient(), 2);
+    EXPECT_EQ(cellText(*table, 1, 3), QStringLiteral("8.000"));
+    EXPECT_EQ(cellText(*table, 1, 4), QStringLiteral("0"));
+    EXPECT_EQ(cellText(*table, 0, 3), QStringLiteral("0")) << "the other taxpayer's totals changed";
+    EXPECT_TRUE(window.findChild<QLabel *>(QStringLiteral("status"))->text().contains(QStringLiteral("resultaat 1")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, HostWindow, ::testing::Values(OpenBy::Enter, OpenBy::Button),
+                         [](const auto &info) { return info.param == OpenBy::Enter ? "Enter" : "Button"; });
