@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMenuBar>
 #include <QWidget>
 
 #include <algorithm>
@@ -70,7 +71,8 @@ bool InputRouter::eventFilter(QObject *watched, QEvent *event)
     if (event == resending_ || !watched->isWidgetType())
         return false;
     auto *target = static_cast<QWidget *>(watched);
-    if (!formOf(target))
+    // Keys in the menu bar belong to the menu's own loop, as they do on the original desktop.
+    if (!formOf(target) || qobject_cast<QMenuBar *>(target))
         return false;
     auto *key = static_cast<QKeyEvent *>(event);
     if (type == QEvent::KeyRelease) {
@@ -160,8 +162,14 @@ bool InputRouter::routeKeyPress(QWidget *target, QKeyEvent *event)
         event->accept();
         return true;
     }
-    if (vk == originalVk && ch == originalCh)
-        return false;
+    if (vk == originalVk && ch == originalCh) {
+        // Delivered from here: a key the target leaves unused travels on to its parents
+        // as this same event, and none of them may route it again. It has been through
+        // the whole chain when deliver returns, so Qt must not pass it on once more.
+        deliver(target, event);
+        event->accept();
+        return true;
+    }
 
     // A handler changed the key or the character: the control handles the new one.
     const int qtKey = vk == originalVk ? event->key() : qtKeyFromVirtualKey(vk);

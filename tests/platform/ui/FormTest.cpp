@@ -191,4 +191,29 @@ TEST_F(FormTest, EveryMoveReachesTheMoveHandler)
     EXPECT_EQ(f.boundsRect().topLeft(), QPoint(100, 50));
 }
 
+// A handler that puts the window back where it belongs settles after one more move.
+TEST_F(FormTest, MoveHandlerThatPinsTheWindowSettles)
+{
+    TestForm &f = makeForm();
+    int moves = 0;
+    f.onMove = [&](TWMMove &) {
+        ++moves;
+        if (f.left() != 100)
+            f.setLeft(100);
+        if (f.top() != 50)
+            f.setTop(50);
+    };
+    f.afterConstruction();
+    ASSERT_TRUE(showActive(f));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f.frameGeometry().topLeft() == QPoint(100, 50); }));
+
+    f.move(300, 300); // as a drag would
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f.frameGeometry().topLeft() == QPoint(100, 50); }));
+    moves = 0;
+    for (int i = 0; i < 20; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(moves, 0);
+    EXPECT_EQ(f.boundsRect().topLeft(), QPoint(100, 50));
+}
+
 } // namespace
