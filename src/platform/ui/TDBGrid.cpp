@@ -37,8 +37,11 @@ int textHeightOf(const TFont &font)
 TColumnTitle::TColumnTitle()
 {
     font_.onChange = [this] {
-        if (column_)
-            column_->changed();
+        if (!column_)
+            return;
+        if (!column_->following_)
+            fontAssigned_ = true;
+        column_->changed();
     };
 }
 
@@ -77,11 +80,25 @@ void TColumnTitle::setAlignment(TAlignment alignment)
 TColumn::TColumn(TDBGrid *grid) : grid_(grid)
 {
     title_.column_ = this;
-    // A column starts with the grid's fonts and colour; the program changes them after.
-    font_.assign(grid->font());
-    title_.font_.assign(grid->titleFont());
-    color_ = grid->color();
-    font_.onChange = [this] { changed(); };
+    font_.onChange = [this] {
+        if (!following_)
+            fontAssigned_ = true;
+        changed();
+    };
+    followGrid();
+}
+
+void TColumn::followGrid()
+{
+    // What the program set stays; the rest is the grid's (the sizer scales the grid's font).
+    following_ = true;
+    if (!fontAssigned_)
+        font_.assign(grid_->font());
+    if (!title_.fontAssigned_)
+        title_.font_.assign(grid_->titleFont());
+    if (!colorAssigned_)
+        color_ = grid_->color();
+    following_ = false;
 }
 
 int TColumn::index() const
@@ -144,6 +161,7 @@ void TColumn::setAlignment(TAlignment alignment)
 void TColumn::setColor(TColor color)
 {
     color_ = color;
+    colorAssigned_ = true;
     changed();
 }
 
@@ -407,7 +425,11 @@ TDBGrid::TDBGrid(TComponent *owner)
     initColor(clWindow);
     TControl::applyColor();
     titleFont_.assign(font());
-    titleFont_.onChange = [this] { columnsChanged(); };
+    titleFont_.onChange = [this] {
+        for (int i = 0; i < columns_.count(); ++i)
+            columns_.items(i)->followGrid();
+        columnsChanged();
+    };
     setTabStop(true);
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
@@ -592,6 +614,16 @@ void TDBGrid::applyFont()
         defaultRowHeight_ = textHeightOf(font()) + 3 + lineWidth();
     if (editor_)
         editor_->setFont(font());
+    for (int i = 0; i < columns_.count(); ++i)
+        columns_.items(i)->followGrid();
+    update();
+}
+
+void TDBGrid::applyColor()
+{
+    TControl::applyColor();
+    for (int i = 0; i < columns_.count(); ++i)
+        columns_.items(i)->followGrid();
     update();
 }
 

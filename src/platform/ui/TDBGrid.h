@@ -64,6 +64,7 @@ private:
     TColor color_ = clBtnFace;
     TFont font_;
     TAlignment alignment_ = TAlignment::taLeftJustify;
+    bool fontAssigned_ = false; // else it follows the grid's title font
 };
 
 // One column of the grid: the field it shows (by name, found when the data set opens), its
@@ -98,7 +99,10 @@ public:
 private:
     friend class TColumnTitle;
     friend class TDBGridColumns;
+    friend class TDBGrid;
     void changed();
+    // The grid's font, title font or colour changed.
+    void followGrid();
 
     TDBGrid *grid_;
     QString fieldName_;
@@ -108,6 +112,10 @@ private:
     TColor color_ = clWindow;
     TFont font_;
     bool readOnly_ = false;
+    // Until set, the font and colour follow the grid's.
+    bool fontAssigned_ = false;
+    bool colorAssigned_ = false;
+    bool following_ = false;
 };
 
 // The grid's columns. While none were added the grid shows one column per field of the
@@ -294,6 +302,7 @@ protected:
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
     void applyFont() override;
+    void applyColor() override;
 
 private:
     friend class TGridDataLink;

@@ -386,3 +386,23 @@ TEST_F(GridTest, VerticalBarShowsOnRequestAndWhenRowsDoNotFit)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(GridTest, ColumnsFollowTheGridsFontsUntilGivenTheirOwn)
+{
+    makeGrid();
+    TColumn *own = grid->columns().items(1);
+    own->title().font().setHeight(-15);
+    own->font().setBold(true);
+    grid->font().setHeight(-22); // as the sizer scales a control's font
+    grid->titleFont().setHeight(-18);
+
+    EXPECT_EQ(grid->columns().items(0)->font().height(), -22);
+    EXPECT_EQ(grid->columns().items(0)->title().font().height(), -18);
+    EXPECT_EQ(own->title().font().height(), -15);
+    EXPECT_TRUE(own->font().bold());
+    EXPECT_EQ(own->font().height(), -11) << "a font of its own no longer follows";
+}
+
+} // namespace
