@@ -57,6 +57,7 @@ TEST_F(EntryTest, LoadMakesTheDataModuleUnderTheApplicationBoundToTheAliasWithNo
         EXPECT_FALSE(t->active()) << t->name().toStdString();
         EXPECT_EQ(t->databaseName(), QStringLiteral("OVIX11")) << t->name().toStdString();
     }
+    EXPECT_EQ(DataModule1->Qry_Totalen->databaseName(), QStringLiteral("OVIX11"));
 
     UnloadModule();
     EXPECT_EQ(DataModule1, nullptr);
