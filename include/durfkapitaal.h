@@ -9,9 +9,11 @@
  * beleggingen in durfkapitaal"). Load it once (dlopen) and look up GetPga_DurfKapitaal, its
  * only exported function.
  *
- * Loading the library prepares its data module (bound to the database alias OVIX11, nothing
- * opened) and shows nothing. The module uses the process's Qt application object when there
- * is one; otherwise the first call creates one and keeps it.
+ * Loading the library shows nothing and runs no message loop. The module uses the process's
+ * Qt application object when there is one: a host that created its QApplication before loading
+ * the library gets the module's data module (bound to the database alias OVIX11, nothing
+ * opened) at load. Otherwise the first call creates a QApplication, keeps it until the library
+ * is unloaded, and prepares the data module then.
  */
 
 #ifdef __cplusplus
@@ -29,8 +31,9 @@ typedef struct DurfAnchorRecord {
 /*
  * Runs one visit for the taxpayer clientId (the ID of the taxpayer's row in Belplichtige):
  * hides hostWindow (a native window id of this process, 0 for none), shows the module's
- * window modally at (anchor.Left, anchor.Top) and returns when the user has closed it, with
- * hostWindow shown again and 1 (the declarant code) in *result.
+ * window modally at (anchor.Left, anchor.Top) and BLOCKS until the user has closed it; then
+ * returns with hostWindow shown again and 1 (the declarant code) in *result, which must
+ * point to an int32_t.
  *
  * reserved is accepted and ignored; the anchor record is copied and never written.
  * Call it on the thread that runs the Qt GUI (the main thread), one call at a time: it is not
