@@ -139,6 +139,8 @@ private:
     // The window frame's share of the outer size.
     QSize frameSize() const;
 
+    // First, because making the client area below already sends events to the form.
+    bool destroying_ = false;
     QWidget *client_;
     QMenuBar *menuBar_ = nullptr;
     TMainMenu *menu_ = nullptr;
@@ -150,7 +152,6 @@ private:
     std::optional<QPoint> requestedPos_;
     bool keyPreview_ = false;
     bool created_ = false;
-    bool destroying_ = false;
     bool modal_ = false;
     int modalResult_ = 0;
 };
