@@ -216,4 +216,38 @@ TEST_F(FormTest, MoveHandlerThatPinsTheWindowSettles)
     EXPECT_EQ(f.boundsRect().topLeft(), QPoint(100, 50));
 }
 
+// Colours are written 0x00BBGGRR (system colours by index) and fonts by point size; both
+// reach Qt through one conversion each.
+TEST(Graphics, ColoursAndFontSizesConvertAsTheDesignWritesThem)
+{
+    const std::pair<TColor, QColor> colours[] = {
+        {clSilver, QColor(192, 192, 192)},  {0x00C08000, QColor(0, 128, 192)}, {clRed, QColor(255, 0, 0)},
+        {0x00FFE3AA, QColor(170, 227, 255)}, {clBtnFace, QColor(240, 240, 240)}, {clWindow, QColor(255, 255, 255)},
+    };
+    for (const auto &[colour, qt] : colours) {
+        EXPECT_EQ(toQColor(colour), qt) << std::hex << colour;
+        if (!(colour & 0x80000000u)) {
+            EXPECT_EQ(fromQColor(qt), colour);
+        }
+    }
+    EXPECT_EQ(toQColor(clNone).alpha(), 0);
+
+    const std::pair<int, int> sizes[] = {{8, -11}, {9, -12}, {11, -15}, {14, -19}};
+    for (const auto &[points, height] : sizes) {
+        TFont font;
+        font.setSize(points);
+        EXPECT_EQ(font.height(), height) << points;
+        EXPECT_EQ(font.size(), points);
+        EXPECT_EQ(font.toQFont().pixelSize(), -height);
+    }
+}
+
+TEST_F(FormTest, FormColourFillsTheWindow)
+{
+    TestForm &f = makeForm();
+    f.setColor(clSilver);
+    EXPECT_EQ(f.palette().color(QPalette::Window), QColor(192, 192, 192));
+    EXPECT_TRUE(f.autoFillBackground());
+}
+
 } // namespace
