@@ -10,6 +10,7 @@
 
 #include <QIcon>
 #include <QImage>
+#include <QPointer>
 
 namespace {
 QIcon pijlIcon()
@@ -34,7 +35,14 @@ void TFrm_Hoofd::FormCreate(TComponent *Sender)
     application->setUpdateFormatSettings(false);
     // The stored window size rules, not the design's proportions.
     GTDBForm1->setFreeResizing(true);
-    application->onException = [this](TComponent *sender, Exception &e) { AppExceptionHook(sender, e); };
+    // The hook outlives a form that is released before the next one is created; errors
+    // in between get the standard box instead of reaching a form that is gone.
+    application->onException = [form = QPointer<TFrm_Hoofd>(this), application](TComponent *sender, Exception &e) {
+        if (form)
+            form->AppExceptionHook(sender, e);
+        else
+            application->showException(e);
+    };
     application->setIcon(pijlIcon());
 
     // Each edge takes effect at once: the width and the height each run the resize layout.

@@ -5,6 +5,7 @@
 #include "entry/CallContext.h"
 #include "form/Hoofd.h"
 #include "platform/core/Currency.h"
+#include "platform/core/Dispatch.h"
 #include "platform/core/FormatSettings.h"
 #include "platform/db/Session.h"
 #include "platform/ui/Dialogs.h"
@@ -102,7 +103,6 @@ TEST_F(StartupTest, WidthOfTheWrongTypeIsReportedAfterLeftAndTop)
     writeRegistry(QStringLiteral("REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Ovix\\T2011\\WindowInfo]\n"
                                  "\"Left\"=dword:0000000a\n\"Top\"=dword:00000014\n\"Width\"=\"wide\"\n"
                                  "\"Height\"=dword:000002bc\n\"TabHeight\"=dword:00000018\n"));
-    AnchorPosition = {10, 20};
     TFrm_Hoofd *form = openForm();
 
     const auto boxes = errorBoxes();
@@ -172,6 +172,19 @@ TEST_F(StartupTest, TheApplicationCarriesTheArrowIcon)
     const QImage image = icon.pixmap(16, 16).toImage();
     EXPECT_EQ(image.size(), QSize(16, 16));
     EXPECT_TRUE(image.hasAlphaChannel()) << "the background is transparent";
+}
+
+TEST_F(StartupTest, ErrorsAfterTheFormIsReleasedGetTheStandardBox)
+{
+    openForm();
+    delete Frm_Hoofd;
+    Frm_Hoofd = nullptr;
+
+    dispatch::handle(Exception(QStringLiteral("Schijf vol")));
+
+    const auto boxes = errorBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes.front().text, QStringLiteral("Schijf vol."));
 }
 
 // The reader on its own: every lookup that finds nothing gives the default; a value of
