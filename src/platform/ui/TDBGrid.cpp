@@ -545,7 +545,6 @@ int TDBGrid::rowHeight(int gridRow) const
 void TDBGrid::setDefaultRowHeight(int height)
 {
     defaultRowHeight_ = std::max(1, height);
-    rowHeightSet_ = true;
     columnsChanged();
 }
 
@@ -609,9 +608,8 @@ void TDBGrid::setCtl3D(bool on)
 void TDBGrid::applyFont()
 {
     TControl::applyFont();
-    // The rows follow the font until the program sets their height.
-    if (!rowHeightSet_)
-        defaultRowHeight_ = textHeightOf(font()) + 3 + lineWidth();
+    // A new font lays the rows out anew, whatever height was set before: the text must fit.
+    defaultRowHeight_ = textHeightOf(font()) + 3 + lineWidth();
     if (editor_)
         editor_->setFont(font());
     for (int i = 0; i < columns_.count(); ++i)

@@ -240,6 +240,7 @@ public:
     // Data rows that fit in the grid.
     int visibleRowCount() const;
 
+    // Follows the font (text height + 3, + 1 with row lines) until set; a new font resets it.
     int defaultRowHeight() const { return defaultRowHeight_; }
     void setDefaultRowHeight(int height);
     int rowHeight(int row) const;
@@ -365,7 +366,6 @@ private:
     int editorColumn_ = -1;    // the column and record the editor's text belongs to
     int editorRecord_ = -1;
     bool refocusing_ = false;
-    bool rowHeightSet_ = false;
     QScrollBar *vertBar_ = nullptr;
     bool vertBarWanted_ = false;
     int resizingColumn_ = -1;
