@@ -298,6 +298,36 @@ TEST_F(DataSetTest, WritesOutsideEditingAreRefused)
     EXPECT_EQ(description.asString(), QStringLiteral("a"));
 }
 
+TEST_F(DataSetTest, DataSourceHearsMovesAndFieldChanges)
+{
+    seed(7, QStringLiteral("a"), 10000);
+    seed(7, QStringLiteral("b"), 20000);
+    openQuietly();
+    QStringList changes;
+    source.onDataChange = [&](TDataSource *, TField *f) { changes << (f ? f->fieldName() : QStringLiteral("record")); };
+    t().next();
+    t().edit();
+    description.setAsString(QStringLiteral("c"));
+    EXPECT_EQ(changes.first(), QStringLiteral("record"));
+    EXPECT_EQ(changes.last(), QStringLiteral("OMSCHRIJVING"));
+    t().cancel();
+}
+
+TEST_F(DataSetTest, ARowDeletedElsewhereIsReportedAndTheEditKept)
+{
+    seed(7, QStringLiteral("a"), 10000);
+    openQuietly();
+    t().edit();
+    amount.setAsInteger(3);
+    exec(QStringLiteral("DELETE FROM Pga_Durfkapitaal"));
+    EXPECT_THROW(t().post(), EDatabaseError);
+    EXPECT_EQ(t().state(), TDataSetState::dsEdit);
+    EXPECT_EQ(amount.asInteger(), 3);
+    t().cancel();
+    t().refresh();
+    EXPECT_TRUE(t().isEmpty());
+}
+
 // Tot_Pga with a calculated field: filled on every read of a record, never stored.
 class CalcFieldsTest : public DbFixture {};
 
