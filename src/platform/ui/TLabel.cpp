@@ -63,13 +63,22 @@ void TLabel::applyFont()
     adjustBounds();
 }
 
+int TLabel::textWidth() const
+{
+    const QString text = TControl::caption();
+    return text.isEmpty() ? 0 : QFontMetrics(TControl::font().toQFont()).horizontalAdvance(text);
+}
+
+void TLabel::setBounds(int left, int top, int width, int height)
+{
+    TControl::setBounds(left, top, autoSize_ ? textWidth() : width, height);
+}
+
 void TLabel::adjustBounds()
 {
     if (!autoSize_)
         return;
-    const QFontMetrics fm(TControl::font().toQFont());
-    const QString text = TControl::caption();
-    const int w = text.isEmpty() ? 0 : fm.horizontalAdvance(text);
-    if (w != TControl::width() || fm.height() != TControl::height())
-        setBounds(left(), top(), w, fm.height());
+    const int h = QFontMetrics(TControl::font().toQFont()).height();
+    if (textWidth() != TControl::width() || h != TControl::height())
+        setBounds(left(), top(), textWidth(), h);
 }

@@ -6,7 +6,8 @@
 #include <QLabel>
 
 // Static text at the top-left of its bounds. With autoSize the bounds follow the
-// caption and font when either changes; a height set afterwards stays.
+// caption and font when either changes; a height set afterwards stays, while the width
+// always stays that of the text, so that a rescaled label never cuts its text off.
 class TLabel : public QLabel, public TControl {
 public:
     explicit TLabel(TComponent *owner = nullptr);
@@ -25,12 +26,15 @@ public:
     TAlignment alignment() const { return alignment_; }
     void setAlignment(TAlignment alignment);
 
+    void setBounds(int left, int top, int width, int height) override;
+
 protected:
     void applyColor() override;
     void applyFont() override;
 
 private:
     void adjustBounds();
+    int textWidth() const;
 
     bool autoSize_ = true;
     bool transparent_ = false;

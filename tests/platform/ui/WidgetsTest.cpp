@@ -22,9 +22,12 @@ TEST(LabelTest, AutoSizeFollowsCaptionAndFontButAHeightSetLaterStays)
     const QFontMetrics fm(label.font().toQFont());
     EXPECT_EQ(label.boundsRect(), QRect(10, 22, fm.horizontalAdvance(QStringLiteral("Aandeel Partner   ")), fm.height()));
 
-    // The layout's label heights hold until the caption or font changes again.
+    // The layout's label heights hold until the caption or font changes again; a
+    // rescale keeps the width of the text.
     label.setHeight(18);
     EXPECT_EQ(label.height(), 18);
+    label.setBounds(12, 30, 60, 20);
+    EXPECT_EQ(label.boundsRect(), QRect(12, 30, fm.horizontalAdvance(QStringLiteral("Aandeel Partner   ")), 20));
     label.font().setHeight(-22);
     EXPECT_EQ(label.height(), QFontMetrics(label.font().toQFont()).height());
 
