@@ -102,9 +102,23 @@ QString msgDlgButtonText(TMsgDlgBtn button)
     return QString();
 }
 
+namespace {
+
+// The comparison is the system's text collation, not the character codes: in it blanks and
+// control characters come first, then the punctuation _ - , ; : ! ? . and after the full stop
+// every other sign (the quote and the percent sign included), the digits and the letters.
+bool sortsAfterFullStop(QChar c)
+{
+    if (c.isSpace() || c.category() == QChar::Other_Control)
+        return false;
+    return !QStringView(u"_-,;:!?.").contains(c);
+}
+
+} // namespace
+
 QString exceptionBoxText(const QString &message)
 {
-    if (!message.isEmpty() && message.back() > QLatin1Char('.'))
+    if (!message.isEmpty() && sortsAfterFullStop(message.back()))
         return message + QLatin1Char('.');
     return message;
 }

@@ -50,8 +50,9 @@ QString msgDlgCaption(TMsgDlgType type);
 // "&Yes", "&No", "OK", "Cancel", "&Abort", "&Retry", "&Ignore", "&All", "N&o to All",
 // "Yes to &All", "&Help".
 QString msgDlgButtonText(TMsgDlgBtn button);
-// The text of the standard error box: the message, with a full stop added when it does
-// not end in one (or in something that sorts before it, such as "!" or a blank).
+// The text of the standard error box: the message, with a full stop added when its last
+// character sorts after the full stop in the system's collation (letters, digits, quotes,
+// "%", ")" ...), not when it ends in a full stop, a blank, or "_ - , ; : ! ?".
 QString exceptionBoxText(const QString &message);
 
 // What a box looked like; the recording service keeps one of these per box.

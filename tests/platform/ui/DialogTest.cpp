@@ -22,8 +22,9 @@ TEST(ExceptionBoxText, FullStopOnlyAfterACharacterThatSortsAfterIt)
         {"", ""},
         {"Stop!", "Stop!"},       // '!' sorts before '.'
         {"Percentage kan niet groter dan 100 % zijn ", "Percentage kan niet groter dan 100 % zijn "},
-        {"waarde 12%", "waarde 12%"},
-        {"for field 'AANDEELPARTNER'", "for field 'AANDEELPARTNER'"}, // the quote sorts before '.'
+        {"waarde 12%", "waarde 12%."},
+        {"for field 'AANDEELPARTNER'", "for field 'AANDEELPARTNER'."}, // the quote sorts after '.'
+        {"Fout: regel 2,", "Fout: regel 2,"},
         {"regel 1/2", "regel 1/2."},
         {"Fout\n12", "Fout\n12."},
     };
