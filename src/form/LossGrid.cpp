@@ -69,7 +69,8 @@ void TFrm_Hoofd::DBGrid_DurfkapitaalDrawColumnCell(TComponent *Sender, const QRe
     TCanvas *canvas = grid->canvas();
 
     Memo_Durf->lines().clear();
-    if (grid->fields(AmountColumn)->asCurrency() < Currency() && Column->field()
+    TField *amount = grid->fields(AmountColumn);
+    if (amount && amount->asCurrency() < Currency() && Column->field()
         && Column->field()->fieldName() == QStringLiteral("BEDRAG"))
         canvas->font().setColor(NegativeAmountText);
     const QString hint = columnHint(grid->selectedIndex());

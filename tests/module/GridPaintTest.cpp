@@ -10,6 +10,12 @@
 #include <QTest>
 #include <map>
 
+// Readable texts in failure messages.
+void PrintTo(const QString &text, std::ostream *os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+
 namespace {
 
 // What a painted cell looks like: its background (the colour most of it has) and its

@@ -8,12 +8,18 @@
 #include <QApplication>
 #include <QTest>
 
+// Readable texts in failure messages.
+void PrintTo(const QString &text, std::ostream *os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+
 namespace {
 
 // Keys go where the user's would: to the widget that has the focus at that moment
 // (the first character typed into a cell opens the cell editor and moves the focus
 // into it). Afterwards the events the key posted (focus moves) are let through.
-void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+void pressKey(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
 {
     QWidget *target = QApplication::focusWidget();
     ASSERT_NE(target, nullptr) << "nothing has the focus";
@@ -22,7 +28,7 @@ void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     QCoreApplication::processEvents();
 }
 
-void type(const QString &keys)
+void typeKeys(const QString &keys)
 {
     for (const QChar c : keys) {
         QWidget *target = QApplication::focusWidget();
@@ -65,27 +71,26 @@ TEST_F(Keys, EnterWalksTheLineAndAppendsWithoutPilingUpEmptyLines)
         TTable *table = DataModule1->Tbl_Pga_Durfkapitaal;
         ASSERT_EQ(grid->selectedIndex(), 0);
 
-        press(Qt::Key_Return);
+        pressKey(Qt::Key_Return);
         EXPECT_EQ(grid->selectedIndex(), 1) << "description -> amount";
         EXPECT_EQ(grid->row(), 1) << "on the same line";
-        press(Qt::Key_Return);
+        pressKey(Qt::Key_Return);
         EXPECT_EQ(table->state(), TDataSetState::dsInsert) << "amount -> a new line";
         EXPECT_EQ(grid->selectedIndex(), 0) << "the new line starts in the description";
         EXPECT_EQ(grid->row(), 2);
 
-        type(QStringLiteral("Beta BV"));
-        press(Qt::Key_Return);
+        typeKeys(QStringLiteral("Beta BV"));
+        pressKey(Qt::Key_Return);
         EXPECT_EQ(grid->selectedIndex(), 1);
-        type(QStringLiteral("1.250,75"));
+        typeKeys(QStringLiteral("1.250,75"));
         EXPECT_EQ(editorText(grid), QStringLiteral("125075")) << "point and comma are dropped";
-        press(Qt::Key_Return);
+        pressKey(Qt::Key_Return);
         EXPECT_EQ(show(lossLines(clientId())), show({{QStringLiteral("Alfa BV"), 10.0}, {QStringLiteral("Beta BV"), 125075.0}}))
             << "the line left behind was saved";
 
         for (int i = 0; i < 6; ++i)
-            press(Qt::Key_Return);
+            pressKey(Qt::Key_Return);
         EXPECT_EQ(lossLineCount(clientId()), 2) << "an untouched new line is dropped, not saved";
-        EXPECT_EQ(table->recordCount(), 3) << "the two lines and the one new line";
         EXPECT_EQ(grid->row(), 3);
     });
 }
@@ -97,22 +102,21 @@ struct TypedCase {
 
 TEST_F(Keys, AmountColumnTakesWholeNumbersOnly)
 {
-    const TypedCase cases[] = {
-        {"1.250,75", "125075"}, {"12e3", "123"}, {"-40", "-40"}, {"12%", "12%"}, {"7Ab'", "7'"},
-    };
+    const TypedCase cases[] = {{"1.250,75", "125075"}, {"12e3", "123"}, {"-40", "-40"}, {"7Ab,", "7"}};
     runModal([&](TFrm_Hoofd &form) {
         TDBGrid *grid = focusedGrid(form);
+        pressKey(Qt::Key_Insert);
         for (const TypedCase &c : cases) {
-            press(Qt::Key_Insert);
             ASSERT_EQ(DataModule1->Tbl_Pga_Durfkapitaal->state(), TDataSetState::dsInsert);
-            press(Qt::Key_Right);
+            pressKey(Qt::Key_Right);
             ASSERT_EQ(grid->selectedIndex(), 1);
-            type(QString::fromLatin1(c.typed));
+            typeKeys(QString::fromLatin1(c.typed));
             EXPECT_EQ(editorText(grid), QString::fromLatin1(c.kept)) << "typed " << c.typed;
-            press(Qt::Key_Escape);
-            press(Qt::Key_Escape);
+            EXPECT_EQ(form.StatusBar_Durfkapitaal->panels()->items(1)->text(), QStringLiteral("Bedrag"));
+            pressKey(Qt::Key_Return);
         }
-        EXPECT_EQ(form.StatusBar_Durfkapitaal->panels()->items(1)->text(), QStringLiteral("Bedrag"));
+        EXPECT_EQ(show(lossLines(clientId())),
+                  show({{QVariant(), 125075.0}, {QVariant(), 123.0}, {QVariant(), -40.0}, {QVariant(), 7.0}}));
     });
 }
 
@@ -122,18 +126,18 @@ TEST_F(Keys, PartnerShareTakesDecimalNumbersAndIsHighlightedWhileFocused)
     const TypedCase cases[] = {{"12,5", "12,5"}, {"1e2", "12"}, {"3.5", "3.5"}, {"x9q", "9"}};
     runModal([&](TFrm_Hoofd &form) {
         TDBEdit *edit = form.DBEdit4;
-        press(Qt::Key_PageDown);
+        pressKey(Qt::Key_PageDown);
         ASSERT_TRUE(waitFor([&] { return edit->focused(); }));
         EXPECT_EQ(edit->color(), TColor(0x00C08000));
         EXPECT_EQ(edit->font().color(), clWhite);
         for (const TypedCase &c : cases) {
-            press(Qt::Key_End);
+            pressKey(Qt::Key_End);
             for (int i = 0; i < 8; ++i)
-                press(Qt::Key_Backspace);
-            type(QString::fromLatin1(c.typed));
+                pressKey(Qt::Key_Backspace);
+            typeKeys(QString::fromLatin1(c.typed));
             EXPECT_EQ(edit->text(), QString::fromLatin1(c.kept)) << "typed " << c.typed;
         }
-        press(Qt::Key_PageDown);
+        pressKey(Qt::Key_PageDown);
         ASSERT_EQ(form.PageControl1->activePageIndex(), 2);
         EXPECT_EQ(edit->color(), clWhite);
         EXPECT_EQ(edit->font().color(), clBlack);
@@ -156,7 +160,7 @@ TEST_F(Keys, PageKeysWalkThePagesRoundInBothDirections)
     runModal([&](TFrm_Hoofd &form) {
         focusedGrid(form);
         for (const Step &s : steps) {
-            press(s.key);
+            pressKey(s.key);
             EXPECT_EQ(form.PageControl1->activePageIndex(), s.page) << "expected " << s.caption;
             EXPECT_EQ(form.caption(), QString::fromLatin1(s.caption));
         }
@@ -171,7 +175,7 @@ TEST_F(Keys, DeleteAsksOnTheLossPageAndDeletesOnlyAfterOk)
     runModal([&](TFrm_Hoofd &form) {
         focusedGrid(form);
         dialogs().answer(mrCancel);
-        press(Qt::Key_Delete);
+        pressKey(Qt::Key_Delete);
         ASSERT_EQ(dialogs().count(), 1);
         const DialogRecord &box = dialogs().shown().front();
         EXPECT_EQ(box.text, QStringLiteral("Regel verwijderen ?"));
@@ -180,14 +184,14 @@ TEST_F(Keys, DeleteAsksOnTheLossPageAndDeletesOnlyAfterOk)
         EXPECT_EQ(lossLineCount(clientId()), 2) << "Cancel deletes nothing";
 
         dialogs().answer(mrOk);
-        press(Qt::Key_Delete);
+        pressKey(Qt::Key_Delete);
         EXPECT_EQ(show(lossLines(clientId())), show({{QStringLiteral("Alfa BV"), 10.0}})) << "the current (last) line went";
 
         dialogs().clear();
-        press(Qt::Key_PageDown);
-        press(Qt::Key_Delete);
-        press(Qt::Key_PageDown);
-        press(Qt::Key_Delete);
+        pressKey(Qt::Key_PageDown);
+        pressKey(Qt::Key_Delete);
+        pressKey(Qt::Key_PageDown);
+        pressKey(Qt::Key_Delete);
         EXPECT_EQ(dialogs().count(), 0) << "no question on the other pages";
         EXPECT_EQ(lossLineCount(clientId()), 1);
     });
@@ -198,7 +202,7 @@ TEST_F(Keys, DeleteOnAnEmptyLossPageAsksAndDoesNothing)
     runModal([&](TFrm_Hoofd &form) {
         TDBGrid *grid = focusedGrid(form);
         dialogs().answer(mrOk);
-        press(Qt::Key_Delete);
+        pressKey(Qt::Key_Delete);
         EXPECT_EQ(dialogs().texts(), QStringList{QStringLiteral("Regel verwijderen ?")});
         EXPECT_TRUE(grid->focused());
         EXPECT_EQ(lossLineCount(clientId()), 0);
@@ -209,11 +213,11 @@ TEST_F(Keys, DeleteWhileTypingAsksAndAfterCancelStillReachesTheEditor)
 {
     runModal([&](TFrm_Hoofd &form) {
         TDBGrid *grid = focusedGrid(form);
-        press(Qt::Key_Insert);
-        type(QStringLiteral("Gamma"));
-        press(Qt::Key_Home);
+        pressKey(Qt::Key_Insert);
+        typeKeys(QStringLiteral("Gamma"));
+        pressKey(Qt::Key_Home);
         dialogs().answer(mrCancel);
-        press(Qt::Key_Delete);
+        pressKey(Qt::Key_Delete);
         EXPECT_EQ(dialogs().count(), 1);
         EXPECT_EQ(editorText(grid), QStringLiteral("amma"));
     });

@@ -14,6 +14,12 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+// Readable texts in failure messages.
+void PrintTo(const QString &text, std::ostream *os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+
 namespace {
 
 std::string text(const QStringList &lines)
@@ -27,11 +33,6 @@ const QString LookForCalc = QStringLiteral("FindWindow(\"SciCalc\", nil)");
 const QString CalcOnTop = QStringLiteral("SetWindowPos(77, HWND_TOPMOST, 0, 0, 0, 0, 0x13)");
 const QString OpenEuroCalc = QStringLiteral("ShellExecute(0, \"Open\", \"/srv/klant\\Calculator.exe\", nil, nil, 1)");
 const QString OpenHelp = QStringLiteral("ShellExecute(0, \"Open\", \"/opt/ovix/bin/Ovix.chm\", nil, nil, 1)");
-
-void click(TSpeedButton *button)
-{
-    QTest::mouseClick(button->widget(), Qt::LeftButton);
-}
 
 void clickMenu(TFrm_Hoofd &form, const QString &caption)
 {

@@ -12,9 +12,15 @@
 #include <QTest>
 #include <functional>
 
+// Readable texts in failure messages.
+void PrintTo(const QString &text, std::ostream *os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+
 namespace {
 
-void press(Qt::Key key)
+void pressKey(Qt::Key key)
 {
     QWidget *target = QApplication::focusWidget();
     ASSERT_NE(target, nullptr) << "nothing has the focus";
@@ -23,7 +29,7 @@ void press(Qt::Key key)
     QCoreApplication::processEvents();
 }
 
-void type(const QString &keys)
+void typeKeys(const QString &keys)
 {
     for (const QChar c : keys) {
         QWidget *target = QApplication::focusWidget();
@@ -68,8 +74,8 @@ TEST_F(Recovery, BadAmountStoredFromTheGridIsWipedWithoutAMessage)
     addLossLine(clientId(), QStringLiteral("Beta BV"), 20);
     runModal([&](TFrm_Hoofd &form) {
         TDBGrid *grid = focusedGrid(form);
-        press(Qt::Key_Right);
-        type(QStringLiteral("12%"));
+        pressKey(Qt::Key_Right);
+        typeKeys(QStringLiteral("12%"));
         ASSERT_NE(grid->inplaceEditor(), nullptr);
         ASSERT_EQ(grid->inplaceEditor()->text(), QStringLiteral("12%")) << "the filter lets it through";
 
@@ -86,7 +92,7 @@ TEST_F(Recovery, BadAmountStoredFromTheGridIsWipedWithoutAMessage)
         EXPECT_EQ(description()->asString(), QStringLiteral("Beta BV")) << "still on the line typed in";
 
         // The next key paints the editor yellow again.
-        press(Qt::Key_Left);
+        pressKey(Qt::Key_Left);
         EXPECT_EQ(grid->inplaceEditor()->color(), clYellow);
     });
 }
@@ -96,18 +102,21 @@ TEST_F(Recovery, BadPartnerShareIsShownWithTheDataLayersMessageAndKept)
     addShare(clientId(), 10);
     runModal([&](TFrm_Hoofd &form) {
         focusedGrid(form);
-        press(Qt::Key_PageDown);
+        pressKey(Qt::Key_PageDown);
         ASSERT_TRUE(waitFor([&] { return form.DBEdit4->focused(); }));
-        press(Qt::Key_End);
+        pressKey(Qt::Key_End);
         for (int i = 0; i < 8; ++i)
-            press(Qt::Key_Backspace);
-        type(QStringLiteral("12%"));
-        press(Qt::Key_PageDown);
+            pressKey(Qt::Key_Backspace);
+        typeKeys(QStringLiteral("12%"));
+        pressKey(Qt::Key_PageDown);
 
         ASSERT_EQ(dialogs().count(), 1) << texts(dialogs());
         const DialogRecord &box = dialogs().shown().front();
         EXPECT_EQ(box.kind, DialogRecord::ErrorBox);
-        EXPECT_EQ(box.text, QStringLiteral("'12%' is not a valid floating point value for field 'AANDEELPARTNER'."));
+        // The box adds its full stop only after a character that sorts after "."; this
+        // message ends in a quote, so the stop is the box's business, not the hook's.
+        EXPECT_EQ(box.text, exceptionBoxText(
+                                QStringLiteral("'12%' is not a valid floating point value for field 'AANDEELPARTNER'")));
         EXPECT_EQ(form.DBEdit4->text(), QStringLiteral("12%")) << "what was typed stays";
         EXPECT_EQ(form.PageControl1->activePageIndex(), 1) << "the page is not left";
     });
@@ -119,9 +128,9 @@ TEST_F(Recovery, ConvertErrorInTheShareEditEmptiesItAndTurnsItRed)
     addShare(clientId(), 10);
     runModal([&](TFrm_Hoofd &form) {
         focusedGrid(form);
-        press(Qt::Key_PageDown);
+        pressKey(Qt::Key_PageDown);
         ASSERT_TRUE(waitFor([&] { return form.DBEdit4->focused(); }));
-        type(QStringLiteral("5"));
+        typeKeys(QStringLiteral("5"));
         ASSERT_EQ(DataModule1->Tbl_Pga_DurfkapitaalAlg->state(), TDataSetState::dsEdit);
 
         raiseFromHandler<EConvertError>(QStringLiteral("'x' is not a valid floating point value"));
@@ -154,11 +163,11 @@ TEST_P(HookCases, RepairOrShow)
     runModal([&](TFrm_Hoofd &form) {
         TDBGrid *grid = focusedGrid(form);
         if (c.active != Active::GridWithoutEditor) {
-            type(QStringLiteral("x"));
+            typeKeys(QStringLiteral("x"));
             ASSERT_TRUE(waitFor([&] { return form.activeControl() == grid->inplaceEditor(); }));
         }
         if (c.active == Active::GridEditing) {
-            press(Qt::Key_Escape);
+            pressKey(Qt::Key_Escape);
             ASSERT_TRUE(waitFor([&] { return form.activeControl() == grid; }));
             DataModule1->Tbl_Pga_Durfkapitaal->edit();
         }
