@@ -171,7 +171,14 @@ TEST_F(StartupTest, TheApplicationCarriesTheArrowIcon)
     ASSERT_FALSE(icon.isNull());
     const QImage image = icon.pixmap(16, 16).toImage();
     EXPECT_EQ(image.size(), QSize(16, 16));
-    EXPECT_TRUE(image.hasAlphaChannel()) << "the background is transparent";
+    EXPECT_EQ(qAlpha(image.pixel(0, 0)), 0) << "the background is transparent";
+    int yellow = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb p = image.pixel(x, y);
+            yellow += qAlpha(p) == 255 && qRed(p) > 200 && qGreen(p) > 200 && qBlue(p) < 80;
+        }
+    EXPECT_GT(yellow, 20) << "the yellow arrow";
 }
 
 TEST_F(StartupTest, ErrorsAfterTheFormIsReleasedGetTheStandardBox)
