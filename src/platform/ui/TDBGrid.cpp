@@ -259,6 +259,30 @@ bool TDBGridInplaceEdit::atRightSide() const
     return selectionStart() == 0 && selectionLength() == len;
 }
 
+bool TDBGridInplaceEdit::passesToGrid(quint16 key, TShiftState shift) const
+{
+    switch (key) {
+    case VK_UP:
+    case VK_DOWN:
+    case VK_PRIOR:
+    case VK_NEXT:
+    case VK_ESCAPE:
+        return true;
+    case VK_LEFT:
+    case VK_HOME:
+        return shift.contains(ssCtrl) || (!shift.contains(ssShift) && atLeftSide());
+    case VK_RIGHT:
+    case VK_END:
+        return shift.contains(ssCtrl) || (!shift.contains(ssShift) && atRightSide());
+    case VK_DELETE:
+        return shift.contains(ssCtrl);
+    case VK_TAB:
+        return !shift.contains(ssAlt) && grid_->options().testFlag(dgTabs);
+    default:
+        return false;
+    }
+}
+
 bool TDBGridInplaceEdit::event(QEvent *event)
 {
     // Tab belongs to the grid (moving between cells), not to the focus chain.
@@ -291,35 +315,9 @@ void TDBGridInplaceEdit::keyPressEvent(QKeyEvent *event)
             }
             return;
         }
-        bool toGrid = false;
-        switch (vk) {
-        case VK_UP:
-        case VK_DOWN:
-        case VK_PRIOR:
-        case VK_NEXT:
-        case VK_ESCAPE:
-            toGrid = true;
-            break;
-        case VK_LEFT:
-        case VK_HOME:
-            toGrid = shift.contains(ssCtrl) || (!shift.contains(ssShift) && atLeftSide());
-            break;
-        case VK_RIGHT:
-        case VK_END:
-            toGrid = shift.contains(ssCtrl) || (!shift.contains(ssShift) && atRightSide());
-            break;
-        case VK_DELETE:
-            toGrid = shift.contains(ssCtrl);
-            break;
-        case VK_TAB:
-            toGrid = !shift.contains(ssAlt) && grid_->options().testFlag(dgTabs);
-            break;
-        case VK_F2:
+        if (vk == VK_F2)
             return;
-        default:
-            break;
-        }
-        if (toGrid) {
+        if (passesToGrid(vk, shift)) {
             quint16 k = vk;
             grid_->gridKeyDown(k, shift);
             return;
@@ -950,6 +948,19 @@ void TDBGrid::deleteCurrentRecord()
         && MessageDlg(QStringLiteral("Delete record?"), mtConfirmation, {mbOK, mbCancel}, 0) == mrCancel)
         return;
     ds->deleteRecord();
+}
+
+void TDBGrid::keyDown(quint16 &key, TShiftState shift)
+{
+    TWinControl::keyDown(key, shift);
+    if (key == 0)
+        return;
+    // The movement belongs to the key going down, not to the character it types: a key
+    // handler that drops Escape's or Tab's character must not keep the grid from moving.
+    if (editor_ && editor_->isVisible() && QApplication::focusWidget() == editor_
+        && !editor_->passesToGrid(key, shift))
+        return;
+    gridKeyDown(key, shift);
 }
 
 void TDBGrid::gridKeyDown(quint16 &key, TShiftState shift)

@@ -163,6 +163,9 @@ protected:
 
 private:
     friend class TDBGrid;
+    // Whether the grid handles this key rather than the edit: rows, pages, Escape, Tab,
+    // Ctrl combinations, and the arrows once the caret stands at that end of the text.
+    bool passesToGrid(quint16 key, TShiftState shift) const;
     bool atLeftSide() const;
     bool atRightSide() const;
 
@@ -287,6 +290,10 @@ public:
     void doEnter() override;
     void doExit() override;
 
+    // Raises onKeyDown, then moves as the key says, as the toolkit's grid does in its
+    // key-down handling: a key it used is set to 0, so it goes no further. Keys typed in
+    // the cell editor come here too; those the editor keeps for itself are left alone.
+    void keyDown(quint16 &key, TShiftState shift) override;
     // The grid's own reaction to a key (after the key events were raised).
     void gridKeyDown(quint16 &key, TShiftState shift);
     void gridKeyPress(QChar &key);

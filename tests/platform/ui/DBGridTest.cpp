@@ -406,3 +406,33 @@ TEST_F(GridTest, ColumnsFollowTheGridsFontsUntilGivenTheirOwn)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(GridTest, EscapeAndTabMoveEvenWhenTheirCharactersAreDropped)
+{
+    seed(QStringLiteral("Eerste"), 1);
+    seed(QStringLiteral("Tweede"), 2);
+    makeGrid();
+    table->first();
+    // A filter that lets digits through only, as an amount column has.
+    grid->onKeyPress = [](TComponent *, QChar &key) {
+        if (!key.isDigit())
+            key = QChar(0);
+    };
+    QTest::keyClicks(grid, QStringLiteral("7"));
+    ASSERT_EQ(focusWidget(), grid->inplaceEditor());
+    QTest::keyClick(focusWidget(), Qt::Key_Escape);
+    EXPECT_EQ(grid->inplaceEditor()->text(), QStringLiteral("Eerste")) << "the typing is taken back";
+    QTest::keyClick(focusWidget(), Qt::Key_Escape);
+    EXPECT_EQ(table->state(), TDataSetState::dsBrowse);
+    EXPECT_FALSE(grid->inplaceEditor()->isVisible());
+
+    QTest::keyClick(focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(grid->selectedIndex(), 1);
+    QTest::keyClick(focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(table->recNo(), 2);
+    EXPECT_EQ(stored()[0].first, QStringLiteral("Eerste"));
+}
+
+} // namespace
