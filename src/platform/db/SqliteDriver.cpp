@@ -142,6 +142,8 @@ std::shared_ptr<SqliteDriver> SqliteDriver::open(const QString &file, bool creat
     }
     std::shared_ptr<SqliteDriver> driver(new SqliteDriver(db, file));
     sqlite3_extended_result_codes(db, 1);
+    // Until the session sets its own, even opening waits a little for a lock held elsewhere.
+    sqlite3_busy_timeout(db, 2000);
     // WAL keeps readers and the one writer out of each other's way; FULL flushes every
     // commit, which makes each post durable the moment it returns.
     driver->execute(QStringLiteral("PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL"));
