@@ -28,7 +28,10 @@ Options parse(QApplication &app)
     parser.setApplicationDescription(QStringLiteral(
         "Opens the Durfkapitaal module for the taxpayers of the database alias OVIX11.\n"
         "With no configuration at all (no OVIX_ALIASES, no alias file) a demo alias under\n"
-        "$XDG_DATA_HOME/Ovix/OVIX11 is used."));
+        "$XDG_DATA_HOME/Ovix/OVIX11 is used.\n\n"
+        "Environment: OVIX_ALIASES (alias file), OVIX_REGISTRY (window geometry),\n"
+        "DURF_HOST_AUTOCLOSE_MS (close the windows unattended after that many ms),\n"
+        "DURF_HOST_SCREENSHOT_DIR (with it, save a picture of each window closed so)."));
     parser.addHelpOption();
     const QCommandLineOption create(QStringLiteral("create-database"),
                                     QStringLiteral("Create an empty database with the schema when the alias has none, then exit."));
