@@ -67,7 +67,11 @@ bool RecoverCellEditor(TForm *Form)
 bool RecoverDataEdit(TForm *Form)
 {
     auto *edit = static_cast<TDBEdit *>(Form->activeControl());
-    edit->field()->clear();
+    TField *field = edit->field();
+    // An edit whose table is closed has no field to wipe; that is an error of its own.
+    if (!field)
+        throw EDatabaseError(QStringLiteral("%1: Field '%2' not found").arg(edit->name(), edit->dataField()));
+    field->clear();
     // Only the background: a highlighted edit keeps its white text on the red.
     edit->setColor(RecoveredColor);
     return true;
@@ -80,8 +84,11 @@ bool RecoverGrid(TForm *Form)
         TControl *editor = grid->inplaceEditor();
         if (!editor)
             return false; // nothing typed yet, so nothing to wipe; the error is shown
+        TField *field = grid->selectedField();
+        if (!field)
+            return false;
         editor->setText(QString());
-        grid->selectedField()->clear();
+        field->clear();
         editor->setColor(RecoveredColor);
         return true;
     } catch (...) {

@@ -143,6 +143,25 @@ TEST_F(Recovery, ConvertErrorInTheShareEditEmptiesItAndTurnsItRed)
     });
 }
 
+TEST_F(Recovery, ShareEditThatCannotBeWipedShowsTheOriginalError)
+{
+    addShare(clientId(), 10);
+    runModal([&](TFrm_Hoofd &form) {
+        focusedGrid(form);
+        pressKey(Qt::Key_PageDown);
+        ASSERT_TRUE(waitFor([&] { return form.DBEdit4->focused(); }));
+        ASSERT_EQ(DataModule1->Tbl_Pga_DurfkapitaalAlg->state(), TDataSetState::dsBrowse);
+
+        // Nothing typed, so the table is not editing and the field cannot be emptied.
+        raiseFromHandler<EConvertError>(QStringLiteral("Ongeldige waarde"));
+
+        EXPECT_EQ(dialogs().texts(), QStringList{QStringLiteral("Ongeldige waarde.")});
+        EXPECT_FALSE(share()->isNull());
+        EXPECT_NE(form.DBEdit4->color(), clRed);
+    });
+    EXPECT_EQ(storedShare(clientId()), std::optional<double>(10));
+}
+
 // Which error, raised while which control is active, is repaired and which is shown.
 enum class Active { CellEditor, GridEditing, GridWithoutEditor };
 
