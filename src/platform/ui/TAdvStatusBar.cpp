@@ -4,6 +4,7 @@
 #include "platform/core/Dispatch.h"
 
 #include <QApplication>
+#include <QPaintEvent>
 #include <QPainter>
 
 namespace {
@@ -162,7 +163,7 @@ TFont TAdvStatusBar::paintFont() const
     return system;
 }
 
-void TAdvStatusBar::paintEvent(QPaintEvent *)
+void TAdvStatusBar::paintEvent(QPaintEvent *event)
 {
     QPainter p(this);
     dispatch::guarded([&] {
@@ -181,7 +182,8 @@ void TAdvStatusBar::paintEvent(QPaintEvent *)
         for (int i = 0; i < panels_.count(); ++i) {
             TStatusPanel *panel = panels_.items(i);
             const QRect outer = panelOuterRect(i);
-            if (outer.width() <= 0)
+            // Only the panels that need it are drawn again, as the native bar does.
+            if (outer.width() <= 0 || !event->region().intersects(outer))
                 continue;
             drawBevel(p, outer, panel->bevel());
             const QRect inner = outer.adjusted(1, 1, -1, -1);

@@ -155,9 +155,10 @@ TEST_F(StatusBarTest, SettingTextOrWidthDrawsAgain)
 {
     shot();
     calls.clear();
-    bar->panels()->items(1)->setText(QStringLiteral("BEDRAG"));
+    bar->panels()->items(2)->setText(QStringLiteral("BEDRAG"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !calls.empty(); }));
-    EXPECT_EQ(calls.front().panel, 1);
+    EXPECT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls.front().panel, 2);
 
     bar->panels()->items(0)->setWidth(128);
     calls.clear();
