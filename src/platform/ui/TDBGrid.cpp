@@ -390,8 +390,12 @@ void TGridDataLink::recordChanged(TField *field)
 
 void TGridDataLink::editingChanged()
 {
-    if (!editing())
+    // A record that was saved or dropped takes the typing with it; the editor shows the
+    // field as it now is.
+    if (!editing() && modified_) {
         modified_ = false;
+        grid_->loadEditorText();
+    }
     grid_->update();
 }
 
