@@ -148,6 +148,9 @@ TEST_F(GridTest, CellEditorIsMadeOnTheFirstEditAndKeptUnderItsOwnClassName)
     EXPECT_EQ(focusWidget(), editor);
     EXPECT_EQ(editor->text(), QStringLiteral("x")) << "the typed character replaces the cell's text";
     EXPECT_EQ(table->state(), TDataSetState::dsEdit);
+    editor->setColor(clYellow);
+    const QImage shown = editor->grab().toImage();
+    EXPECT_EQ(shown.pixelColor(shown.width() - 3, shown.height() / 2), toQColor(clYellow));
 
     QTest::keyClick(editor, Qt::Key_Return); // hides the editor and stores its text
     EXPECT_FALSE(editor->isVisible());
