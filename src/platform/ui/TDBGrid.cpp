@@ -1132,6 +1132,7 @@ void TDBGrid::keyPressEvent(QKeyEvent *event)
         // With the editor open the typing goes on there. Handed over directly: the key
         // events were raised for this key already.
         if (editor_ && editor_->isVisible() && ch.unicode() != 0x0D) {
+            editor_->QLineEdit::setFocus(Qt::OtherFocusReason);
             editor_->keyPressEvent(event);
             return;
         }
