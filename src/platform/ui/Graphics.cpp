@@ -188,8 +188,30 @@ void TFont::setCharset(int charset)
     }
 }
 
+namespace {
+
+// The Windows typefaces the designs name are not on these machines. Their metric
+// twins take their place where installed, so texts keep the widths they were laid out
+// for; fontconfig picks something for every other name.
+void substituteWindowsFonts()
+{
+    static const bool done = [] {
+        const QStringList sans{QStringLiteral("Liberation Sans"), QStringLiteral("Arimo"), QStringLiteral("DejaVu Sans")};
+        for (const char *name : {"MS Sans Serif", "Microsoft Sans Serif", "Tahoma", "Arial", "MS Shell Dlg"})
+            QFont::insertSubstitutions(QString::fromLatin1(name), sans);
+        QFont::insertSubstitutions(QStringLiteral("Courier New"),
+                                   {QStringLiteral("Liberation Mono"), QStringLiteral("Cousine"),
+                                    QStringLiteral("DejaVu Sans Mono")});
+        return true;
+    }();
+    (void)done;
+}
+
+} // namespace
+
 QFont TFont::toQFont() const
 {
+    substituteWindowsFonts();
     QFont f(name_);
     // A negative height is the em height, which is what a pixel size means to Qt; a
     // positive one includes the internal leading, about a fifth of it.
