@@ -143,6 +143,15 @@ TEST_F(GridPaint, CurrentRowColoursFollowTheTableState)
             EXPECT_EQ(plain.background, toQColor(clWhite)) << e.state << ": " << describe(plain);
         }
         DataModule1->Tbl_Pga_Durfkapitaal->cancel();
+
+        // Typing opens the cell editor over the description; with the editor open no
+        // cell is focused, so the amount beside it is on the row colour.
+        QTest::keyClick(QApplication::focusWidget(), 'x');
+        ASSERT_EQ(DataModule1->Tbl_Pga_Durfkapitaal->state(), TDataSetState::dsEdit);
+        ASSERT_TRUE(grid->editorMode());
+        const CellLook beside = cell(grid, 1, 2);
+        EXPECT_EQ(beside.background, toQColor(clSilver)) << describe(beside);
+        EXPECT_TRUE(beside.hasInk && near(beside.ink, clWhite)) << describe(beside);
     });
 }
 
