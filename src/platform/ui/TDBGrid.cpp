@@ -554,7 +554,8 @@ QRect TDBGrid::dataArea() const
 {
     const int b = borderWidth();
     QRect r = QWidget::rect().adjusted(b, b, -b, -b);
-    if (vertBar_->isVisible())
+    // isHidden, not isVisible: a grid on a page not shown keeps its layout.
+    if (!vertBar_->isHidden())
         r.setRight(r.right() - vertBar_->width());
     return r;
 }
@@ -692,7 +693,7 @@ void TDBGrid::showVerticalScrollBar(bool show)
 
 bool TDBGrid::verticalScrollBarVisible() const
 {
-    return vertBar_->isVisible();
+    return !vertBar_->isHidden();
 }
 
 void TDBGrid::updateScrollBar()
@@ -702,13 +703,7 @@ void TDBGrid::updateScrollBar()
     const int b = borderWidth();
     const int w = GetSystemMetrics(SM_CXVSCROLL);
     vertBar_->setGeometry(QWidget::width() - b - w, b, w, std::max(0, QWidget::height() - 2 * b));
-    // Visible rows depend on whether the bar is there; the bar only on what the rows need.
-    bool show = vertBarWanted_;
-    if (!show) {
-        vertBar_->hide();
-        show = count > visibleRowCount();
-    }
-    vertBar_->setVisible(show);
+    vertBar_->setVisible(vertBarWanted_ || count > visibleRowCount());
     const QSignalBlocker block(vertBar_);
     vertBar_->setRange(0, std::max(0, count - 1));
     vertBar_->setPageStep(std::max(1, visibleRowCount()));
