@@ -44,8 +44,10 @@ private:
 
 // Pages with tabs. A change of page by the user (a tab click) or by selectNextPage asks
 // onChanging first, while the old page is still active; a refusal, or an error in the
-// handler, keeps the page (the error is reported once). Then the page changes and
-// onChange follows. setActivePageIndex is the program's own change and raises nothing.
+// handler, keeps the page (the error is reported once). Then the focus leaves the old
+// page (a control there that keeps it, an edit whose value did not store, keeps the page
+// too) and goes to the new page's first tab stop; the page changes and onChange follows.
+// setActivePageIndex is the program's own change and raises nothing.
 class TPageControl : public QWidget, public TWinControl {
 public:
     explicit TPageControl(TComponent *owner = nullptr);
@@ -68,7 +70,7 @@ public:
 
     TTabPosition tabPosition() const { return tabPosition_; }
     void setTabPosition(TTabPosition position);
-    // Tab sizes are 16-bit values; 0 means the size follows the caption.
+    // Tab sizes are 16-bit values; 0 or less means the size follows the caption.
     qint16 tabHeight() const { return tabHeight_; }
     void setTabHeight(qint16 height);
     qint16 tabWidth() const { return tabWidth_; }
