@@ -115,10 +115,14 @@ void GTDBForm::rescale()
         d.control->setBounds(l, t, r - l, b - t);
     }
     // Fonts after all bounds: a parent's new font reaches the children that take it.
+    // A font follows the height ratio, but never grows faster than the widths do: on a
+    // screen less wide than the design's proportions texts would otherwise run out of
+    // the controls that hold them.
+    const double rf = std::min(rx, ry);
     for (const Design &d : design_) {
         if (!d.widget || d.control->tag() == ignoreTag_ || d.control->parentFont())
             continue;
-        int h = scale(d.fontHeight, ry);
+        int h = scale(d.fontHeight, rf);
         if (h == 0)
             h = d.fontHeight < 0 ? -1 : 1;
         d.control->font().setHeight(h);

@@ -13,7 +13,8 @@
 // and records every control's design bounds and font; whenever the client area changes
 // while the form is active (or not yet shown) it rescales every control the form owns
 // from those records, positions and widths by the width ratio, positions, heights and
-// fonts by the height ratio, and only then raises GTOnResize.
+// fonts by the height ratio (but never by more than the width ratio, so texts stay inside
+// their controls), and only then raises GTOnResize.
 class GTDBForm : public TComponent {
 public:
     // The owner is the form the sizer works for.
