@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "platform/core/Exceptions.h"
+#include "platform/ui/TCanvas.h"
 #include "platform/ui/TLabel.h"
 #include "platform/ui/TMemo.h"
 #include "platform/ui/TPanel.h"
@@ -168,6 +169,31 @@ TEST(ProgressBarLookTest, FillsItsShareOfTheBar)
     const QImage image = static_cast<QWidget &>(bar).grab().toImage();
     EXPECT_EQ(image.pixelColor(10, 8), toQColor(clHighlight));
     EXPECT_EQ(image.pixelColor(90, 8), toQColor(clBtnFace));
+}
+
+TEST(CanvasTest, TextGoesOnTheBrushUnlessClearAndClipsInTextRect)
+{
+    QImage image(200, 40, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    TCanvas canvas(&image);
+    canvas.font().setColor(clBlack);
+    canvas.brush().setColor(clRed);
+    canvas.textOut(5, 5, QStringLiteral("Wijzigen"));
+    // The text's cell is filled with the brush first; the pen moves on past the text.
+    EXPECT_EQ(image.pixelColor(5, 5), QColor(Qt::red));
+    EXPECT_EQ(canvas.penPos(), QPoint(5 + canvas.textWidth(QStringLiteral("Wijzigen")), 5));
+
+    canvas.brush().style = bsClear;
+    canvas.textOut(120, 5, QStringLiteral("Wijzigen"));
+    EXPECT_EQ(image.pixelColor(120, 5), QColor(Qt::white));
+
+    image.fill(Qt::white);
+    canvas.brush().style = bsSolid;
+    canvas.textRect(QRect(10, 20, 20, 15), 10, 20, QStringLiteral("BELASTINGPLICHTIGE"));
+    EXPECT_EQ(image.pixelColor(10, 20), QColor(Qt::red));
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 30; x < image.width(); ++x)
+            ASSERT_EQ(image.pixelColor(x, y), QColor(Qt::white)) << x << "," << y;
 }
 
 } // namespace
