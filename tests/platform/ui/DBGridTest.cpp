@@ -439,3 +439,20 @@ TEST_F(GridTest, EscapeAndTabMoveEvenWhenTheirCharactersAreDropped)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(GridTest, DraggingATitleEdgeResizesTheColumn)
+{
+    seed(QStringLiteral("Eerste"), 1);
+    makeGrid();
+    const QRect title = grid->cellRect(0, 0);
+    const QPoint edge(title.right() + 1, title.center().y());
+    QTest::mousePress(grid, Qt::LeftButton, Qt::NoModifier, edge);
+    QTest::mouseMove(grid, edge - QPoint(50, 0));
+    QTest::mouseRelease(grid, Qt::LeftButton, Qt::NoModifier, edge - QPoint(50, 0));
+    EXPECT_EQ(grid->columns().items(0)->width(), 200);
+    EXPECT_EQ(table->recNo(), 1) << "a title click moves no row";
+}
+
+} // namespace
