@@ -541,7 +541,14 @@ int TDBGrid::titleHeight() const
 
 int TDBGrid::rowHeight(int gridRow) const
 {
-    return gridRow < titleOffset() ? titleHeight() : defaultRowHeight_;
+    return gridRow < titleOffset() ? titleHeight() : dataRowHeight();
+}
+
+int TDBGrid::dataRowHeight() const
+{
+    // The program's row height holds as long as the text fits in it; a font the sizer has
+    // made larger since must not be cut off.
+    return std::max(defaultRowHeight_, textHeightOf(font()) + 3);
 }
 
 void TDBGrid::setDefaultRowHeight(int height)
@@ -563,7 +570,7 @@ QRect TDBGrid::dataArea() const
 int TDBGrid::visibleRowCount() const
 {
     const int h = dataArea().height() - (titleOffset() ? titleHeight() + lineWidth() : 0);
-    return std::max(0, h / (defaultRowHeight_ + lineWidth()));
+    return std::max(0, h / (dataRowHeight() + lineWidth()));
 }
 
 int TDBGrid::columnLeft(int column) const
@@ -583,7 +590,7 @@ QRect TDBGrid::cellRect(int column, int gridRow) const
     if (gridRow >= titleOffset()) {
         if (titleOffset())
             y += titleHeight() + lineWidth();
-        y += (gridRow - titleOffset()) * (defaultRowHeight_ + lineWidth());
+        y += (gridRow - titleOffset()) * (dataRowHeight() + lineWidth());
     }
     return QRect(columnLeft(column), y, columns_.items(column)->width(), rowHeight(gridRow));
 }
@@ -1164,7 +1171,7 @@ int TDBGrid::rowAt(int y) const
         if (y < top)
             return -1;
     }
-    const int r = (y - top) / (defaultRowHeight_ + lineWidth());
+    const int r = (y - top) / (dataRowHeight() + lineWidth());
     return y >= top && r < visibleRowCount() ? r : -2;
 }
 

@@ -245,6 +245,9 @@ public:
 
     // Follows the font (text height + 3, + 1 with row lines) until set; a new font resets it.
     int defaultRowHeight() const { return defaultRowHeight_; }
+    // The height data rows are drawn with: the default row height, or more when the font
+    // needs it.
+    int dataRowHeight() const;
     void setDefaultRowHeight(int height);
     int rowHeight(int row) const;
     TDBGridOptions options() const { return options_; }

@@ -210,6 +210,13 @@ void TSpeedButton::loadGlyph(const QString &fileName)
     setGlyph(image);
 }
 
+void TSpeedButton::setBounds(int left, int top, int width, int height)
+{
+    if (auto *bar = dynamic_cast<TToolBar *>(parent()))
+        height = bar->buttonHeight();
+    TControl::setBounds(left, top, width, height);
+}
+
 void TSpeedButton::setFlat(bool on)
 {
     flat_ = on;

@@ -98,6 +98,9 @@ public:
     void setFlat(bool on);
 
     void setCaption(const QString &caption) override;
+    // On a toolbar a button is as high as the toolbar's buttons, whatever height it is given
+    // (the sizer scales every control, but the toolbar keeps its button height).
+    void setBounds(int left, int top, int width, int height) override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
