@@ -1,0 +1,599 @@
+// SPDX-License-Identifier: MIT
+#include "support/ModuleFixture.h"
+
+#include "data/DataModule.h"
+#include "form/Hoofd.h"
+#include "platform/core/Dispatch.h"
+#include "platform/core/Exceptions.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/TApplication.h"
+#include "platform/win/RecordingShell.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QRegularExpression>
+#include <QTest>
+
+#include <cstdio>
+#include <deque>
+#include <exception>
+#include <map>
+#include <random>
+#include <set>
+#include <sstream>
+#include <string>
+
+// A long seeded stream of keys and clicks over the three pages of the real form. Whatever
+// the user does, no error may leave our code towards Qt, every error must go through the
+// dispatch helper, and the database keeps only sound money values: amounts in whole euros
+// as they were typed, a partner's share of at most 100 % (100.5 rounds to 100 and passes).
+//
+// A failure names its seed; DURF_RANDOM_SEED=<n> replays it (or plays another one) and
+// DURF_RANDOM_STEPS=<n> changes the length of the stream.
+
+namespace {
+
+// ---------------------------------------------------------------------------------------
+// Watching the edge of Qt
+
+// What the process-wide hooks need to say where a stream went wrong.
+struct StreamContext {
+    quint64 seed = 0;
+    int step = -1;
+    std::deque<std::string> recent; // the last actions, oldest first
+    std::vector<std::string> qtProblems;
+};
+StreamContext *current = nullptr;
+
+std::string recentActions()
+{
+    std::string out;
+    if (!current)
+        return out;
+    for (const std::string &a : current->recent)
+        out += "  " + a + "\n";
+    return out;
+}
+
+[[noreturn]] void terminateWithSeed()
+{
+    if (current)
+        std::fprintf(stderr, "terminate() in the random input stream: seed %llu, step %d; last actions:\n%s",
+                     static_cast<unsigned long long>(current->seed), current->step, recentActions().c_str());
+    std::abort();
+}
+
+QtMessageHandler previousQtHandler = nullptr;
+
+void watchQtMessages(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    // Qt says this when an exception unwinds through its event delivery.
+    const bool exceptionSeen = message.contains(QStringLiteral("exception"), Qt::CaseInsensitive);
+    if (current && (type == QtCriticalMsg || type == QtFatalMsg || exceptionSeen))
+        current->qtProblems.push_back(message.toStdString());
+    if (current && type == QtFatalMsg)
+        std::fprintf(stderr, "Qt fatal error in the random input stream: seed %llu, step %d; last actions:\n%s",
+                     static_cast<unsigned long long>(current->seed), current->step, recentActions().c_str());
+    if (previousQtHandler)
+        previousQtHandler(type, context, message);
+}
+
+// Installs the watchers for its lifetime and records every error handed to the dispatch
+// helper before passing it on to the application's error handling, as it would go anyway.
+class EdgeWatch {
+public:
+    explicit EdgeWatch(StreamContext &context)
+    {
+        current = &context;
+        previousTerminate_ = std::set_terminate(terminateWithSeed);
+        previousQtHandler = qInstallMessageHandler(watchQtMessages);
+        TApplication *app = TApplication::instance();
+        dispatch::setHandler([this, app](const Exception &e) {
+            errors.push_back({e.className(), e.message()});
+            app->handleException(e);
+        });
+    }
+    ~EdgeWatch()
+    {
+        TApplication *app = TApplication::instance();
+        dispatch::setHandler([app](const Exception &e) { app->handleException(e); });
+        qInstallMessageHandler(previousQtHandler);
+        previousQtHandler = nullptr;
+        std::set_terminate(previousTerminate_);
+        current = nullptr;
+    }
+    EdgeWatch(const EdgeWatch &) = delete;
+    EdgeWatch &operator=(const EdgeWatch &) = delete;
+
+    struct Error {
+        QString className;
+        QString message;
+    };
+    std::vector<Error> errors;
+
+private:
+    std::terminate_handler previousTerminate_ = nullptr;
+};
+
+// ---------------------------------------------------------------------------------------
+// The user
+
+enum class Action {
+    TypeChar,
+    Backspace,
+    CursorKey,
+    Enter,
+    Up,
+    Down,
+    Tab,
+    BackTab,
+    Escape,
+    F2,
+    Insert,
+    Delete,
+    PageUp,
+    PageDown,
+    TabClick,
+    GridClick,
+    MemoClick,
+    ShareClick,
+    OverviewClick,
+    EuroButton,
+    WasteButton,
+    CalculatorButton,
+    Help,
+};
+
+struct Weighted {
+    Action action;
+    int weight;
+};
+
+// Mostly typing and moving about, with every command of the form now and then.
+constexpr Weighted Mix[] = {
+    {Action::TypeChar, 36}, {Action::Backspace, 6}, {Action::CursorKey, 6}, {Action::Enter, 9},
+    {Action::Up, 4},        {Action::Down, 4},      {Action::Tab, 3},       {Action::BackTab, 1},
+    {Action::Escape, 3},    {Action::F2, 1},        {Action::Insert, 3},    {Action::Delete, 4},
+    {Action::PageUp, 2},    {Action::PageDown, 2},  {Action::TabClick, 3},  {Action::GridClick, 3},
+    {Action::MemoClick, 1}, {Action::ShareClick, 1}, {Action::OverviewClick, 1}, {Action::EuroButton, 1},
+    {Action::WasteButton, 1}, {Action::CalculatorButton, 1}, {Action::Help, 1},
+};
+
+// Digits most of all, then everything an amount or a percentage filter has to judge.
+const char TypedChars[] = "01234567890123456789012345678999,,..--%%''eeEabxyzAKQ ";
+
+// The same seed gives the same choices on every platform: only the engine's raw output is
+// used, never a library distribution.
+class Dice {
+public:
+    explicit Dice(quint64 seed) : engine_(seed) {}
+    int below(int n) { return static_cast<int>(engine_() % static_cast<quint64>(n)); }
+    bool chance(int percent) { return below(100) < percent; }
+    Action action()
+    {
+        int total = 0;
+        for (const Weighted &w : Mix)
+            total += w.weight;
+        int pick = below(total);
+        for (const Weighted &w : Mix) {
+            if (pick < w.weight)
+                return w.action;
+            pick -= w.weight;
+        }
+        return Mix[0].action;
+    }
+
+private:
+    std::mt19937_64 engine_;
+};
+
+QWidget *keyTarget(TFrm_Hoofd &form)
+{
+    QWidget *focus = QApplication::focusWidget();
+    return focus && focus->window() == &form ? focus : &form;
+}
+
+void key(TFrm_Hoofd &form, Qt::Key k, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QTest::keyClick(keyTarget(form), k, modifiers);
+}
+
+void clickAt(QWidget *widget, const QPoint &at)
+{
+    QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, at);
+}
+
+// ---------------------------------------------------------------------------------------
+// What may be seen
+
+// Module and platform messages a random session can legitimately produce. Anything else
+// (a table that does not open, a taxpayer not found, an error that left a std::exception or
+// an unknown object) is a fault.
+bool expectedError(const EdgeWatch::Error &e)
+{
+    static const QRegularExpression notANumber(
+        QStringLiteral("^'.*' is not a valid floating point value for field '(BEDRAG|AANDEELPARTNER)'$"),
+        QRegularExpression::DotMatchesEverythingOption);
+    if (e.className == QStringLiteral("EDatabaseError") && notANumber.match(e.message).hasMatch())
+        return true;
+    return e.className == QStringLiteral("Exception")
+           && e.message == QStringLiteral("Percentage kan niet groter dan 100 % zijn ");
+}
+
+bool expectedBox(const DialogRecord &box)
+{
+    if (box.kind == DialogRecord::ErrorBox)
+        return true; // matched against the dispatched errors instead
+    for (const char *exact : {"Regel verwijderen ?", "Fout bij opslaan (Durfkapitaal)/Pga "})
+        if (box.text == QString::fromLatin1(exact))
+            return true;
+    for (const char *prefix : {"Fout in NoEmptyRecord\n", "Fout: \n", "Fout in berekening Durfkapitaal\n"})
+        if (box.text.startsWith(QString::fromLatin1(prefix)))
+            return true;
+    return false;
+}
+
+// Whole euros of a typed amount, as the cell editor holds it; nothing for other texts.
+std::optional<qint64> wholeEuros(const QString &text)
+{
+    static const QRegularExpression number(QStringLiteral("^-?[0-9]{1,14}$"));
+    if (!number.match(text).hasMatch())
+        return std::nullopt;
+    return text.toLongLong();
+}
+
+// A message with the typed value taken out, so the summary counts kinds of message.
+QString shape(const QString &message)
+{
+    static const QRegularExpression quoted(QStringLiteral("^'.*' is not"), QRegularExpression::DotMatchesEverythingOption);
+    QString text = message;
+    text.replace(quoted, QStringLiteral("'...' is not"));
+    return text.replace(u'\n', QStringLiteral(" / "));
+}
+
+// ---------------------------------------------------------------------------------------
+
+std::vector<quint64> seeds()
+{
+    const QByteArray chosen = qgetenv("DURF_RANDOM_SEED");
+    if (!chosen.isEmpty())
+        return {chosen.toULongLong()};
+    return {20261222, 7, 31337};
+}
+
+int streamLength()
+{
+    const int steps = qEnvironmentVariableIntValue("DURF_RANDOM_STEPS");
+    return steps > 0 ? steps : 10000;
+}
+
+class RandomInput : public ModuleFixture, public ::testing::WithParamInterface<quint64> {
+protected:
+    void SetUp() override
+    {
+        ModuleFixture::SetUp();
+        shell_ = std::make_unique<RecordingShell>();
+        addTaxpayer(clientId(), QStringLiteral("J"));
+        addTaxpayer(otherClientId());
+        addLossLine(clientId(), QStringLiteral("Alfa BV"), 10);
+        addLossLine(clientId(), QStringLiteral("Beta BV"), -250);
+        addLossLine(clientId(), QStringLiteral("Gamma BV"), std::nullopt);
+        addShare(clientId(), 25);
+        addTotals(clientId(), -240);
+        addEndTotals(clientId(), 0, 0);
+        addLossLine(otherClientId(), QStringLiteral("Ander BV"), 999);
+        addShare(otherClientId(), 40);
+        addTotals(otherClientId(), 999);
+        addEndTotals(otherClientId(), 599, 400);
+        typedAmounts_ = {10, -250};
+        otherRows_ = otherTaxpayerRows();
+    }
+    void TearDown() override
+    {
+        shell_.reset();
+        ModuleFixture::TearDown();
+        if (HasFailure())
+            std::fprintf(stderr, "random input stream failed with seed %llu (DURF_RANDOM_SEED=%llu replays it)\n",
+                         static_cast<unsigned long long>(GetParam()), static_cast<unsigned long long>(GetParam()));
+    }
+
+    // Everything stored for the other taxpayer, who must never be touched.
+    std::vector<QVariantList> otherTaxpayerRows()
+    {
+        std::vector<QVariantList> all;
+        for (const char *sql : {"SELECT OMSCHRIJVING, BEDRAG, AANGEVER FROM Pga_Durfkapitaal WHERE ID = ? ORDER BY rowid",
+                                "SELECT AANDEELPARTNER FROM Pga_DurfkapitaalAlg WHERE ID = ?",
+                                "SELECT DURFKAPITAAL FROM Tot_Pga WHERE ID = ?",
+                                "SELECT PGA_DURFKAPITAAL FROM B_Totalen WHERE ID = ?",
+                                "SELECT PGA_DURFKAPITAAL FROM P_Totalen WHERE ID = ?"})
+            for (QVariantList row : db().rows(QString::fromLatin1(sql), {otherClientId()}))
+                all.push_back(row);
+        return all;
+    }
+
+    // The money the database holds right now, read on the second connection.
+    void checkStoredMoney(const std::string &when)
+    {
+        for (const QVariantList &row : db().rows(QStringLiteral(
+                 "SELECT rowid, typeof(BEDRAG), BEDRAG, OMSCHRIJVING FROM Pga_Durfkapitaal WHERE ID = ?"),
+                 {clientId()})) {
+            const QString type = row.at(1).toString();
+            if (type == QStringLiteral("null"))
+                continue;
+            const qint64 raw = row.at(2).toLongLong();
+            ASSERT_EQ(type, QStringLiteral("integer")) << when << ": BEDRAG of line " << row.at(0).toLongLong()
+                                                       << " stored as " << type.toStdString();
+            ASSERT_EQ(raw % 10000, 0) << when << ": BEDRAG " << raw << " is not whole euros";
+            ASSERT_TRUE(typedAmounts_.count(raw / 10000))
+                << when << ": BEDRAG " << raw / 10000 << " euros was never typed";
+        }
+        for (const QVariantList &row :
+             db().rows(QStringLiteral("SELECT typeof(AANDEELPARTNER), AANDEELPARTNER, AANGEVER FROM "
+                                      "Pga_DurfkapitaalAlg WHERE ID = ?"),
+                       {clientId()})) {
+            const QString type = row.at(0).toString();
+            if (type == QStringLiteral("null"))
+                continue;
+            ASSERT_EQ(type, QStringLiteral("integer")) << when << ": AANDEELPARTNER stored as " << type.toStdString();
+            ASSERT_LE(row.at(1).toLongLong(), 1005000) << when << ": a share above 100 % was stored";
+            EXPECT_EQ(row.at(2).toString(), QStringLiteral("1")) << when << ": AANGEVER of the share";
+        }
+        for (const char *sql : {"SELECT typeof(DURFKAPITAAL) FROM Tot_Pga WHERE ID = ?",
+                                "SELECT typeof(PGA_DURFKAPITAAL) FROM B_Totalen WHERE ID = ?",
+                                "SELECT typeof(PGA_DURFKAPITAAL) FROM P_Totalen WHERE ID = ?"}) {
+            const QString type = db().scalar(QString::fromLatin1(sql), {clientId()}).toString();
+            ASSERT_TRUE(type == QStringLiteral("integer") || type == QStringLiteral("null"))
+                << when << ": " << sql << " gives " << type.toStdString();
+        }
+        ASSERT_EQ(otherTaxpayerRows(), otherRows_) << when << ": the other taxpayer's rows changed";
+    }
+
+    // Amounts the cell editor holds in the amount column are what the user typed.
+    void noteTypedAmount(TFrm_Hoofd &form)
+    {
+        TDBGrid *grid = form.DBGrid_Durfkapitaal;
+        if (grid->inplaceEditor() && grid->editorMode() && grid->selectedIndex() == 1)
+            if (const auto euros = wholeEuros(grid->inplaceEditor()->text()))
+                typedAmounts_.insert(*euros);
+    }
+
+    // One action of the user; returns what it was, for the failure report.
+    std::string act(TFrm_Hoofd &form, Dice &dice)
+    {
+        TDBGrid *grid = form.DBGrid_Durfkapitaal;
+        switch (dice.action()) {
+        case Action::TypeChar: {
+            const char c = TypedChars[dice.below(static_cast<int>(sizeof TypedChars) - 1)];
+            QTest::keyClick(keyTarget(form), c);
+            return std::string("type '") + c + "'";
+        }
+        case Action::Backspace:
+            key(form, Qt::Key_Backspace);
+            return "Backspace";
+        case Action::CursorKey: {
+            static const Qt::Key keys[] = {Qt::Key_Left, Qt::Key_Right, Qt::Key_Home, Qt::Key_End};
+            static const char *names[] = {"Left", "Right", "Home", "End"};
+            const int i = dice.below(4);
+            key(form, keys[i]);
+            return names[i];
+        }
+        case Action::Enter:
+            key(form, Qt::Key_Return);
+            return "Enter";
+        case Action::Up:
+            key(form, Qt::Key_Up);
+            return "Up";
+        case Action::Down:
+            key(form, Qt::Key_Down);
+            return "Down";
+        case Action::Tab:
+            key(form, Qt::Key_Tab);
+            return "Tab";
+        case Action::BackTab:
+            key(form, Qt::Key_Backtab, Qt::ShiftModifier);
+            return "Shift+Tab";
+        case Action::Escape:
+            key(form, Qt::Key_Escape);
+            return "Escape";
+        case Action::F2:
+            key(form, Qt::Key_F2);
+            return "F2";
+        case Action::Insert:
+            key(form, Qt::Key_Insert);
+            return "Ins";
+        case Action::Delete: {
+            if (form.PageControl1->activePageIndex() != 0) {
+                key(form, Qt::Key_Delete);
+                return "Delete off the loss page";
+            }
+            // On the loss page the key always asks first; the answer queued here must be taken.
+            const bool ok = dice.chance(50);
+            dialogs().answer(ok ? mrOk : mrCancel);
+            key(form, Qt::Key_Delete);
+            if (dialogs().unusedAnswers() != 0) {
+                ADD_FAILURE() << "Delete on the loss page asked nothing";
+                dialogs().discardAnswers();
+            }
+            return ok ? "Delete OK" : "Delete Cancel";
+        }
+        case Action::PageUp:
+            key(form, Qt::Key_PageUp);
+            return "PgUp";
+        case Action::PageDown:
+            key(form, Qt::Key_PageDown);
+            return "PgDn";
+        case Action::TabClick: {
+            const int page = dice.below(3);
+            clickTab(form, page);
+            return "click tab " + std::to_string(page);
+        }
+        case Action::GridClick: {
+            if (!grid->isVisible())
+                return "click in the grid (not shown)";
+            const int row = dice.below(grid->visibleRowCount() + 2); // the title row and below the last
+            const int column = dice.below(2);
+            QPoint at = grid->cellRect(column, row).center();
+            if (!grid->rect().contains(at))
+                at = QPoint(grid->width() / 2, grid->height() - 3);
+            clickAt(grid, at);
+            return "click grid cell (" + std::to_string(column) + ", " + std::to_string(row) + ")";
+        }
+        case Action::MemoClick:
+            if (!form.Memo_Durf->isVisible())
+                return "click in the memo (not shown)";
+            click(form.Memo_Durf);
+            return "click in the memo";
+        case Action::ShareClick:
+            if (!form.DBEdit4->isVisible())
+                return "click in the share (not shown)";
+            click(form.DBEdit4);
+            return "click in the share";
+        case Action::OverviewClick: {
+            TDBEdit *values[] = {form.DBEdit5, form.DBEdit1, form.DBEdit2};
+            TDBEdit *value = values[dice.below(3)];
+            if (!value->isVisible())
+                return "click on an overview value (not shown)";
+            click(value);
+            return "click on an overview value";
+        }
+        case Action::EuroButton:
+            click(form.SpeedButton1);
+            return "euro calculator button";
+        case Action::WasteButton:
+            click(form.SpeedButton2);
+            return "waste-basket button";
+        case Action::CalculatorButton:
+            click(form.SpeedButton3);
+            return "calculator button";
+        case Action::Help:
+            key(form, Qt::Key_F1);
+            return "F1";
+        }
+        return "nothing";
+    }
+
+    std::unique_ptr<RecordingShell> shell_;
+    std::set<qint64> typedAmounts_;
+    std::vector<QVariantList> otherRows_;
+};
+
+TEST_P(RandomInput, NeverLetsAnErrorReachQtAndKeepsEveryStoredValueSound)
+{
+    const quint64 seed = GetParam();
+    const int steps = streamLength();
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    StreamContext context;
+    context.seed = seed;
+    Dice dice(seed);
+    std::map<std::string, int> actionsSeen;
+    QElapsedTimer clock;
+    clock.start();
+
+    EdgeWatch watch(context);
+    const bool closed = runModal([&](TFrm_Hoofd &form) {
+        for (int step = 0; step < steps; ++step) {
+            context.step = step;
+            std::string what;
+            try {
+                what = act(form, dice);
+                // Let the posted focus moves and the repaints run as the event loop would.
+                QCoreApplication::sendPostedEvents();
+                QCoreApplication::processEvents();
+            } catch (const std::exception &e) {
+                ADD_FAILURE() << "an exception crossed Qt at step " << step << ": " << e.what() << "\n"
+                              << recentActions();
+                return;
+            } catch (...) {
+                ADD_FAILURE() << "an unknown exception crossed Qt at step " << step << "\n" << recentActions();
+                return;
+            }
+            ++actionsSeen[what.substr(0, what.find('\''))];
+            context.recent.push_back(std::to_string(step) + ": " + what);
+            if (context.recent.size() > 25)
+                context.recent.pop_front();
+            noteTypedAmount(form);
+
+            if (!context.qtProblems.empty()) {
+                ADD_FAILURE() << "Qt reported at step " << step << ": " << context.qtProblems.front() << "\n"
+                              << recentActions();
+                return;
+            }
+            if (!form.isVisible()) {
+                ADD_FAILURE() << "the form closed by itself at step " << step << "\n" << recentActions();
+                return;
+            }
+            if (step % 200 == 0 || HasFailure()) {
+                checkStoredMoney("step " + std::to_string(step));
+                if (HasFailure()) {
+                    ADD_FAILURE() << "last actions:\n" << recentActions();
+                    return;
+                }
+            }
+        }
+
+        // The end: both ways of closing, one of them first, as long as the form stays open.
+        const bool menuFirst = dice.chance(50);
+        for (int attempt = 0; attempt < 2 && form.isVisible(); ++attempt) {
+            context.recent.push_back(menuFirst == (attempt == 0) ? "F12" : "close button");
+            if (menuFirst == (attempt == 0))
+                key(form, Qt::Key_F12);
+            else
+                pressCloseButton(form);
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+        }
+    });
+
+    EXPECT_TRUE(context.qtProblems.empty()) << "Qt reported: " << context.qtProblems.front();
+    checkStoredMoney("after the visit");
+    if (closed) {
+        EXPECT_TRUE(allTablesClosed()) << "a closed visit leaves no table open";
+        EXPECT_TRUE(hostWindow()->isVisible()) << "the host gets its window back";
+        for (const char *sql : {"SELECT PGA_DURFKAPITAAL FROM B_Totalen WHERE ID = ?",
+                                "SELECT PGA_DURFKAPITAAL FROM P_Totalen WHERE ID = ?"})
+            EXPECT_EQ(db().scalar(QString::fromLatin1(sql), {clientId()}).toLongLong() % 10000, 0)
+                << sql << ": the end totals are whole euros";
+    }
+
+    // Every error went through the dispatch helper, and was one a session can cause.
+    std::map<QString, int> errorsSeen;
+    for (const EdgeWatch::Error &e : watch.errors) {
+        ++errorsSeen[e.className + QStringLiteral(": ") + shape(e.message)];
+        EXPECT_TRUE(expectedError(e)) << "unexpected error " << e.className.toStdString() << ": "
+                                      << e.message.toStdString();
+    }
+    std::vector<QString> dispatchedBoxTexts;
+    for (const EdgeWatch::Error &e : watch.errors)
+        dispatchedBoxTexts.push_back(exceptionBoxText(e.message));
+    size_t next = 0;
+    std::map<QString, int> boxesSeen;
+    for (const DialogRecord &box : dialogs().shown()) {
+        ++boxesSeen[(box.kind == DialogRecord::ErrorBox ? QStringLiteral("error box: ") : QStringLiteral("box: "))
+                    + shape(box.text)];
+        EXPECT_TRUE(expectedBox(box)) << "unexpected box: " << box.text.toStdString();
+        if (box.kind != DialogRecord::ErrorBox)
+            continue;
+        while (next < dispatchedBoxTexts.size() && dispatchedBoxTexts[next] != box.text)
+            ++next;
+        EXPECT_LT(next, dispatchedBoxTexts.size())
+            << "an error box that no dispatched error explains: " << box.text.toStdString();
+        if (next < dispatchedBoxTexts.size())
+            ++next;
+    }
+
+    std::ostringstream summary;
+    summary << "seed " << seed << ": " << steps << " actions in " << clock.elapsed() << " ms, form "
+            << (closed ? "closed" : "left open") << ", " << lossLineCount(clientId()) << " lines stored\n";
+    for (const auto &[what, n] : errorsSeen)
+        summary << "  error " << n << "x " << what.toStdString() << "\n";
+    for (const auto &[what, n] : boxesSeen)
+        summary << "  " << n << "x " << what.toStdString() << "\n";
+    for (const auto &[what, n] : actionsSeen)
+        summary << "  action " << what << ": " << n << "\n";
+    std::fprintf(stderr, "%s", summary.str().c_str());
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, RandomInput, ::testing::ValuesIn(seeds()),
+                         [](const ::testing::TestParamInfo<quint64> &info) { return "seed" + std::to_string(info.param); });
+
+} // namespace
