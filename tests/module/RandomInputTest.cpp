@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <deque>
 #include <exception>
+#include <limits>
 #include <map>
 #include <random>
 #include <set>
@@ -29,7 +30,7 @@
 // as they were typed, a partner's share of at most 100 % (100.5 rounds to 100 and passes).
 //
 // A failure names its seed; DURF_RANDOM_SEED=<n> replays it (or plays another one) and
-// DURF_RANDOM_STEPS=<n> changes the length of the stream.
+// DURF_RANDOM_STEPS=<n> changes the length of the stream; DURF_RANDOM_TRACE=1 prints every action.
 
 namespace {
 
@@ -89,7 +90,7 @@ public:
         previousQtHandler = qInstallMessageHandler(watchQtMessages);
         TApplication *app = TApplication::instance();
         dispatch::setHandler([this, app](const Exception &e) {
-            errors.push_back({e.className(), e.message()});
+            errors.push_back({e.className(), e.message(), current ? current->step : -1, recentActions()});
             app->handleException(e);
         });
     }
@@ -108,6 +109,8 @@ public:
     struct Error {
         QString className;
         QString message;
+        int step;              // of the stream, -1 before it
+        std::string before;    // the actions that led to it
     };
     std::vector<Error> errors;
 
@@ -120,6 +123,8 @@ private:
 
 enum class Action {
     TypeChar,
+    TypeDigits,
+    ClearText,
     Backspace,
     CursorKey,
     Enter,
@@ -151,7 +156,7 @@ struct Weighted {
 
 // Mostly typing and moving about, with every command of the form now and then.
 constexpr Weighted Mix[] = {
-    {Action::TypeChar, 36}, {Action::Backspace, 6}, {Action::CursorKey, 6}, {Action::Enter, 9},
+    {Action::TypeChar, 36}, {Action::TypeDigits, 2}, {Action::ClearText, 2}, {Action::Backspace, 6}, {Action::CursorKey, 6}, {Action::Enter, 9},
     {Action::Up, 4},        {Action::Down, 4},      {Action::Tab, 3},       {Action::BackTab, 1},
     {Action::Escape, 3},    {Action::F2, 1},        {Action::Insert, 3},    {Action::Delete, 4},
     {Action::PageUp, 2},    {Action::PageDown, 2},  {Action::TabClick, 3},  {Action::GridClick, 3},
@@ -198,6 +203,14 @@ void key(TFrm_Hoofd &form, Qt::Key k, Qt::KeyboardModifiers modifiers = Qt::NoMo
     QTest::keyClick(keyTarget(form), k, modifiers);
 }
 
+// What a user does to start a value afresh: select everything in the edit and wipe it.
+void clearText(TFrm_Hoofd &form)
+{
+    key(form, Qt::Key_Home);
+    key(form, Qt::Key_End, Qt::ShiftModifier);
+    key(form, Qt::Key_Backspace);
+}
+
 void clickAt(QWidget *widget, const QPoint &at)
 {
     QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, at);
@@ -215,6 +228,9 @@ bool expectedError(const EdgeWatch::Error &e)
         QStringLiteral("^'.*' is not a valid floating point value for field '(BEDRAG|AANDEELPARTNER)'$"),
         QRegularExpression::DotMatchesEverythingOption);
     if (e.className == QStringLiteral("EDatabaseError") && notANumber.match(e.message).hasMatch())
+        return true;
+    // A share and a total so large that the split leaves the range of money.
+    if (e.className == QStringLiteral("ERangeError") && e.message == QStringLiteral("Share out of range"))
         return true;
     return e.className == QStringLiteral("Exception")
            && e.message == QStringLiteral("Percentage kan niet groter dan 100 % zijn ");
@@ -236,10 +252,14 @@ bool expectedBox(const DialogRecord &box)
 // Whole euros of a typed amount, as the cell editor holds it; nothing for other texts.
 std::optional<qint64> wholeEuros(const QString &text)
 {
-    static const QRegularExpression number(QStringLiteral("^-?[0-9]{1,14}$"));
-    if (!number.match(text).hasMatch())
+    static const QRegularExpression number(QStringLiteral("^-?[0-9]+$"));
+    // The largest whole number of euros that ten-thousandths in 64 bits can hold.
+    constexpr qint64 MaxEuros = std::numeric_limits<qint64>::max() / 10000;
+    bool ok = false;
+    const qint64 euros = text.toLongLong(&ok);
+    if (!number.match(text).hasMatch() || !ok || euros > MaxEuros || euros < -MaxEuros)
         return std::nullopt;
-    return text.toLongLong();
+    return euros;
 }
 
 // A message with the typed value taken out, so the summary counts kinds of message.
@@ -367,6 +387,18 @@ protected:
             QTest::keyClick(keyTarget(form), c);
             return std::string("type '") + c + "'";
         }
+        case Action::TypeDigits: {
+            // A long number in one go, up to beyond what money can hold.
+            std::string digits;
+            for (int n = 1 + dice.below(20); n > 0; --n)
+                digits += static_cast<char>('0' + dice.below(10));
+            for (const char c : digits)
+                QTest::keyClick(keyTarget(form), c);
+            return "type digits " + digits;
+        }
+        case Action::ClearText:
+            clearText(form);
+            return "clear the text";
         case Action::Backspace:
             key(form, Qt::Key_Backspace);
             return "Backspace";
@@ -481,11 +513,14 @@ TEST_P(RandomInput, NeverLetsAnErrorReachQtAndKeepsEveryStoredValueSound)
 {
     const quint64 seed = GetParam();
     const int steps = streamLength();
+    // Every action with what the user then sees, for replaying a failure by eye.
+    const bool trace = qEnvironmentVariableIsSet("DURF_RANDOM_TRACE");
     SCOPED_TRACE("seed " + std::to_string(seed));
     StreamContext context;
     context.seed = seed;
     Dice dice(seed);
     std::map<std::string, int> actionsSeen;
+    int stepsOnPage[3] = {0, 0, 0};
     QElapsedTimer clock;
     clock.start();
 
@@ -508,10 +543,17 @@ TEST_P(RandomInput, NeverLetsAnErrorReachQtAndKeepsEveryStoredValueSound)
                 return;
             }
             ++actionsSeen[what.substr(0, what.find('\''))];
+            ++stepsOnPage[form.PageControl1->activePageIndex()];
             context.recent.push_back(std::to_string(step) + ": " + what);
             if (context.recent.size() > 25)
                 context.recent.pop_front();
             noteTypedAmount(form);
+            if (trace)
+                std::fprintf(stderr, "%d: %s | page %d, share '%s', cell '%s'\n", step, what.c_str(),
+                             form.PageControl1->activePageIndex(), qPrintable(form.DBEdit4->text()),
+                             form.DBGrid_Durfkapitaal->inplaceEditor()
+                                 ? qPrintable(form.DBGrid_Durfkapitaal->inplaceEditor()->text())
+                                 : "");
 
             if (!context.qtProblems.empty()) {
                 ADD_FAILURE() << "Qt reported at step " << step << ": " << context.qtProblems.front() << "\n"
@@ -531,11 +573,17 @@ TEST_P(RandomInput, NeverLetsAnErrorReachQtAndKeepsEveryStoredValueSound)
             }
         }
 
-        // The end: both ways of closing, one of them first, as long as the form stays open.
+        // The end: F12 or the close button, the other one after the user wiped a value that
+        // kept the form open, and F12 once more after that.
         const bool menuFirst = dice.chance(50);
-        for (int attempt = 0; attempt < 2 && form.isVisible(); ++attempt) {
-            context.recent.push_back(menuFirst == (attempt == 0) ? "F12" : "close button");
-            if (menuFirst == (attempt == 0))
+        for (int attempt = 0; attempt < 3 && form.isVisible(); ++attempt) {
+            if (attempt > 0) {
+                key(form, Qt::Key_Escape);
+                clearText(form);
+            }
+            const bool menu = attempt == 2 || menuFirst == (attempt == 0);
+            context.recent.push_back(menu ? "F12" : "close button");
+            if (menu)
                 key(form, Qt::Key_F12);
             else
                 pressCloseButton(form);
@@ -560,7 +608,8 @@ TEST_P(RandomInput, NeverLetsAnErrorReachQtAndKeepsEveryStoredValueSound)
     for (const EdgeWatch::Error &e : watch.errors) {
         ++errorsSeen[e.className + QStringLiteral(": ") + shape(e.message)];
         EXPECT_TRUE(expectedError(e)) << "unexpected error " << e.className.toStdString() << ": "
-                                      << e.message.toStdString();
+                                      << e.message.toStdString() << "\nat step " << e.step << " after:\n"
+                                      << e.before;
     }
     std::vector<QString> dispatchedBoxTexts;
     for (const EdgeWatch::Error &e : watch.errors)
@@ -583,7 +632,8 @@ TEST_P(RandomInput, NeverLetsAnErrorReachQtAndKeepsEveryStoredValueSound)
 
     std::ostringstream summary;
     summary << "seed " << seed << ": " << steps << " actions in " << clock.elapsed() << " ms, form "
-            << (closed ? "closed" : "left open") << ", " << lossLineCount(clientId()) << " lines stored\n";
+            << (closed ? "closed" : "left open") << ", " << lossLineCount(clientId()) << " lines stored; actions on"
+            << " the pages: " << stepsOnPage[0] << ", " << stepsOnPage[1] << ", " << stepsOnPage[2] << "\n";
     for (const auto &[what, n] : errorsSeen)
         summary << "  error " << n << "x " << what.toStdString() << "\n";
     for (const auto &[what, n] : boxesSeen)
