@@ -174,16 +174,21 @@ public:
     explicit Dice(quint64 seed) : engine_(seed) {}
     int below(int n) { return static_cast<int>(engine_() % static_cast<quint64>(n)); }
     bool chance(int percent) { return below(100) < percent; }
-    Action action()
+    // On the share page a user whose value is refused soon wipes it and starts again;
+    // without that the session would mostly be spent there, the edit refusing to let go.
+    Action action(int page)
     {
+        const auto weight = [page](const Weighted &w) {
+            return w.action == Action::ClearText && page == 1 ? 14 : w.weight;
+        };
         int total = 0;
         for (const Weighted &w : Mix)
-            total += w.weight;
+            total += weight(w);
         int pick = below(total);
         for (const Weighted &w : Mix) {
-            if (pick < w.weight)
+            if (pick < weight(w))
                 return w.action;
-            pick -= w.weight;
+            pick -= weight(w);
         }
         return Mix[0].action;
     }
@@ -381,7 +386,7 @@ protected:
     std::string act(TFrm_Hoofd &form, Dice &dice)
     {
         TDBGrid *grid = form.DBGrid_Durfkapitaal;
-        switch (dice.action()) {
+        switch (dice.action(form.PageControl1->activePageIndex())) {
         case Action::TypeChar: {
             const char c = TypedChars[dice.below(static_cast<int>(sizeof TypedChars) - 1)];
             QTest::keyClick(keyTarget(form), c);
@@ -528,6 +533,9 @@ TEST_P(RandomInput, NeverLetsAnErrorReachQtAndKeepsEveryStoredValueSound)
     const bool closed = runModal([&](TFrm_Hoofd &form) {
         for (int step = 0; step < steps; ++step) {
             context.step = step;
+            const int pageBefore = form.PageControl1->activePageIndex();
+            const int linesBefore = lossLineCount(clientId());
+            const int sharesBefore = shareRowCount(clientId());
             std::string what;
             try {
                 what = act(form, dice);
@@ -557,6 +565,16 @@ TEST_P(RandomInput, NeverLetsAnErrorReachQtAndKeepsEveryStoredValueSound)
 
             if (!context.qtProblems.empty()) {
                 ADD_FAILURE() << "Qt reported at step " << step << ": " << context.qtProblems.front() << "\n"
+                              << recentActions();
+                return;
+            }
+            // Stored rows go only by a delete command on their own page, one at a time.
+            const bool deletes = what == "Delete OK" || what == "waste-basket button";
+            const int linesGone = linesBefore - lossLineCount(clientId());
+            const int sharesGone = sharesBefore - shareRowCount(clientId());
+            if (linesGone > (deletes && pageBefore == 0 ? 1 : 0) || sharesGone > (deletes && pageBefore == 1 ? 1 : 0)) {
+                ADD_FAILURE() << "stored rows vanished at step " << step << " (" << what << " on page " << pageBefore
+                              << "): " << linesGone << " loss lines, " << sharesGone << " shares\n"
                               << recentActions();
                 return;
             }
