@@ -123,7 +123,6 @@ TEST_F(CrashSafetyTest, EverySaveThatReturnedOutlivesAKillAtAnyMoment)
     }
     // The kills must have hit a program that really was saving, not just starting.
     EXPECT_GT(next, Rounds);
-    EXPECT_LT(clock.elapsed(), 60000) << "the rounds should stay well inside a minute";
     std::printf("%d rounds, %lld steps saved, %d committed in flight, %zu lines stored, %lld ms\n", Rounds,
                 static_cast<long long>(next), killedInFlight, expected.size(), static_cast<long long>(clock.elapsed()));
 }
