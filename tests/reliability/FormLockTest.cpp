@@ -136,6 +136,39 @@ TEST_F(FormLockTest, LeavingTheLossPageReportsTheFailedRecalculationAndKeepsTheT
     expectEverythingSaved();
 }
 
+// The partner's share typed while the lock is held: the general record has no message of its
+// own, so the user sees the engine's error; the share stays in the edit and is saved later.
+TEST_F(FormLockTest, AShareThatCannotBeSavedStaysOnItsPageWithItsValue)
+{
+    seedSavedFigures();
+    openForm();
+    const bool closed = runModal([&](TFrm_Hoofd &form) {
+        clickTab(form, 1);
+        ASSERT_TRUE(waitFor([&] { return form.DBEdit4->focused(); }));
+        QTest::keyClick(focus(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(focus(), QStringLiteral("30"));
+
+        lock();
+        clickTab(form, 2);
+        EXPECT_EQ(dialogs().texts(), QStringList{exceptionBoxText(lockedMessage())});
+        EXPECT_EQ(form.PageControl1->activePageIndex(), 1);
+        EXPECT_EQ(DataModule1->Tbl_Pga_DurfkapitaalAlgAANDEELPARTNER->asInteger(), 30);
+        expectSavedFiguresKept();
+
+        release();
+        dialogs().clear();
+        clickTab(form, 2);
+        ASSERT_TRUE(waitFor([&] { return form.PageControl1->activePageIndex() == 2; }));
+        EXPECT_EQ(storedShare(clientId()), 30.0);
+        press(form, Qt::Key_F12);
+    });
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(dialogs().count(), 0) << shown();
+    expectLines({{QStringLiteral("Fonds A"), 300}});
+    EXPECT_EQ(endTotalTaxpayer(clientId()), 210.0);
+    EXPECT_EQ(endTotalPartner(clientId()), 90.0);
+}
+
 // A pending line whose save fails: the data module's message first, and the line keeps its
 // values in the grid; the same action saves it once the lock is gone.
 enum class SaveBy { RowMove, LeavePage, F12, CloseButton };
