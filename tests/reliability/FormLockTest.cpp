@@ -9,7 +9,6 @@
 #include <QApplication>
 #include <QTest>
 #include <QWidget>
-#include <functional>
 #include <sqlite3.h>
 
 namespace {
