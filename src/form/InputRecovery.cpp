@@ -47,7 +47,9 @@ bool HandleInputException(const Exception &E, TForm *Form)
             if (dynamic_cast<TDBEdit *>(active))
                 handled = RecoverDataEdit(Form);
         }
-        if (typeid(*active) == typeid(TDBGrid))
+        // A failure of the database itself (a locked table, say) is no bad input: wiping the
+        // user's figure for it would lose data, so it is shown and nothing is touched.
+        if (typeid(*active) == typeid(TDBGrid) && !dynamic_cast<const EDBEngineError *>(&E))
             handled = RecoverGrid(Form);
     }
     // A plain Exception is nobody's input error: whatever was repaired, the user sees it.

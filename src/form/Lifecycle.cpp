@@ -207,8 +207,14 @@ void TFrm_Hoofd::FormClose(TComponent *, TCloseAction &)
     // taxpayer's row there is no one to hand over to. Either way the visit still ends.
     if (dm->Tbl_Pga_Durfkapitaal->active())
         dm->Tbl_Pga_Durfkapitaal->refresh();
-    if (tablesLinked_ && taxpayerFound_)
+    if (tablesLinked_ && taxpayerFound_) {
+        // A line saved on the way out (F12 or the close button while its cell was being
+        // typed in: the cell editor is no control the commit recognises) leaves the total
+        // out of date; the shares handed over must be those of the lines as stored.
+        // Does nothing when the total is current.
+        RecalcTotals();
         HandOverShares();
+    }
     PostPendingEdits();
     for (TTable *table : tablesInCloseOrder(dm)) {
         if (table->active())

@@ -40,6 +40,9 @@ private:
 DURF_DECLARE_EXCEPTION(EAbort, Exception)
 DURF_DECLARE_EXCEPTION(EConvertError, Exception)
 DURF_DECLARE_EXCEPTION(EDatabaseError, Exception)
+// A failure the database engine itself reports (a lock, a full disk, a refused write), as
+// opposed to a value that does not fit its field.
+DURF_DECLARE_EXCEPTION(EDBEngineError, EDatabaseError)
 DURF_DECLARE_EXCEPTION(EDBEditError, Exception)
 DURF_DECLARE_EXCEPTION(EInvalidCast, Exception)
 DURF_DECLARE_EXCEPTION(ERangeError, Exception)

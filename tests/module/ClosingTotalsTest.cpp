@@ -1,0 +1,53 @@
+// SPDX-License-Identifier: MIT
+// Closing while an amount is still being typed: the line is saved on the way out and the
+// end totals are those of the lines as stored, not of the total before the line.
+#include "support/ModuleFixture.h"
+
+#include "data/DataModule.h"
+#include "form/Hoofd.h"
+#include "platform/ui/Dialogs.h"
+
+#include <QApplication>
+#include <QTest>
+
+namespace {
+
+enum class CloseBy { F12, CloseButton };
+
+class ClosingTotalsTest : public ModuleFixture, public ::testing::WithParamInterface<CloseBy> {};
+
+TEST_P(ClosingTotalsTest, ALineTypedJustBeforeClosingCountsInTheEndTotals)
+{
+    addTaxpayer(clientId(), QStringLiteral("J"));
+    addTotals(clientId(), 300);
+    addLossLine(clientId(), QStringLiteral("Fonds A"), 300);
+    addShare(clientId(), 50);
+    openForm();
+
+    const bool closed = runModal([&](TFrm_Hoofd &form) {
+        ASSERT_TRUE(waitFor([&] { return form.DBGrid_Durfkapitaal->focused(); }));
+        QWidget *focus = QApplication::focusWidget();
+        QTest::keyClick(focus, Qt::Key_Insert);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Fonds B"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("701"));
+        // The amount is still in the cell editor when the window is closed.
+        ASSERT_TRUE(form.DBGrid_Durfkapitaal->inplaceEditor());
+        if (GetParam() == CloseBy::F12)
+            press(form, Qt::Key_F12);
+        else
+            pressCloseButton(form);
+    });
+
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(lossLineCount(clientId()), 2);
+    EXPECT_EQ(storedTotal(clientId()), 1001.0);
+    EXPECT_EQ(endTotalTaxpayer(clientId()), 501.0);
+    EXPECT_EQ(endTotalPartner(clientId()), 501.0);
+    EXPECT_EQ(dialogs().count(), 0) << dialogs().texts().join(QStringLiteral(" | ")).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Close, ClosingTotalsTest, ::testing::Values(CloseBy::F12, CloseBy::CloseButton),
+                         [](const auto &info) { return info.param == CloseBy::F12 ? "F12" : "CloseButton"; });
+
+} // namespace
