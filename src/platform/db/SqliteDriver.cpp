@@ -6,12 +6,13 @@
 
 #include <QFileInfo>
 #include <algorithm>
+#include <unordered_map>
 #include <sqlite3.h>
 
 namespace {
 [[noreturn]] void fail(sqlite3 *db)
 {
-    throw EDatabaseError(QString::fromUtf8(sqlite3_errmsg(db)));
+    throw EDBEngineError(QString::fromUtf8(sqlite3_errmsg(db)));
 }
 
 // Owns one prepared statement; finalized with the object, so no statement outlives an
@@ -24,7 +25,7 @@ public:
         if (sqlite3_prepare_v2(db_, text.constData(), static_cast<int>(text.size()), &stmt_, nullptr) != SQLITE_OK) {
             const QString message = QString::fromUtf8(sqlite3_errmsg(db_));
             sqlite3_finalize(stmt_);
-            throw EDatabaseError(message);
+            throw EDBEngineError(message);
         }
         if (!stmt_)
             throw EDatabaseError(QStringLiteral("Empty statement"));
@@ -86,7 +87,7 @@ public:
             return false;
         const QString message = QString::fromUtf8(sqlite3_errmsg(db_));
         sqlite3_reset(stmt_);
-        throw EDatabaseError(message);
+        throw EDBEngineError(message);
     }
 
     int columnCount() const override { return sqlite3_column_count(stmt_); }
@@ -129,6 +130,58 @@ private:
 };
 } // namespace
 
+// Prepared statements kept for reuse, by SQL text. Reading a row, counting a range or posting
+// prepares the same few statements over and over; compiling them again each time costs more
+// than running them. A statement is lent out for one use and comes back reset, so it holds
+// no read transaction open between uses; a second use of the same text while the first is
+// still out gets a statement of its own.
+struct SqliteDriver::StatementCache {
+    static constexpr size_t Capacity = 64;
+    std::unordered_map<QString, std::vector<std::unique_ptr<SqlStatement>>> idle;
+    size_t idleCount = 0;
+
+    void giveBack(const QString &sql, std::unique_ptr<SqlStatement> statement)
+    {
+        statement->reset();
+        // A burst of distinct statements (one-off queries) must not grow the cache for good.
+        if (idleCount >= Capacity) {
+            idle.clear();
+            idleCount = 0;
+        }
+        idle[sql].push_back(std::move(statement));
+        ++idleCount;
+    }
+};
+
+namespace {
+// What prepare hands out: the cached statement, returned to the cache when dropped.
+class LentStatement : public SqlStatement {
+public:
+    LentStatement(std::weak_ptr<SqliteDriver::StatementCache> cache, QString sql, std::unique_ptr<SqlStatement> statement)
+        : cache_(std::move(cache)), sql_(std::move(sql)), statement_(std::move(statement))
+    {
+    }
+    ~LentStatement() override
+    {
+        if (const auto cache = cache_.lock())
+            cache->giveBack(sql_, std::move(statement_));
+    }
+
+    void bind(int position, const QVariant &value) override { statement_->bind(position, value); }
+    bool step() override { return statement_->step(); }
+    int columnCount() const override { return statement_->columnCount(); }
+    QVariant value(int column) const override { return statement_->value(column); }
+    QString columnName(int column) const override { return statement_->columnName(column); }
+    QString columnDeclaredType(int column) const override { return statement_->columnDeclaredType(column); }
+    void reset() override { statement_->reset(); }
+
+private:
+    std::weak_ptr<SqliteDriver::StatementCache> cache_;
+    QString sql_;
+    std::unique_ptr<SqlStatement> statement_;
+};
+} // namespace
+
 std::shared_ptr<SqliteDriver> SqliteDriver::open(const QString &file, bool create)
 {
     if (!create && !QFileInfo(file).isFile())
@@ -138,7 +191,7 @@ std::shared_ptr<SqliteDriver> SqliteDriver::open(const QString &file, bool creat
     if (sqlite3_open_v2(file.toUtf8().constData(), &db, flags, nullptr) != SQLITE_OK) {
         const QString message = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory");
         sqlite3_close(db);
-        throw EDatabaseError(QStringLiteral("%1: %2").arg(message, file));
+        throw EDBEngineError(QStringLiteral("%1: %2").arg(message, file));
     }
     std::shared_ptr<SqliteDriver> driver(new SqliteDriver(db, file));
     sqlite3_extended_result_codes(db, 1);
@@ -150,16 +203,30 @@ std::shared_ptr<SqliteDriver> SqliteDriver::open(const QString &file, bool creat
     return driver;
 }
 
-SqliteDriver::SqliteDriver(sqlite3 *db, QString file) : db_(db), file_(std::move(file)) {}
+SqliteDriver::SqliteDriver(sqlite3 *db, QString file)
+    : db_(db), file_(std::move(file)), cache_(std::make_shared<StatementCache>())
+{
+}
 
 SqliteDriver::~SqliteDriver()
 {
+    // Statements still lent out finalize themselves; close_v2 waits for them.
+    cache_.reset();
     sqlite3_close_v2(db_);
 }
 
 std::unique_ptr<SqlStatement> SqliteDriver::prepare(const QString &sql)
 {
-    return std::make_unique<SqliteStatement>(db_, sql);
+    std::unique_ptr<SqlStatement> statement;
+    const auto it = cache_->idle.find(sql);
+    if (it != cache_->idle.end() && !it->second.empty()) {
+        statement = std::move(it->second.back());
+        it->second.pop_back();
+        --cache_->idleCount;
+    } else {
+        statement = std::make_unique<SqliteStatement>(db_, sql);
+    }
+    return std::make_unique<LentStatement>(cache_, sql, std::move(statement));
 }
 
 void SqliteDriver::execute(const QString &sql)
@@ -168,16 +235,16 @@ void SqliteDriver::execute(const QString &sql)
     if (sqlite3_exec(db_, sql.toUtf8().constData(), nullptr, nullptr, &error) != SQLITE_OK) {
         const QString message = error ? QString::fromUtf8(error) : QString::fromUtf8(sqlite3_errmsg(db_));
         sqlite3_free(error);
-        throw EDatabaseError(message);
+        throw EDBEngineError(message);
     }
 }
 
 int SqliteDriver::execute(const QString &sql, const QVariantList &values)
 {
-    SqliteStatement statement(db_, sql);
+    const std::unique_ptr<SqlStatement> statement = prepare(sql);
     for (int i = 0; i < values.size(); ++i)
-        statement.bind(i + 1, values.at(i));
-    while (statement.step()) {
+        statement->bind(i + 1, values.at(i));
+    while (statement->step()) {
     }
     return sqlite3_changes(db_);
 }

@@ -9,7 +9,8 @@
 struct sqlite3;
 
 // A connection to one SQLite file, in WAL mode with synchronous=FULL, so each committed
-// statement is on disk when it returns and readers never block the writer.
+// statement is on disk when it returns and readers never block the writer. Prepared
+// statements are cached by their SQL text and reused.
 class SqliteDriver : public SqlDriver {
 public:
     // create: make the file when it is missing (the schema tool); otherwise a missing file
@@ -28,9 +29,12 @@ public:
 
     sqlite3 *handle() const { return db_; }
 
+    struct StatementCache;
+
 private:
     SqliteDriver(sqlite3 *db, QString file);
     sqlite3 *db_;
     QString file_;
     SqliteDialect dialect_;
+    std::shared_ptr<StatementCache> cache_;
 };

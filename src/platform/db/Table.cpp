@@ -59,7 +59,6 @@ struct TTable::Impl {
     QVariantList rangeValues;    // the master's values while a link is in force
     bool ranged = false;
     bool emptyRange = false;     // linked, but the master stands on no row
-    std::optional<std::vector<Key>> keys;
 
     QString quote(const QString &name) const { return db->dialect().quoteIdentifier(name); }
     QString placeholder(int n) const { return db->dialect().placeholder(n); }
@@ -90,23 +89,175 @@ struct TTable::Impl {
         return QLatin1String(" ORDER BY ") + parts.join(QLatin1String(", "));
     }
 
-    const std::vector<Key> &rowKeys()
+    // The keys of the range in order, read in growing chunks as far as positions are asked
+    // for: a table opened before its master link must not read a million keys to stand on
+    // its first row. The chunk doubles, so walking the whole range still costs about one
+    // pass; a count or a position is asked of the database without reading keys.
+    struct Keys {
+        std::vector<Key> loaded;
+        bool complete = false;
+        std::optional<int> count;
+    };
+    std::optional<Keys> keys;
+    QString readSql;                // the statement that reads one row, made once per open
+    std::vector<size_t> readFields; // the fields its result columns go to
+    static constexpr int FirstChunk = 64;
+
+    Keys &rowKeys()
     {
         if (!keys) {
-            std::vector<Key> loaded;
-            if (!(ranged && emptyRange)) {
-                QVariantList values;
-                const QString sql = QLatin1String("SELECT ") + quote(keyColumn) + QLatin1String(" FROM ") + table() +
-                                    rangeWhere(values, false) + orderBy();
-                auto statement = db->prepare(sql);
-                for (int i = 0; i < values.size(); ++i)
-                    statement->bind(i + 1, values.at(i));
-                while (statement->step())
-                    loaded.push_back(statement->value(0).toLongLong());
+            keys.emplace();
+            if (ranged && emptyRange) {
+                keys->complete = true;
+                keys->count = 0;
             }
-            keys = std::move(loaded);
         }
         return *keys;
+    }
+
+    void forgetKeys() { keys.reset(); }
+
+    // Loads keys until position `position` is known or the range is exhausted.
+    void loadKeysThrough(int position)
+    {
+        Keys &k = rowKeys();
+        while (!k.complete && static_cast<int>(k.loaded.size()) <= position) {
+            const int chunk = std::max(FirstChunk, static_cast<int>(k.loaded.size()));
+            QVariantList values;
+            QString sql = QLatin1String("SELECT ") + quote(keyColumn) + QLatin1String(" FROM ") + table() +
+                          rangeWhere(values, false) + orderBy();
+            values.append(chunk);
+            sql += QLatin1String(" LIMIT ") + placeholder(static_cast<int>(values.size()));
+            values.append(static_cast<qlonglong>(k.loaded.size()));
+            sql += QLatin1String(" OFFSET ") + placeholder(static_cast<int>(values.size()));
+            auto statement = db->prepare(sql);
+            for (int i = 0; i < values.size(); ++i)
+                statement->bind(i + 1, values.at(i));
+            int read = 0;
+            while (statement->step()) {
+                k.loaded.push_back(statement->value(0).toLongLong());
+                ++read;
+            }
+            if (read < chunk) {
+                k.complete = true;
+                k.count = static_cast<int>(k.loaded.size());
+            }
+        }
+    }
+
+    std::optional<Key> keyAt(int position)
+    {
+        if (position < 0)
+            return std::nullopt;
+        loadKeysThrough(position);
+        const Keys &k = rowKeys();
+        if (static_cast<size_t>(position) >= k.loaded.size())
+            return std::nullopt;
+        return k.loaded[static_cast<size_t>(position)];
+    }
+
+    int rowCount()
+    {
+        Keys &k = rowKeys();
+        if (!k.count) {
+            QVariantList values;
+            auto statement = db->prepare(QLatin1String("SELECT COUNT(*) FROM ") + table() + rangeWhere(values, false));
+            for (int i = 0; i < values.size(); ++i)
+                statement->bind(i + 1, values.at(i));
+            k.count = statement->step() ? static_cast<int>(statement->value(0).toLongLong()) : 0;
+        }
+        return *k.count;
+    }
+
+    // The order columns with the engine key last: together they order rows uniquely.
+    QStringList fullOrder() const
+    {
+        QStringList order = orderColumns;
+        if (!orderColumns.contains(keyColumn, Qt::CaseInsensitive))
+            order.append(keyColumn);
+        return order;
+    }
+
+    bool isRangeColumn(const QString &c) const
+    {
+        return ranged && rangeColumns.contains(c, Qt::CaseInsensitive);
+    }
+
+    int positionOf(Key key)
+    {
+        Keys &k = rowKeys();
+        const auto it = std::find(k.loaded.begin(), k.loaded.end(), key);
+        if (it != k.loaded.end())
+            return static_cast<int>(it - k.loaded.begin());
+        if (k.complete)
+            return -1;
+        const std::optional<int> counted = countRowsBefore(key);
+        if (counted)
+            return *counted;
+        // A null among the row's order values: nulls sort first, which a comparison does not
+        // express simply; read keys until the row turns up.
+        while (!k.complete) {
+            const size_t from = k.loaded.size();
+            loadKeysThrough(static_cast<int>(from));
+            const auto found = std::find(k.loaded.begin() + static_cast<std::ptrdiff_t>(from), k.loaded.end(), key);
+            if (found != k.loaded.end())
+                return static_cast<int>(found - k.loaded.begin());
+        }
+        return -1;
+    }
+
+    // The position of a row as the number of rows of the range ordered before it, -1 when it
+    // is not in the range, nullopt when one of its order values is null.
+    std::optional<int> countRowsBefore(Key key)
+    {
+        const QStringList order = fullOrder();
+        QVariantList rowValues;
+        {
+            QStringList names;
+            for (const QString &c : order)
+                names.append(quote(c));
+            QVariantList values;
+            QString sql = QLatin1String("SELECT ") + names.join(QLatin1String(", ")) + QLatin1String(" FROM ") +
+                          table() + rangeWhere(values, true);
+            values.append(static_cast<qlonglong>(key));
+            sql += quote(keyColumn) + QLatin1String(" = ") + placeholder(static_cast<int>(values.size()));
+            auto statement = db->prepare(sql);
+            for (int i = 0; i < values.size(); ++i)
+                statement->bind(i + 1, values.at(i));
+            if (!statement->step())
+                return -1;
+            for (int i = 0; i < order.size(); ++i) {
+                const QVariant v = statement->value(i);
+                if (isNullValue(v))
+                    return std::nullopt;
+                rowValues.append(v);
+            }
+        }
+        // Rows before (v1, .., vn): for some i, equal on the first i-1 columns and less (or
+        // null, which sorts first) on the i-th. Columns the range binds are equal anyway.
+        QVariantList values;
+        QString sql = QLatin1String("SELECT COUNT(*) FROM ") + table() + rangeWhere(values, true);
+        QStringList alternatives;
+        QStringList equalSoFar;
+        for (int i = 0; i < order.size(); ++i) {
+            const QString c = quote(order.at(i));
+            if (isRangeColumn(order.at(i)))
+                continue;
+            values.append(rowValues.at(i));
+            const QString mark = placeholder(static_cast<int>(values.size()));
+            QStringList parts = equalSoFar;
+            parts.append(QLatin1String("(") + c + QLatin1String(" < ") + mark + QLatin1String(" OR ") + c +
+                         QLatin1String(" IS NULL)"));
+            alternatives.append(QLatin1String("(") + parts.join(QLatin1String(" AND ")) + QLatin1String(")"));
+            equalSoFar.append(c + QLatin1String(" = ") + mark);
+        }
+        if (alternatives.isEmpty())
+            return 0;
+        sql += QLatin1String("(") + alternatives.join(QLatin1String(" OR ")) + QLatin1String(")");
+        auto statement = db->prepare(sql);
+        for (int i = 0; i < values.size(); ++i)
+            statement->bind(i + 1, values.at(i));
+        return statement->step() ? static_cast<int>(statement->value(0).toLongLong()) : 0;
     }
 
     void selectColumns(QStringList &names, std::vector<size_t> &fieldIndexes) const
@@ -213,7 +364,7 @@ void TTable::applyOrder()
     for (const QString &c : d->rangeColumns)
         if (!d->info.column(c))
             databaseError(FieldNotFound.arg(c));
-    d->keys.reset();
+    d->forgetKeys();
 }
 
 void TTable::masterChanged(bool force)
@@ -245,7 +396,7 @@ void TTable::masterChanged(bool force)
         return;
     if (state() == TDataSetState::dsSetKey)
         setState(TDataSetState::dsBrowse);
-    d->keys.reset();
+    d->forgetKeys();
     rangeChanged();
 }
 
@@ -335,6 +486,9 @@ void TTable::internalOpen()
 {
     if (tableName_.isEmpty())
         databaseError(QStringLiteral("Missing TableName property"));
+    d->forgetKeys();
+    d->readSql.clear();
+    d->readFields.clear();
     d->db = Session().database(databaseName_);
     const std::optional<SqlTableInfo> info = d->db->table(tableName_);
     if (!info)
@@ -371,46 +525,44 @@ void TTable::internalOpen()
 
 void TTable::internalClose()
 {
-    d->keys.reset();
+    d->forgetKeys();
+    d->readSql.clear();
+    d->readFields.clear();
     d->column.clear();
     d->db.reset();
 }
 
 int TTable::internalRowCount()
 {
-    return static_cast<int>(d->rowKeys().size());
+    return d->rowCount();
 }
 
 std::optional<TDataSet::Key> TTable::internalKeyAt(int position)
 {
-    const std::vector<Key> &keys = d->rowKeys();
-    if (position < 0 || static_cast<size_t>(position) >= keys.size())
-        return std::nullopt;
-    return keys[static_cast<size_t>(position)];
+    return d->keyAt(position);
 }
 
 int TTable::internalPositionOf(Key key)
 {
-    const std::vector<Key> &keys = d->rowKeys();
-    const auto it = std::find(keys.begin(), keys.end(), key);
-    return it == keys.end() ? -1 : static_cast<int>(it - keys.begin());
+    return d->positionOf(key);
 }
 
 bool TTable::internalReadRow(Key key, Row &row)
 {
-    QStringList names;
-    std::vector<size_t> indexes;
-    d->selectColumns(names, indexes);
-    if (names.isEmpty())
-        names.append(d->quote(d->keyColumn));
-    auto statement = d->db->prepare(QLatin1String("SELECT ") + names.join(QLatin1String(", ")) + QLatin1String(" FROM ") +
-                                    d->table() + QLatin1String(" WHERE ") + d->quote(d->keyColumn) + QLatin1String(" = ") +
-                                    d->placeholder(1));
+    if (d->readSql.isEmpty()) {
+        QStringList names;
+        d->selectColumns(names, d->readFields);
+        if (names.isEmpty())
+            names.append(d->quote(d->keyColumn));
+        d->readSql = QLatin1String("SELECT ") + names.join(QLatin1String(", ")) + QLatin1String(" FROM ") + d->table() +
+                     QLatin1String(" WHERE ") + d->quote(d->keyColumn) + QLatin1String(" = ") + d->placeholder(1);
+    }
+    auto statement = d->db->prepare(d->readSql);
     statement->bind(1, QVariant(static_cast<qlonglong>(key)));
     if (!statement->step())
         return false;
-    for (size_t n = 0; n < indexes.size(); ++n) {
-        const size_t i = indexes[n];
+    for (size_t n = 0; n < d->readFields.size(); ++n) {
+        const size_t i = d->readFields[n];
         if (i < row.size())
             row[i] = fields()[i]->fromDatabase(statement->value(static_cast<int>(n)));
     }
@@ -452,7 +604,7 @@ TDataSet::Key TTable::internalInsertRow(const Row &row)
                                   names.join(QLatin1String(", ")) + QLatin1String(") VALUES (") +
                                   marks.join(QLatin1String(", ")) + QLatin1String(")");
     d->db->execute(sql, values);
-    d->keys.reset();
+    d->forgetKeys();
     return d->db->lastInsertKey();
 }
 
@@ -478,7 +630,7 @@ void TTable::internalUpdateRow(Key key, const Row &row)
                             : QLatin1String("UPDATE ") + d->table() + QLatin1String(" SET ") +
                                   sets.join(QLatin1String(", ")) + where;
     const int changed = d->db->execute(sql, values);
-    d->keys.reset();
+    d->forgetKeys();
     if (changed == 0)
         databaseError(RowGone);
 }
@@ -488,12 +640,12 @@ void TTable::internalDeleteRow(Key key)
     d->db->execute(QLatin1String("DELETE FROM ") + d->table() + QLatin1String(" WHERE ") + d->quote(d->keyColumn) +
                        QLatin1String(" = ") + d->placeholder(1),
                    QVariantList{QVariant(static_cast<qlonglong>(key))});
-    d->keys.reset();
+    d->forgetKeys();
 }
 
 void TTable::internalRefresh()
 {
-    d->keys.reset();
+    d->forgetKeys();
 }
 
 void TTable::internalCheckCanModify()
