@@ -665,3 +665,81 @@ INSTANTIATE_TEST_SUITE_P(Seeds, RandomInput, ::testing::ValuesIn(seeds()),
                          [](const ::testing::TestParamInfo<quint64> &info) { return "seed" + std::to_string(info.param); });
 
 } // namespace
+
+// Readable texts in failure messages.
+void PrintTo(const QString &text, std::ostream *os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+
+namespace {
+
+// Found by the stream: a page change refused because of a bad value shows the error once,
+// keeps the page and leaves the value where the user typed it, by mouse as by key.
+struct RefusedPageChange {
+    const char *label;
+    int page;          // where the bad value is typed
+    const char *typed; // into the amount of a new line (page 0) or the share (page 1)
+    bool byClick;      // a click on the next tab, or Page Down
+    const char *shown;
+};
+
+void PrintTo(const RefusedPageChange &c, std::ostream *os)
+{
+    *os << c.label;
+}
+
+class RefusedPageChanges : public ModuleFixture, public ::testing::WithParamInterface<RefusedPageChange> {};
+
+TEST_P(RefusedPageChanges, ShowTheirErrorOnceAndKeepThePage)
+{
+    const RefusedPageChange &c = GetParam();
+    addTaxpayer(clientId());
+    addShare(clientId(), 25);
+    runModal([&](TFrm_Hoofd &form) {
+        if (c.page == 1) {
+            clickTab(form, 1);
+            ASSERT_TRUE(waitFor([&] { return form.DBEdit4->focused(); }));
+            clearText(form);
+        } else {
+            ASSERT_TRUE(waitFor([&] { return form.DBGrid_Durfkapitaal->focused(); }));
+            // A line with a description, so it is not dropped as empty before it is saved.
+            key(form, Qt::Key_Insert);
+            for (const char ch : std::string("Fonds"))
+                QTest::keyClick(keyTarget(form), ch);
+            key(form, Qt::Key_Return);
+        }
+        for (const char *ch = c.typed; *ch; ++ch)
+            QTest::keyClick(keyTarget(form), *ch);
+        dialogs().clear();
+
+        if (c.byClick)
+            clickTab(form, c.page + 1);
+        else
+            key(form, Qt::Key_PageDown);
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+
+        EXPECT_EQ(form.PageControl1->activePageIndex(), c.page) << "the refused change keeps the page";
+        EXPECT_EQ(dialogs().texts(), QStringList{QString::fromUtf8(c.shown)}) << "one box for one refusal";
+        TDBGrid *grid = form.DBGrid_Durfkapitaal;
+        const QString typedText = c.page == 1 ? form.DBEdit4->text()
+                                              : grid->inplaceEditor() ? grid->inplaceEditor()->text() : QString();
+        EXPECT_EQ(typedText, QString::fromLatin1(c.typed)) << "the value stays to be put right";
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Refusals, RefusedPageChanges,
+    ::testing::Values(
+        RefusedPageChange{"ShareAbove100ByClick", 1, "120", true, "Percentage kan niet groter dan 100 % zijn "},
+        RefusedPageChange{"ShareAbove100ByPageDown", 1, "120", false, "Percentage kan niet groter dan 100 % zijn "},
+        RefusedPageChange{"ShareNotANumberByClick", 1, "12%", true,
+                          "'12%' is not a valid floating point value for field 'AANDEELPARTNER'."},
+        RefusedPageChange{"AmountNotANumberByClick", 0, "5-", true,
+                          "'5-' is not a valid floating point value for field 'BEDRAG'."},
+        RefusedPageChange{"AmountNotANumberByPageDown", 0, "5-", false,
+                          "'5-' is not a valid floating point value for field 'BEDRAG'."}),
+    [](const ::testing::TestParamInfo<RefusedPageChange> &info) { return std::string(info.param.label); });
+
+} // namespace
