@@ -1,0 +1,180 @@
+// SPDX-License-Identifier: MIT
+#include "support/DbFixture.h"
+
+#include "platform/db/DataSource.h"
+#include "platform/db/Field.h"
+#include "platform/db/SqliteDriver.h"
+#include "platform/db/Table.h"
+
+#include <string>
+
+// Enough loss lines that a range spans several of the chunks keys are read in: positions,
+// counts and moves must agree with the database's own order wherever a chunk ends.
+class TableKeysTest : public DbFixture {
+protected:
+    static constexpr int Lines = 510;
+    static constexpr int NullLines = 70; // every seventh line from the fourth on, the first 70
+
+    void SetUp() override
+    {
+        DbFixture::SetUp();
+        exec(QStringLiteral("INSERT INTO Belplichtige (ID, CORRESP_NAAM) VALUES (7, 'Jansen'), (8, 'De Vries')"));
+        exec(QStringLiteral("BEGIN"));
+        // Interleaved, so a range's rows are not one run of keys; some lines belong to nobody.
+        for (int i = 0; i < Lines; ++i) {
+            const QVariant id = i % 7 == 3 && i / 7 < NullLines ? QVariant() : QVariant(i % 3 == 0 && i < 420 ? 8 : 7);
+            exec(QStringLiteral("INSERT INTO Pga_Durfkapitaal (ID, OMSCHRIJVING) VALUES (?1, ?2)"),
+                 {id, QStringLiteral("line %1").arg(i)});
+        }
+        exec(QStringLiteral("COMMIT"));
+        master = table(QStringLiteral("Belplichtige"));
+        masterSource.setDataSet(master.get());
+        lines = table(QStringLiteral("Pga_Durfkapitaal"), QStringLiteral("Index_PGA_DurfKapitaal"));
+        master->open();
+        lines->open();
+    }
+
+    void TearDown() override
+    {
+        lines->close();
+        lines->setMasterSource(nullptr);
+        master->close();
+        masterSource.setDataSet(nullptr);
+        lines.reset();
+        master.reset();
+        DbFixture::TearDown();
+    }
+
+    void link(int taxpayer)
+    {
+        ASSERT_TRUE(master->findKey({taxpayer}));
+        lines->setMasterSource(&masterSource);
+        lines->setMasterFields(QStringLiteral("ID"));
+    }
+
+    // The lines (their texts, all distinct) in the order the database gives them: ID (nulls
+    // first), then key.
+    std::vector<std::string> expectedKeys(const QVariant &taxpayer)
+    {
+        const QString where = taxpayer.isValid() ? QStringLiteral(" WHERE ID = ?1") : QString();
+        std::vector<std::string> keys;
+        for (const QVariantList &row :
+             rows(QStringLiteral("SELECT OMSCHRIJVING FROM Pga_Durfkapitaal") + where + QStringLiteral(" ORDER BY ID, ROW_KEY"),
+                  taxpayer.isValid() ? QVariantList{taxpayer} : QVariantList{}))
+            keys.push_back(row.at(0).toString().toStdString());
+        return keys;
+    }
+
+    std::string currentKey() { return lines->fieldByName(QStringLiteral("OMSCHRIJVING"))->asString().toStdString(); }
+
+    // Every way of reaching a position agrees with the database's order.
+    void expectPositionsMatch(const std::vector<std::string> &expected)
+    {
+        ASSERT_EQ(lines->recordCount(), static_cast<int>(expected.size()));
+        const int n = static_cast<int>(expected.size());
+        for (int recNo : {1, 63, 64, 65, 129, n / 2, n - 1, n}) {
+            if (recNo > n)
+                continue;
+            lines->setRecNo(recNo);
+            EXPECT_EQ(currentKey(), expected[static_cast<size_t>(recNo - 1)]) << "setRecNo " << recNo;
+            EXPECT_EQ(lines->recNo(), recNo);
+        }
+        std::vector<std::string> walked;
+        for (lines->first(); !lines->eof(); lines->next())
+            walked.push_back(currentKey());
+        EXPECT_EQ(walked, expected);
+        lines->last();
+        EXPECT_EQ(currentKey(), expected.back());
+        EXPECT_EQ(lines->moveBy(-n), -(n - 1));
+        EXPECT_TRUE(lines->bof());
+        EXPECT_EQ(currentKey(), expected.front());
+    }
+
+    // A post re-reads the row and finds its place anew, without the keys before it read.
+    void expectPostKeepsPosition(int recNo)
+    {
+        lines->setRecNo(recNo);
+        const std::string key = currentKey();
+        lines->edit();
+        lines->fieldByName(QStringLiteral("BEDRAG"))->setAsInteger(recNo);
+        lines->post();
+        EXPECT_EQ(currentKey(), key);
+        EXPECT_EQ(lines->recNo(), recNo) << "after posting row " << recNo;
+    }
+
+    std::unique_ptr<TTable> master;
+    std::unique_ptr<TTable> lines;
+    TDataSource masterSource;
+};
+
+TEST_F(TableKeysTest, PositionsOfTheWholeTableFollowTheIndexWithNullsFirst)
+{
+    expectPositionsMatch(expectedKeys(QVariant()));
+    for (int recNo : {1, NullLines, NullLines + 1, 200, Lines})
+        expectPostKeepsPosition(recNo);
+}
+
+TEST_F(TableKeysTest, PositionsOfALinkedRangeFollowTheMasterAsItMoves)
+{
+    link(7);
+    expectPositionsMatch(expectedKeys(7));
+    expectPostKeepsPosition(250);
+    master->next();
+    EXPECT_EQ(master->fieldByName(QStringLiteral("ID"))->asInteger(), 8);
+    const std::vector<std::string> of8 = expectedKeys(8);
+    expectPositionsMatch(of8);
+    expectPostKeepsPosition(static_cast<int>(of8.size()));
+}
+
+TEST_F(TableKeysTest, AKeySearchFindsTheRowsPlaceBeyondTheKeysRead)
+{
+    const std::vector<std::string> all = expectedKeys(QVariant());
+    ASSERT_TRUE(lines->findKey({8}));
+    const std::vector<std::string> of7 = expectedKeys(7);
+    EXPECT_EQ(lines->recNo(), NullLines + static_cast<int>(of7.size()) + 1);
+    EXPECT_EQ(currentKey(), all[static_cast<size_t>(NullLines + of7.size())]);
+    lines->next();
+    EXPECT_EQ(currentKey(), all[static_cast<size_t>(NullLines + of7.size() + 1)]);
+}
+
+TEST_F(TableKeysTest, RowsStoredElsewhereShowAfterARefreshAndAnAppendStandsLast)
+{
+    link(8);
+    lines->setRecNo(100);
+    exec(QStringLiteral("INSERT INTO Pga_Durfkapitaal (ID, OMSCHRIJVING) VALUES (8, 'other')"));
+    lines->refresh();
+    const int stored = static_cast<int>(expectedKeys(8).size());
+    ASSERT_GT(stored, 100);
+    expectPositionsMatch(expectedKeys(8));
+
+    lines->append();
+    lines->fieldByName(QStringLiteral("OMSCHRIJVING"))->setAsString(QStringLiteral("mine"));
+    lines->post();
+    EXPECT_EQ(lines->recNo(), stored + 1);
+    EXPECT_EQ(lines->recordCount(), stored + 1);
+    lines->next();
+    EXPECT_TRUE(lines->eof());
+}
+
+// The connection lends its prepared statements out: the same text used twice at once gives
+// two cursors, and a statement that failed is fit for the next use.
+TEST_F(TableKeysTest, TheSameStatementTwiceAtOnceRunsTwoCursors)
+{
+    const std::shared_ptr<SqliteDriver> db = SqliteDriver::open(databaseFile());
+    const QString sql = QStringLiteral("SELECT ID FROM Belplichtige ORDER BY ID");
+    for (int round = 0; round < 2; ++round) {
+        auto outer = db->prepare(sql);
+        ASSERT_TRUE(outer->step());
+        auto inner = db->prepare(sql);
+        ASSERT_TRUE(inner->step());
+        ASSERT_TRUE(inner->step());
+        EXPECT_EQ(inner->value(0).toInt(), 8);
+        EXPECT_EQ(outer->value(0).toInt(), 7);
+        ASSERT_TRUE(outer->step());
+        EXPECT_EQ(outer->value(0).toInt(), 8);
+    }
+    const QString insert = QStringLiteral("INSERT INTO Belplichtige (ID) VALUES (?1)");
+    EXPECT_THROW(db->execute(insert, {7}), EDatabaseError);
+    EXPECT_EQ(db->execute(insert, {9}), 1);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM Belplichtige")).toInt(), 3);
+}
