@@ -298,19 +298,29 @@ protected:
     {
         ModuleFixture::SetUp();
         shell_ = std::make_unique<RecordingShell>();
-        addTaxpayer(clientId(), QStringLiteral("J"));
+        // The seed also picks what the taxpayer starts with: a partner or not, some lines or
+        // none, a share row, a totals row and end-total rows or not.
+        Dice start(GetParam() ^ 0x5eedu);
+        addTaxpayer(clientId(), start.chance(50) ? QStringLiteral("J") : QStringLiteral("N"));
         addTaxpayer(otherClientId());
-        addLossLine(clientId(), QStringLiteral("Alfa BV"), 10);
-        addLossLine(clientId(), QStringLiteral("Beta BV"), -250);
-        addLossLine(clientId(), QStringLiteral("Gamma BV"), std::nullopt);
-        addShare(clientId(), 25);
-        addTotals(clientId(), -240);
-        addEndTotals(clientId(), 0, 0);
+        typedAmounts_ = {10, -250};
+        const int lines = start.below(4);
+        if (lines > 0)
+            addLossLine(clientId(), QStringLiteral("Alfa BV"), 10);
+        if (lines > 1)
+            addLossLine(clientId(), QStringLiteral("Beta BV"), -250);
+        if (lines > 2)
+            addLossLine(clientId(), QStringLiteral("Gamma BV"), std::nullopt);
+        if (start.chance(75))
+            addShare(clientId(), 25);
+        if (start.chance(75))
+            addTotals(clientId(), -240);
+        if (start.chance(75))
+            addEndTotals(clientId(), 0, 0);
         addLossLine(otherClientId(), QStringLiteral("Ander BV"), 999);
         addShare(otherClientId(), 40);
         addTotals(otherClientId(), 999);
         addEndTotals(otherClientId(), 599, 400);
-        typedAmounts_ = {10, -250};
         otherRows_ = otherTaxpayerRows();
     }
     void TearDown() override
@@ -366,9 +376,11 @@ protected:
         for (const char *sql : {"SELECT typeof(DURFKAPITAAL) FROM Tot_Pga WHERE ID = ?",
                                 "SELECT typeof(PGA_DURFKAPITAAL) FROM B_Totalen WHERE ID = ?",
                                 "SELECT typeof(PGA_DURFKAPITAAL) FROM P_Totalen WHERE ID = ?"}) {
-            const QString type = db().scalar(QString::fromLatin1(sql), {clientId()}).toString();
-            ASSERT_TRUE(type == QStringLiteral("integer") || type == QStringLiteral("null"))
-                << when << ": " << sql << " gives " << type.toStdString();
+            for (const QVariantList &row : db().rows(QString::fromLatin1(sql), {clientId()})) {
+                const QString type = row.at(0).toString();
+                ASSERT_TRUE(type == QStringLiteral("integer") || type == QStringLiteral("null"))
+                    << when << ": " << sql << " gives " << type.toStdString();
+            }
         }
         ASSERT_EQ(otherTaxpayerRows(), otherRows_) << when << ": the other taxpayer's rows changed";
     }
@@ -616,9 +628,11 @@ TEST_P(RandomInput, NeverLetsAnErrorReachQtAndKeepsEveryStoredValueSound)
         EXPECT_TRUE(allTablesClosed()) << "a closed visit leaves no table open";
         EXPECT_TRUE(hostWindow()->isVisible()) << "the host gets its window back";
         for (const char *sql : {"SELECT PGA_DURFKAPITAAL FROM B_Totalen WHERE ID = ?",
-                                "SELECT PGA_DURFKAPITAAL FROM P_Totalen WHERE ID = ?"})
-            EXPECT_EQ(db().scalar(QString::fromLatin1(sql), {clientId()}).toLongLong() % 10000, 0)
-                << sql << ": the end totals are whole euros";
+                                "SELECT PGA_DURFKAPITAAL FROM P_Totalen WHERE ID = ?"}) {
+            const auto rows = db().rows(QString::fromLatin1(sql), {clientId()});
+            ASSERT_EQ(rows.size(), 1u) << sql << ": every close hands over one end total";
+            EXPECT_EQ(rows.front().at(0).toLongLong() % 10000, 0) << sql << ": the end totals are whole euros";
+        }
     }
 
     // Every error went through the dispatch helper, and was one a session can cause.
