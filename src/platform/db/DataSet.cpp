@@ -603,11 +603,23 @@ void TDataSet::post()
             internalUpdateRow(key, pending_);
         }
     });
+    Row written = std::move(pending_);
     pending_.clear();
     modified_ = false;
     displayCache_.clear();
-    // Read back what the engine stored (assigned identifiers, defaults).
-    standOn(key, -1);
+    // Read back what the engine stored (assigned identifiers, defaults). The row is saved
+    // whatever happens here: when the read fails the set still goes back to browsing, on
+    // the values it wrote, and the error is reported.
+    try {
+        standOn(key, -1);
+    } catch (...) {
+        current_ = Current{key, -1};
+        currentRow_ = std::move(written);
+        bof_ = eof_ = false;
+        setState(TDataSetState::dsBrowse);
+        dataEvent(TDataEvent::deDataSetChange);
+        throw;
+    }
     bof_ = eof_ = false;
     setState(TDataSetState::dsBrowse);
     dataEvent(TDataEvent::deDataSetChange);
@@ -621,10 +633,12 @@ void TDataSet::cancel()
     dataEvent(TDataEvent::deCheckBrowseMode);
     doEvent(beforeCancel);
     const bool inserting = state_ == TDataSetState::dsInsert;
-    pending_.clear();
-    modified_ = false;
+    // The stored values first: when they cannot be read the record stays pending as it
+    // was, rather than in edit state with nothing in it.
     if (!inserting && current_)
         readCurrent();
+    pending_.clear();
+    modified_ = false;
     setState(TDataSetState::dsBrowse);
     dataEvent(TDataEvent::deDataSetChange);
     doEvent(afterCancel);
