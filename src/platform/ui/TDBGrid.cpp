@@ -25,9 +25,33 @@ constexpr int TextInset = 2;
 // How close to a title cell's right edge the mouse starts resizing the column.
 constexpr int ResizeGrip = 3;
 
+// The metrics of a font, kept: the grid lays out and measures every cell it paints in one or
+// two fonts, and making a QFont and its metrics anew each time costs more than drawing the
+// cell. Colour and charset do not change the glyphs, so they are no part of the key.
+const QFontMetrics &metricsOf(const TFont &font)
+{
+    struct Entry {
+        QString name;
+        int height;
+        bool bold, italic, underline, strikeOut;
+        QFontMetrics metrics;
+    };
+    // Never destroyed: fonts must not outlive the application's font database at exit.
+    static auto *cache = new std::vector<Entry>();
+    for (const Entry &e : *cache)
+        if (e.height == font.height() && e.bold == font.bold() && e.italic == font.italic() &&
+            e.underline == font.underline() && e.strikeOut == font.strikeOut() && e.name == font.name())
+            return e.metrics;
+    if (cache->size() >= 16)
+        cache->clear();
+    cache->push_back(Entry{font.name(), font.height(), font.bold(), font.italic(), font.underline(), font.strikeOut(),
+                           QFontMetrics(font.toQFont())});
+    return cache->back().metrics;
+}
+
 int textHeightOf(const TFont &font)
 {
-    return QFontMetrics(font.toQFont()).height();
+    return metricsOf(font).height();
 }
 
 } // namespace
@@ -1264,10 +1288,14 @@ void TDBGrid::defaultDrawColumnCell(const QRect &rect, int dataCol, TColumn *col
     TField *f = column->field();
     const QString text = f ? f->displayText() : QString();
     int x = rect.left() + TextInset;
-    const int textWidth = canvas_.textWidth(text);
+    // Only an aligned text needs measuring.
     switch (column->alignment()) {
-    case TAlignment::taRightJustify: x = rect.right() + 1 - TextInset - textWidth; break;
-    case TAlignment::taCenter: x = rect.left() + (rect.width() - textWidth) / 2; break;
+    case TAlignment::taRightJustify:
+        x = rect.right() + 1 - TextInset - metricsOf(canvas_.font()).horizontalAdvance(text);
+        break;
+    case TAlignment::taCenter:
+        x = rect.left() + (rect.width() - metricsOf(canvas_.font()).horizontalAdvance(text)) / 2;
+        break;
     case TAlignment::taLeftJustify: break;
     }
     canvas_.textRect(rect, x, rect.top() + TextInset, text);
@@ -1281,7 +1309,7 @@ void TDBGrid::paintTitle(QPainter &painter, int column, const QRect &rect)
     canvas_.font().assign(c->title().font());
     const QString text = c->title().caption();
     int x = rect.left() + TextInset;
-    const int textWidth = canvas_.textWidth(text);
+    const int textWidth = metricsOf(canvas_.font()).horizontalAdvance(text);
     if (c->title().alignment() == TAlignment::taRightJustify)
         x = rect.right() + 1 - TextInset - textWidth;
     else if (c->title().alignment() == TAlignment::taCenter)
@@ -1347,6 +1375,11 @@ void TDBGrid::paintEvent(QPaintEvent *)
             const int rows = std::min(visibleRowCount(), count - topRecord_ + 1);
             const int current = ds->displayRecNo();
             const bool gridFocused = QApplication::focusWidget() == this;
+            // The cells' places, as cellRect has them, worked out once for the screen.
+            std::vector<QRect> firstRow;
+            for (int i = 0; i < n; ++i)
+                firstRow.push_back(cellRect(i, titleOffset()));
+            const int rowStep = dataRowHeight() + lw;
             for (int r = 0; r < rows; ++r) {
                 const int recNo = topRecord_ + r;
                 TDataSet::DisplayRecord shown(ds, recNo);
@@ -1358,14 +1391,12 @@ void TDBGrid::paintEvent(QPaintEvent *)
                         if (gridFocused)
                             state |= gdFocused;
                     }
-                    const QRect cell = cellRect(i, titleOffset() + r);
-                    paintCell(painter, i, cell, state);
+                    paintCell(painter, i, firstRow[static_cast<size_t>(i)].translated(0, r * rowStep), state);
                 }
                 paintingRecord_ = -1;
-                if (lw) {
+                if (lw && n > 0) {
                     painter.setPen(lineColor);
-                    const QRect last = cellRect(0, titleOffset() + r);
-                    const int y = last.bottom() + 1;
+                    const int y = firstRow.front().translated(0, r * rowStep).bottom() + 1;
                     painter.drawLine(area.left(), y, columnLeft(n) - 1, y);
                 }
             }
