@@ -19,10 +19,12 @@
 #include <exception>
 #include <limits>
 #include <map>
+#include <optional>
 #include <random>
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 // A long seeded stream of keys and clicks over the three pages of the real form. Whatever
 // the user does, no error may leave our code towards Qt, every error must go through the
@@ -346,12 +348,15 @@ protected:
         return all;
     }
 
-    // The money the database holds right now, read on the second connection.
-    void checkStoredMoney(const std::string &when)
+    // What the database holds right now, read on the second connection: sound money, the
+    // declarant stamped, descriptions within their field, the other taxpayer untouched.
+    void checkStoredRows(const std::string &when)
     {
         for (const QVariantList &row : db().rows(QStringLiteral(
-                 "SELECT rowid, typeof(BEDRAG), BEDRAG, OMSCHRIJVING FROM Pga_Durfkapitaal WHERE ID = ?"),
+                 "SELECT rowid, typeof(BEDRAG), BEDRAG, OMSCHRIJVING, AANGEVER FROM Pga_Durfkapitaal WHERE ID = ?"),
                  {clientId()})) {
+            ASSERT_LE(row.at(3).toString().size(), 70) << when << ": a description longer than its field";
+            ASSERT_EQ(row.at(4).toString(), QStringLiteral("1")) << when << ": AANGEVER of line " << row.at(0).toLongLong();
             const QString type = row.at(1).toString();
             if (type == QStringLiteral("null"))
                 continue;
@@ -595,7 +600,7 @@ TEST_P(RandomInput, NeverLetsAnErrorReachQtAndKeepsEveryStoredValueSound)
                 return;
             }
             if (step % 200 == 0 || HasFailure()) {
-                checkStoredMoney("step " + std::to_string(step));
+                checkStoredRows("step " + std::to_string(step));
                 if (HasFailure()) {
                     ADD_FAILURE() << "last actions:\n" << recentActions();
                     return;
@@ -623,7 +628,7 @@ TEST_P(RandomInput, NeverLetsAnErrorReachQtAndKeepsEveryStoredValueSound)
     });
 
     EXPECT_TRUE(context.qtProblems.empty()) << "Qt reported: " << context.qtProblems.front();
-    checkStoredMoney("after the visit");
+    checkStoredRows("after the visit");
     if (closed) {
         EXPECT_TRUE(allTablesClosed()) << "a closed visit leaves no table open";
         EXPECT_TRUE(hostWindow()->isVisible()) << "the host gets its window back";
