@@ -546,6 +546,9 @@ TEST_P(RandomInput, NeverLetsAnErrorReachQtAndKeepsEveryStoredValueSound)
     QElapsedTimer clock;
     clock.start();
 
+    // Said first, so that even a crash that takes the process down leaves its seed behind.
+    std::fprintf(stderr, "random input stream: seed %llu, %d actions (DURF_RANDOM_SEED=%llu replays it)\n",
+                 static_cast<unsigned long long>(seed), steps, static_cast<unsigned long long>(seed));
     EdgeWatch watch(context);
     const bool closed = runModal([&](TFrm_Hoofd &form) {
         for (int step = 0; step < steps; ++step) {
