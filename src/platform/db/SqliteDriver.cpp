@@ -249,7 +249,32 @@ int SqliteDriver::execute(const QString &sql, const QVariantList &values)
     return sqlite3_changes(db_);
 }
 
+// Every open of a table and every local-SQL statement asks for table descriptions; reading
+// them from the catalogue each time costs more than the statement itself. They are kept
+// until the schema changes, on this connection or any other (the schema cookie tells).
 std::optional<SqlTableInfo> SqliteDriver::table(const QString &name)
+{
+    qint64 version = 0;
+    {
+        const auto cookie = prepare(QStringLiteral("PRAGMA schema_version"));
+        if (cookie->step())
+            version = cookie->value(0).toLongLong();
+    }
+    if (version != tablesVersion_) {
+        tables_.clear();
+        tablesVersion_ = version;
+    }
+    const auto known = tables_.find(name);
+    if (known != tables_.end())
+        return known->second;
+    if (tables_.size() >= 256)
+        tables_.clear();
+    std::optional<SqlTableInfo> info = readTable(name);
+    tables_.emplace(name, info);
+    return info;
+}
+
+std::optional<SqlTableInfo> SqliteDriver::readTable(const QString &name)
 {
     SqliteStatement find(db_, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND "
                                              "(name = ?1 COLLATE NOCASE OR name = ?2 COLLATE NOCASE) "

@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <memory>
+#include <unordered_map>
 
 struct sqlite3;
 
@@ -33,8 +34,12 @@ public:
 
 private:
     SqliteDriver(sqlite3 *db, QString file);
+    std::optional<SqlTableInfo> readTable(const QString &name);
+
     sqlite3 *db_;
     QString file_;
     SqliteDialect dialect_;
     std::shared_ptr<StatementCache> cache_;
+    std::unordered_map<QString, std::optional<SqlTableInfo>> tables_; // by the name asked for
+    qint64 tablesVersion_ = -1;                                       // the schema they describe
 };

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "support/DbFixture.h"
 
+#include "platform/core/Exceptions.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Field.h"
 #include "platform/db/SqliteDriver.h"
@@ -177,4 +178,17 @@ TEST_F(TableKeysTest, TheSameStatementTwiceAtOnceRunsTwoCursors)
     EXPECT_THROW(db->execute(insert, {7}), EDatabaseError);
     EXPECT_EQ(db->execute(insert, {9}), 1);
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM Belplichtige")).toInt(), 3);
+}
+
+// Table descriptions are kept by the connection, but not past a change of the schema made
+// by another program.
+TEST_F(TableKeysTest, ATableSeesAnIndexMadeElsewhereSinceItsLastOpen)
+{
+    lines->close();
+    lines->setIndexName(QStringLiteral("Extra"));
+    EXPECT_THROW(lines->open(), EDatabaseError);
+    exec(QStringLiteral("CREATE INDEX \"Pga_Durfkapitaal__Extra\" ON Pga_Durfkapitaal (OMSCHRIJVING)"));
+    lines->open();
+    lines->last();
+    EXPECT_EQ(currentKey(), "line 99");
 }
