@@ -104,7 +104,7 @@ public:
     bool enabled() const;
     void setEnabled(bool on);
     bool tabStop() const { return tabStop_; }
-    void setTabStop(bool on);
+    virtual void setTabStop(bool on);
     // Position among the parent's controls in tab order; -1 without a parent.
     int tabOrder() const;
     void setTabOrder(int order);

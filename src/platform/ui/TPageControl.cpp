@@ -175,12 +175,18 @@ bool TPageControl::selectNextPage(bool goForward)
     for (int step = 1; step < n + (activeIndex_ < 0 ? 1 : 0); ++step) {
         const int i = goForward ? (start + step) % n : (start - step + n) % n;
         if (pages_[static_cast<size_t>(i)]->tabVisible())
-            return changePage(i);
+            return changePage(i, true);
     }
     return false;
 }
 
-bool TPageControl::changePage(int index)
+void TPageControl::setTabStop(bool on)
+{
+    TWinControl::setTabStop(on);
+    QWidget::setFocusPolicy(on ? Qt::StrongFocus : Qt::TabFocus);
+}
+
+bool TPageControl::changePage(int index, bool passOnErrors)
 {
     if (index < 0 || index >= pageCount() || index == activeIndex_)
         return false;
@@ -192,6 +198,8 @@ bool TPageControl::changePage(int index)
         try {
             onChanging(this, allowChange);
         } catch (...) {
+            if (passOnErrors)
+                throw;
             dispatch::handleCurrent();
             return false;
         }

@@ -44,7 +44,8 @@ private:
 
 // Pages with tabs. A change of page by the user (a tab click) or by selectNextPage asks
 // onChanging first, while the old page is still active; a refusal, or an error in the
-// handler, keeps the page (the error is reported once). Then the focus leaves the old
+// handler, keeps the page. A tab click reports the error here, once; selectNextPage leaves
+// it to its caller (the form's page keys), so the key that asked stops there. Then the focus leaves the old
 // page (a control there that keeps it, an edit whose value did not store, keeps the page
 // too) and goes to the new page's first tab stop; the page changes and onChange follows.
 // setActivePageIndex is the program's own change and raises nothing.
@@ -65,8 +66,13 @@ public:
     // The next (or previous) page with a visible tab, wrapping round, through the same
     // checks and events as a tab click. Returns whether the page changed.
     bool selectNextPage(bool goForward);
-    // The user's change to page index: onChanging, the change, onChange.
-    bool changePage(int index);
+    // The user's change to page index: onChanging, the change, onChange. An error in
+    // onChanging is reported here unless passOnErrors, when it goes to the caller.
+    bool changePage(int index, bool passOnErrors = false);
+
+    // A page control that is no tab stop does not take the focus from a mouse click either:
+    // the click must not move the focus off the page before onChanging has had its say.
+    void setTabStop(bool on) override;
 
     TTabPosition tabPosition() const { return tabPosition_; }
     void setTabPosition(TTabPosition position);

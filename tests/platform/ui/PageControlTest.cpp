@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+#include "platform/core/Dispatch.h"
 #include "platform/core/Exceptions.h"
 #include "platform/ui/Form.h"
 #include "platform/ui/TApplication.h"
@@ -90,10 +91,11 @@ TEST_P(PageControlRefusalTest, KeepsThePageAndReportsAnErrorOnce)
     EXPECT_EQ(log, QStringList({"changing@0"}));
     EXPECT_EQ(reported, GetParam().reported);
 
-    // The page keys take the same road.
+    // The page keys take the same road, but an error goes on to the code that asked, which
+    // reports it (the key that asked stops there).
     log.clear();
     reported.clear();
-    EXPECT_FALSE(pc->selectNextPage(true));
+    dispatch::guarded([&] { EXPECT_FALSE(pc->selectNextPage(true)); });
     EXPECT_EQ(pc->activePageIndex(), 0);
     EXPECT_EQ(log, QStringList({"changing@0"}));
     EXPECT_EQ(reported, GetParam().reported);
