@@ -12,6 +12,15 @@ const QString NoParameterValue = QStringLiteral("No value for parameter '%1'");
 } // namespace
 
 struct TQuery::Impl {
+    // The last translation, reused while text, connection and schema stay the same: a query
+    // is typically run again and again with other parameter values.
+    struct Translated {
+        std::weak_ptr<SqlDriver> db;
+        QString text;
+        qint64 schemaVersion = -1;
+        SqlDialect::Translation translation;
+    };
+    Translated translated;
     std::shared_ptr<SqlDriver> db;
     std::vector<std::vector<QVariant>> rows; // the result, one value per result column
     std::vector<int> columnOf;               // per field: its result column, -1 for calculated
@@ -79,6 +88,22 @@ std::unique_ptr<SqlStatement> prepareBound(SqlDriver &db, const QString &text,
     return statement;
 }
 
+} // namespace
+
+const SqlDialect::Translation &TQuery::translation(const std::shared_ptr<SqlDriver> &db, const QString &text)
+{
+    Impl::Translated &t = d->translated;
+    const qint64 version = db->schemaVersion();
+    if (t.db.lock() != db || t.text != text || t.schemaVersion != version) {
+        t.translation = translateFor(*db, text);
+        t.db = db;
+        t.text = text;
+        t.schemaVersion = version;
+    }
+    return t.translation;
+}
+
+namespace {
 void readAll(SqlStatement &statement, std::vector<std::vector<QVariant>> &rows)
 {
     rows.clear();
@@ -99,7 +124,7 @@ void TQuery::execSQL()
     if (text.trimmed().isEmpty())
         databaseError(QStringLiteral("No SQL statement available"));
     std::shared_ptr<SqlDriver> db = Session().database(databaseName_);
-    const SqlDialect::Translation t = translateFor(*db, text);
+    const SqlDialect::Translation &t = translation(db, text);
     QVariantList values;
     for (const QString &name : t.parameters) {
         const auto found = params_.find(name.toUpper());

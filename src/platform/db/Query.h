@@ -3,6 +3,7 @@
 
 #include "platform/core/Currency.h"
 #include "platform/db/DataSet.h"
+#include "platform/db/SqlDialect.h"
 
 #include <QString>
 #include <QStringList>
@@ -38,6 +39,8 @@ private:
 //
 // execSQL runs a statement without result set. open() runs a SELECT and shows its rows
 // read-only.
+class SqlDriver;
+
 class TQuery : public TDataSet {
 public:
     explicit TQuery(TComponent *owner = nullptr);
@@ -74,6 +77,7 @@ protected:
 private:
     struct Impl;
     QStringList parameterNames() const;
+    const SqlDialect::Translation &translation(const std::shared_ptr<SqlDriver> &db, const QString &text);
 
     QString databaseName_;
     QStringList sql_;

@@ -70,6 +70,9 @@ public:
     virtual int execute(const QString &sql, const QVariantList &values) = 0;
     // Case-insensitive, ".db" optional; nullopt when there is no such table.
     virtual std::optional<SqlTableInfo> table(const QString &name) = 0;
+    // Changes whenever the schema changes, on this connection or another: what is derived
+    // from table descriptions holds while it stays the same.
+    virtual qint64 schemaVersion() = 0;
     // The engine key of the row the last insert made.
     virtual qint64 lastInsertKey() = 0;
     virtual void setBusyTimeout(int milliseconds) = 0;

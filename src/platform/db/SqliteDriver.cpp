@@ -254,12 +254,7 @@ int SqliteDriver::execute(const QString &sql, const QVariantList &values)
 // until the schema changes, on this connection or any other (the schema cookie tells).
 std::optional<SqlTableInfo> SqliteDriver::table(const QString &name)
 {
-    qint64 version = 0;
-    {
-        const auto cookie = prepare(QStringLiteral("PRAGMA schema_version"));
-        if (cookie->step())
-            version = cookie->value(0).toLongLong();
-    }
+    const qint64 version = schemaVersion();
     if (version != tablesVersion_) {
         tables_.clear();
         tablesVersion_ = version;
@@ -272,6 +267,12 @@ std::optional<SqlTableInfo> SqliteDriver::table(const QString &name)
     std::optional<SqlTableInfo> info = readTable(name);
     tables_.emplace(name, info);
     return info;
+}
+
+qint64 SqliteDriver::schemaVersion()
+{
+    const auto cookie = prepare(QStringLiteral("PRAGMA schema_version"));
+    return cookie->step() ? cookie->value(0).toLongLong() : 0;
 }
 
 std::optional<SqlTableInfo> SqliteDriver::readTable(const QString &name)

@@ -24,6 +24,7 @@ public:
     void execute(const QString &sql) override;
     int execute(const QString &sql, const QVariantList &values) override;
     std::optional<SqlTableInfo> table(const QString &name) override;
+    qint64 schemaVersion() override;
     qint64 lastInsertKey() override;
     void setBusyTimeout(int milliseconds) override;
     QString location() const override { return file_; }
