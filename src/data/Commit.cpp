@@ -8,6 +8,7 @@
 #include "platform/ui/TDBEdit.h"
 #include "platform/ui/TDBGrid.h"
 
+#include <QLineEdit>
 #include <typeinfo>
 
 namespace {
@@ -43,6 +44,12 @@ void NoEmptyRecord(TControl *Grid)
                 if (!grid->fields(i)->asVariant().isNull())
                     allEmpty = false;
             }
+            // What is typed into the cell being edited reaches its field only when the cell
+            // is left or the line saved; a line whose only content is still in the cell
+            // editor is not empty, and dropping it would lose what the user typed.
+            if (grid->editorMode() && grid->inplaceEditor() &&
+                !static_cast<const QLineEdit *>(grid->inplaceEditor())->text().isEmpty())
+                allEmpty = false;
             TDataSource *source = grid->dataSource();
             if (allEmpty && source && source->dataSet())
                 source->dataSet()->cancel();

@@ -51,3 +51,55 @@ INSTANTIATE_TEST_SUITE_P(Close, ClosingTotalsTest, ::testing::Values(CloseBy::F1
                          [](const auto &info) { return info.param == CloseBy::F12 ? "F12" : "CloseButton"; });
 
 } // namespace
+
+namespace {
+
+enum class LeaveBy { F12, PageDown, TabClick };
+
+class TypedCellTest : public ModuleFixture, public ::testing::WithParamInterface<LeaveBy> {};
+
+// A new line whose description is still in the cell editor is no empty line: leaving the page
+// or closing saves it instead of dropping it.
+TEST_P(TypedCellTest, ALineTypedOnlyInTheCellEditorIsKept)
+{
+    addTaxpayer(clientId(), QStringLiteral("N"));
+    addTotals(clientId());
+    openForm();
+
+    runModal([&](TFrm_Hoofd &form) {
+        ASSERT_TRUE(waitFor([&] { return form.DBGrid_Durfkapitaal->focused(); }));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Insert);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Fonds X"));
+        ASSERT_TRUE(form.DBGrid_Durfkapitaal->editorMode());
+        switch (GetParam()) {
+        case LeaveBy::F12:
+            press(form, Qt::Key_F12);
+            break;
+        case LeaveBy::PageDown:
+            press(form, Qt::Key_PageDown);
+            EXPECT_EQ(form.PageControl1->activePageIndex(), 1);
+            break;
+        case LeaveBy::TabClick:
+            clickTab(form, 2);
+            EXPECT_TRUE(waitFor([&] { return form.PageControl1->activePageIndex() == 2; }));
+            break;
+        }
+    });
+
+    const auto lines = lossLines(clientId());
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].first.toString(), QStringLiteral("Fonds X"));
+    EXPECT_TRUE(lines[0].second.isNull());
+    EXPECT_EQ(dialogs().count(), 0) << dialogs().texts().join(QStringLiteral(" | ")).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Leave, TypedCellTest, ::testing::Values(LeaveBy::F12, LeaveBy::PageDown, LeaveBy::TabClick),
+                         [](const auto &info) {
+                             switch (info.param) {
+                             case LeaveBy::F12: return "F12";
+                             case LeaveBy::PageDown: return "PageDown";
+                             default: return "TabClick";
+                             }
+                         });
+
+} // namespace
