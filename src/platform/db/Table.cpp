@@ -101,6 +101,8 @@ struct TTable::Impl {
     std::optional<Keys> keys;
     QString readSql;                // the statement that reads one row, made once per open
     std::vector<size_t> readFields; // the fields its result columns go to
+    QString insertSql;              // the last insert statement, for rows that write
+    std::vector<bool> insertShape;  // these columns
     static constexpr int FirstChunk = 64;
 
     Keys &rowKeys()
@@ -364,6 +366,7 @@ void TTable::applyOrder()
     for (const QString &c : d->rangeColumns)
         if (!d->info.column(c))
             databaseError(FieldNotFound.arg(c));
+    d->insertSql.clear();
     d->forgetKeys();
 }
 
@@ -528,6 +531,8 @@ void TTable::internalClose()
     d->forgetKeys();
     d->readSql.clear();
     d->readFields.clear();
+    d->insertSql.clear();
+    d->insertShape.clear();
     d->column.clear();
     d->db.reset();
 }
@@ -571,21 +576,19 @@ bool TTable::internalReadRow(Key key, Row &row)
 
 TDataSet::Key TTable::internalInsertRow(const Row &row)
 {
-    QStringList names;
-    QStringList marks;
+    // Which columns a row writes decides the statement's text; it is made once per shape.
+    std::vector<bool> shape;
     QVariantList values;
     for (size_t i = 0; i < d->column.size(); ++i) {
         const QString &c = d->column[i];
-        if (c.isEmpty())
-            continue;
         // An engine key left empty is the engine's to assign.
-        if (c.compare(d->keyColumn, Qt::CaseInsensitive) == 0 && isNullValue(row[i]))
-            continue;
-        names.append(d->quote(c));
-        values.append(row[i]);
-        marks.append(d->placeholder(static_cast<int>(values.size())));
+        const bool written = !c.isEmpty() && !(c.compare(d->keyColumn, Qt::CaseInsensitive) == 0 && isNullValue(row[i]));
+        shape.push_back(written);
+        if (written)
+            values.append(row[i]);
     }
     // Range columns without a field of their own still tie the row to its master.
+    std::vector<int> uncovered;
     if (d->ranged && !d->emptyRange) {
         for (int r = 0; r < d->rangeColumns.size(); ++r) {
             const QString &c = d->rangeColumns.at(r);
@@ -593,17 +596,33 @@ TDataSet::Key TTable::internalInsertRow(const Row &row)
                                              [&](const QString &name) { return name.compare(c, Qt::CaseInsensitive) == 0; });
             if (covered)
                 continue;
-            names.append(d->quote(c));
+            uncovered.push_back(r);
             values.append(d->rangeValues.value(r));
-            marks.append(d->placeholder(static_cast<int>(values.size())));
         }
     }
-    const QString sql = names.isEmpty()
-                            ? QLatin1String("INSERT INTO ") + d->table() + QLatin1String(" DEFAULT VALUES")
-                            : QLatin1String("INSERT INTO ") + d->table() + QLatin1String(" (") +
-                                  names.join(QLatin1String(", ")) + QLatin1String(") VALUES (") +
-                                  marks.join(QLatin1String(", ")) + QLatin1String(")");
-    d->db->execute(sql, values);
+    for (int r = 0; r < d->rangeColumns.size(); ++r)
+        shape.push_back(std::find(uncovered.begin(), uncovered.end(), r) != uncovered.end());
+    if (d->insertShape != shape || d->insertSql.isEmpty()) {
+        QStringList names;
+        QStringList marks;
+        for (size_t i = 0; i < d->column.size(); ++i) {
+            if (!shape[i])
+                continue;
+            names.append(d->quote(d->column[i]));
+            marks.append(d->placeholder(static_cast<int>(marks.size()) + 1));
+        }
+        for (int r : uncovered) {
+            names.append(d->quote(d->rangeColumns.at(r)));
+            marks.append(d->placeholder(static_cast<int>(marks.size()) + 1));
+        }
+        d->insertSql = names.isEmpty()
+                           ? QLatin1String("INSERT INTO ") + d->table() + QLatin1String(" DEFAULT VALUES")
+                           : QLatin1String("INSERT INTO ") + d->table() + QLatin1String(" (") +
+                                 names.join(QLatin1String(", ")) + QLatin1String(") VALUES (") +
+                                 marks.join(QLatin1String(", ")) + QLatin1String(")");
+        d->insertShape = shape;
+    }
+    d->db->execute(d->insertSql, values);
     d->forgetKeys();
     return d->db->lastInsertKey();
 }
