@@ -10,7 +10,9 @@
 
 #include <QApplication>
 #include <QFocusEvent>
+#include <QCoreApplication>
 #include <QFontMetrics>
+#include <QPointer>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -28,25 +30,36 @@ constexpr int ResizeGrip = 3;
 // The metrics of a font, kept: the grid lays out and measures every cell it paints in one or
 // two fonts, and making a QFont and its metrics anew each time costs more than drawing the
 // cell. Colour and charset do not change the glyphs, so they are no part of the key.
+struct FontMetricsEntry {
+    QString name;
+    int height;
+    bool bold, italic, underline, strikeOut;
+    QFontMetrics metrics;
+};
+
+// Owned by the application, so the metrics go with its font database (a host may make a new
+// application later, or unload the module while it is gone).
+class FontMetricsCache : public QObject {
+public:
+    using QObject::QObject;
+    std::vector<FontMetricsEntry> entries;
+};
+
 const QFontMetrics &metricsOf(const TFont &font)
 {
-    struct Entry {
-        QString name;
-        int height;
-        bool bold, italic, underline, strikeOut;
-        QFontMetrics metrics;
-    };
-    // Never destroyed: fonts must not outlive the application's font database at exit.
-    static auto *cache = new std::vector<Entry>();
-    for (const Entry &e : *cache)
+    static QPointer<FontMetricsCache> cache;
+    if (!cache)
+        cache = new FontMetricsCache(QCoreApplication::instance());
+    std::vector<FontMetricsEntry> &entries = cache->entries;
+    for (const FontMetricsEntry &e : entries)
         if (e.height == font.height() && e.bold == font.bold() && e.italic == font.italic() &&
             e.underline == font.underline() && e.strikeOut == font.strikeOut() && e.name == font.name())
             return e.metrics;
-    if (cache->size() >= 16)
-        cache->clear();
-    cache->push_back(Entry{font.name(), font.height(), font.bold(), font.italic(), font.underline(), font.strikeOut(),
-                           QFontMetrics(font.toQFont())});
-    return cache->back().metrics;
+    if (entries.size() >= 16)
+        entries.clear();
+    entries.push_back(FontMetricsEntry{font.name(), font.height(), font.bold(), font.italic(), font.underline(),
+                                       font.strikeOut(), QFontMetrics(font.toQFont())});
+    return entries.back().metrics;
 }
 
 int textHeightOf(const TFont &font)
