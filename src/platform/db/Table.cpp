@@ -95,6 +95,7 @@ struct TTable::Impl {
     // pass; a count or a position is asked of the database without reading keys.
     struct Keys {
         std::vector<Key> loaded;
+        QVariantList lastOrder; // the order values of the last row loaded
         bool complete = false;
         std::optional<int> count;
     };
@@ -120,18 +121,56 @@ struct TTable::Impl {
     void forgetKeys() { keys.reset(); }
 
     // Loads keys until position `position` is known or the range is exhausted.
+    // Loads keys until position `position` is known or the range is exhausted. Each chunk
+    // starts after the last row read (by its order values, not by a count of rows), so rows
+    // another program adds or removes meanwhile neither repeat nor hide rows of the range.
     void loadKeysThrough(int position)
     {
         Keys &k = rowKeys();
+        const QStringList order = fullOrder();
         while (!k.complete && static_cast<int>(k.loaded.size()) <= position) {
             const int chunk = std::max(FirstChunk, static_cast<int>(k.loaded.size()));
+            QStringList names{quote(keyColumn)};
+            for (const QString &c : order)
+                names.append(quote(c));
             QVariantList values;
-            QString sql = QLatin1String("SELECT ") + quote(keyColumn) + QLatin1String(" FROM ") + table() +
-                          rangeWhere(values, false) + orderBy();
+            QString sql = QLatin1String("SELECT ") + names.join(QLatin1String(", ")) + QLatin1String(" FROM ") + table();
+            if (k.loaded.empty()) {
+                sql += rangeWhere(values, false);
+            } else {
+                sql += rangeWhere(values, true);
+                // After (v1, .., vn): for some i, the same on the first i-1 columns and greater
+                // on the i-th (nulls sort first: anything not null is greater than null).
+                QStringList alternatives;
+                QStringList sameSoFar;
+                for (int i = 0; i < order.size(); ++i) {
+                    if (isRangeColumn(order.at(i)))
+                        continue;
+                    const QString c = quote(order.at(i));
+                    const QVariant &v = k.lastOrder.at(i);
+                    QStringList parts = sameSoFar;
+                    if (isNullValue(v)) {
+                        parts.append(c + QLatin1String(" IS NOT NULL"));
+                        sameSoFar.append(c + QLatin1String(" IS NULL"));
+                    } else {
+                        values.append(v);
+                        const QString mark = placeholder(static_cast<int>(values.size()));
+                        parts.append(c + QLatin1String(" > ") + mark);
+                        sameSoFar.append(c + QLatin1String(" = ") + mark);
+                    }
+                    alternatives.append(QLatin1String("(") + parts.join(QLatin1String(" AND ")) + QLatin1String(")"));
+                }
+                if (alternatives.isEmpty()) {
+                    // The range binds every order column: its one row is read.
+                    k.complete = true;
+                    k.count = static_cast<int>(k.loaded.size());
+                    break;
+                }
+                sql += QLatin1String("(") + alternatives.join(QLatin1String(" OR ")) + QLatin1String(")");
+            }
+            sql += orderBy();
             values.append(chunk);
             sql += QLatin1String(" LIMIT ") + placeholder(static_cast<int>(values.size()));
-            values.append(static_cast<qlonglong>(k.loaded.size()));
-            sql += QLatin1String(" OFFSET ") + placeholder(static_cast<int>(values.size()));
             auto statement = db->prepare(sql);
             for (int i = 0; i < values.size(); ++i)
                 statement->bind(i + 1, values.at(i));
@@ -139,6 +178,11 @@ struct TTable::Impl {
             while (statement->step()) {
                 k.loaded.push_back(statement->value(0).toLongLong());
                 ++read;
+                if (read == chunk) {
+                    k.lastOrder.clear();
+                    for (int i = 0; i < order.size(); ++i)
+                        k.lastOrder.append(statement->value(i + 1));
+                }
             }
             if (read < chunk) {
                 k.complete = true;

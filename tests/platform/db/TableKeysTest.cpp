@@ -7,6 +7,7 @@
 #include "platform/db/SqliteDriver.h"
 #include "platform/db/Table.h"
 
+#include <algorithm>
 #include <string>
 
 // Enough loss lines that a range spans several of the chunks keys are read in: positions,
@@ -191,4 +192,28 @@ TEST_F(TableKeysTest, ATableSeesAnIndexMadeElsewhereSinceItsLastOpen)
     lines->open();
     lines->last();
     EXPECT_EQ(currentKey(), "line 99");
+}
+
+// Another program adds a line that sorts first and removes one further on while this table
+// walks its rows: the walk shows no row twice and misses none of those that stayed.
+TEST_F(TableKeysTest, AWalkShowsEachRowOnceWhileAnotherProgramChangesTheTable)
+{
+    const std::vector<std::string> before = expectedKeys(QVariant());
+    lines->first();
+    std::vector<std::string> walked{currentKey()};
+    lines->next();
+    walked.push_back(currentKey());
+    exec(QStringLiteral("INSERT INTO Pga_Durfkapitaal (ROW_KEY, ID, OMSCHRIJVING) VALUES (0, NULL, 'first')"));
+    exec(QStringLiteral("DELETE FROM Pga_Durfkapitaal WHERE OMSCHRIJVING = ?1"), {QString::fromStdString(before.at(100))});
+    for (lines->next(); !lines->eof(); lines->next())
+        walked.push_back(currentKey());
+
+    std::vector<std::string> sorted = walked;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end()) << "a row shown twice";
+    for (size_t i = 0; i < before.size(); ++i) {
+        if (i != 100) {
+            EXPECT_NE(std::find(walked.begin(), walked.end(), before[i]), walked.end()) << before[i];
+        }
+    }
 }
