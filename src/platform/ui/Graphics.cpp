@@ -211,6 +211,8 @@ void substituteWindowsFonts()
 
 QFont TFont::toQFont() const
 {
+    if (qfontValid_)
+        return qfont_;
     substituteWindowsFonts();
     QFont f(name_);
     // A negative height is the em height, which is what a pixel size means to Qt; a
@@ -221,11 +223,14 @@ QFont TFont::toQFont() const
     f.setItalic(italic_);
     f.setUnderline(underline_);
     f.setStrikeOut(strikeOut_);
+    qfont_ = f;
+    qfontValid_ = true;
     return f;
 }
 
 void TFont::changed()
 {
+    qfontValid_ = false;
     if (onChange)
         onChange();
 }

@@ -115,6 +115,9 @@ private:
     bool strikeOut_ = false;
     TColor color_;
     int charset_ = 1;
+    // What toQFont made last; painting asks for it for every cell and every text.
+    mutable QFont qfont_;
+    mutable bool qfontValid_ = false;
 };
 
 // Character set values of the design.

@@ -21,12 +21,12 @@ QStringList splitLines(const QString &plain)
 
 int TMemoLines::count() const
 {
-    return static_cast<int>(splitLines(memo_->toPlainText()).size());
+    return static_cast<int>(splitLines(memo_->plainText()).size());
 }
 
 QString TMemoLines::strings(int index) const
 {
-    const QStringList lines = splitLines(memo_->toPlainText());
+    const QStringList lines = splitLines(memo_->plainText());
     if (index < 0 || index >= lines.size())
         throw ERangeError(QStringLiteral("List index out of bounds (%1)").arg(index));
     return lines.at(index);
@@ -34,23 +34,23 @@ QString TMemoLines::strings(int index) const
 
 void TMemoLines::clear()
 {
-    memo_->clear();
+    memo_->setPlainTextLater(QString());
 }
 
 void TMemoLines::add(const QString &line)
 {
     // Every added line ends with its line break, so that an empty line added last is a
     // line of its own.
-    QString plain = memo_->toPlainText();
+    QString plain = memo_->plainText();
     if (!plain.isEmpty() && !plain.endsWith(QLatin1Char('\n')))
         plain += QLatin1Char('\n');
-    memo_->setPlainText(plain + line + QLatin1Char('\n'));
+    memo_->setPlainTextLater(plain + line + QLatin1Char('\n'));
 }
 
 QString TMemoLines::text() const
 {
     QString result;
-    for (const QString &line : splitLines(memo_->toPlainText()))
+    for (const QString &line : splitLines(memo_->plainText()))
         result += line + QStringLiteral("\r\n");
     return result;
 }
@@ -68,6 +68,32 @@ TMemo::TMemo(TComponent *owner) : QPlainTextEdit(nullptr), TWinControl(owner, th
     setTabStop(true);
     initColor(clWindow);
     applyColor();
+    // What the user types is the memo's text as well.
+    connect(this, &QPlainTextEdit::textChanged, this, [this] {
+        if (!showing_)
+            plain_ = toPlainText();
+    });
+}
+
+void TMemo::setPlainTextLater(const QString &plain)
+{
+    if (plain == plain_)
+        return;
+    plain_ = plain;
+    if (showPending_)
+        return;
+    showPending_ = true;
+    QMetaObject::invokeMethod(this, [this] { showPlainText(); }, Qt::QueuedConnection);
+}
+
+void TMemo::showPlainText()
+{
+    showPending_ = false;
+    if (toPlainText() == plain_)
+        return;
+    showing_ = true;
+    setPlainText(plain_);
+    showing_ = false;
 }
 
 TMemo::~TMemo()
@@ -87,7 +113,7 @@ void TMemo::setWordWrap(bool on)
 
 QString TMemo::caption() const
 {
-    return toPlainText().replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+    return QString(plain_).replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
 }
 
 void TMemo::setCaption(const QString &caption)
@@ -95,7 +121,8 @@ void TMemo::setCaption(const QString &caption)
     QString plain = caption;
     plain.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     plain.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    setPlainText(plain);
+    plain_ = plain;
+    showPlainText();
 }
 
 void TMemo::applyColor()

@@ -8,7 +8,9 @@
 
 class TMemo;
 
-// The lines of a memo, read and written straight through to what it shows.
+// The lines of a memo. They are the memo's own text; what it shows follows once control
+// returns to the event loop, so a burst of changes (a hint rewritten by every painted grid
+// cell) costs one layout of the edit, or none when the text ends as it was.
 class TMemoLines {
 public:
     explicit TMemoLines(TMemo *memo) : memo_(memo) {}
@@ -43,10 +45,19 @@ public:
     QString caption() const override;
     void setCaption(const QString &caption) override;
 
+    // The text as the lines have it ("\n" between lines), whether shown yet or not.
+    const QString &plainText() const { return plain_; }
+    void setPlainTextLater(const QString &plain);
+
 protected:
     void applyColor() override;
     void applyFont() override;
 
 private:
+    void showPlainText();
+
     TMemoLines lines_{this};
+    QString plain_;
+    bool showPending_ = false;
+    bool showing_ = false;
 };
