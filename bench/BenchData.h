@@ -23,6 +23,9 @@ void useBenchDataSet(const BenchDataSet &set);
 // The taxpayers the benchmarks look at.
 inline constexpr int ManyLinesTaxpayer = 1;     // 10,000 lines in "large", 10 in "small"
 inline constexpr int ThousandLinesTaxpayer = 2; // 1,000 lines in "large"
+// A taxpayer like the one of "small" (10 lines) among the 100,000 of "large": comparing the two
+// visits shows what the size of the database costs, the taxpayer in hand being the same.
+inline constexpr int TenLinesTaxpayer = 3;
 
 // The connection settings the engine uses, for the raw peers.
 inline constexpr const char *EnginePragmas = "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;";

@@ -56,19 +56,19 @@ void closeVisit(TDataModule1 &dm)
             t->close();
 }
 
-void BM_OpenVisit(benchmark::State &state, const char *dataSet)
+void BM_OpenVisit(benchmark::State &state, const char *dataSet, int taxpayer)
 {
     const BenchDataSet set = benchDataSet(QString::fromLatin1(dataSet));
     useBenchDataSet(set);
     TDataModule1 &dm = dataModule();
     for (auto _ : state) {
-        openVisit(dm, ManyLinesTaxpayer);
+        openVisit(dm, taxpayer);
         benchmark::DoNotOptimize(dm.Tbl_Pga_Durfkapitaal->recordCount());
         closeVisit(dm);
     }
 }
-BENCHMARK_CAPTURE(BM_OpenVisit, small, "small")->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_OpenVisit, large, "large")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_OpenVisit, small, "small", ManyLinesTaxpayer)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_OpenVisit, large, "large", TenLinesTaxpayer)->Unit(benchmark::kMicrosecond);
 
 // The raw peers work on their own connection with the engine's settings.
 struct RawDatabase {

@@ -104,7 +104,7 @@ struct TTable::Impl {
     std::vector<size_t> readFields; // the fields its result columns go to
     QString insertSql;              // the last insert statement, for rows that write
     std::vector<bool> insertShape;  // these columns
-    static constexpr int FirstChunk = 64;
+    static constexpr int FirstChunk = 8;
 
     Keys &rowKeys()
     {
@@ -129,7 +129,9 @@ struct TTable::Impl {
         Keys &k = rowKeys();
         const QStringList order = fullOrder();
         while (!k.complete && static_cast<int>(k.loaded.size()) <= position) {
-            const int chunk = std::max(FirstChunk, static_cast<int>(k.loaded.size()));
+            // At least as far as the position asked, so a screenful of rows is one query.
+            const int chunk = std::max({FirstChunk, static_cast<int>(k.loaded.size()),
+                                        position + 1 - static_cast<int>(k.loaded.size())});
             QStringList names{quote(keyColumn)};
             for (const QString &c : order)
                 names.append(quote(c));
