@@ -9,6 +9,9 @@
 
 #include <QApplication>
 #include <QFile>
+#include <array>
+#include <optional>
+#include <vector>
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -88,6 +91,81 @@ void removeBenchLines(const BenchDataSet &set)
     RawDatabase raw(set);
     sqlite3_exec(raw.db, "DELETE FROM Pga_Durfkapitaal WHERE OMSCHRIJVING = 'Bench'", nullptr, nullptr, nullptr);
 }
+
+// The statements a visit's data side runs, straight on SQLite with statements prepared once:
+// what the database itself costs for the same visit on either data set. Not a peer to beat,
+// a reading of where the visit's time goes.
+void BM_RawOpenVisit(benchmark::State &state, const char *dataSet, int taxpayer)
+{
+    const BenchDataSet set = benchDataSet(QString::fromLatin1(dataSet));
+    RawDatabase raw(set);
+    struct Detail {
+        const char *first;  // the first keys before the link
+        const char *linked; // the first keys of the taxpayer's range
+        const char *row;    // one row by its key
+    };
+    const Detail details[] = {
+        {"SELECT ROW_KEY, ID FROM Pga_Durfkapitaal ORDER BY ID, ROW_KEY LIMIT 8",
+         "SELECT ROW_KEY, ID FROM Pga_Durfkapitaal WHERE ID = ?1 ORDER BY ID, ROW_KEY LIMIT 8",
+         "SELECT ID, OMSCHRIJVING, BEDRAG, AANGEVER FROM Pga_Durfkapitaal WHERE ROW_KEY = ?1"},
+        {"SELECT ROW_KEY, ID FROM Pga_DurfkapitaalAlg ORDER BY ID, ROW_KEY LIMIT 8",
+         "SELECT ROW_KEY, ID FROM Pga_DurfkapitaalAlg WHERE ID = ?1 ORDER BY ID, ROW_KEY LIMIT 8",
+         "SELECT ID, AANDEELPARTNER, AANGEVER FROM Pga_DurfkapitaalAlg WHERE ROW_KEY = ?1"},
+        {"SELECT ROW_KEY, ID FROM Tot_Pga ORDER BY ID, ROW_KEY LIMIT 8",
+         "SELECT ROW_KEY, ID FROM Tot_Pga WHERE ID = ?1 ORDER BY ID, ROW_KEY LIMIT 8",
+         "SELECT ID, DURFKAPITAAL FROM Tot_Pga WHERE ROW_KEY = ?1"},
+        {"SELECT ROW_KEY, ID FROM B_Totalen ORDER BY ID, ROW_KEY LIMIT 8",
+         "SELECT ROW_KEY, ID FROM B_Totalen WHERE ID = ?1 ORDER BY ID, ROW_KEY LIMIT 8",
+         "SELECT ID, PGA_DURFKAPITAAL FROM B_Totalen WHERE ROW_KEY = ?1"},
+        {"SELECT ROW_KEY, ID FROM P_Totalen ORDER BY ID, ROW_KEY LIMIT 8",
+         "SELECT ROW_KEY, ID FROM P_Totalen WHERE ID = ?1 ORDER BY ID, ROW_KEY LIMIT 8",
+         "SELECT ID, PGA_DURFKAPITAAL FROM P_Totalen WHERE ROW_KEY = ?1"},
+    };
+    std::vector<sqlite3_stmt *> statements;
+    auto prepare = [&](const char *sql) {
+        sqlite3_stmt *stmt = nullptr;
+        sqlite3_prepare_v2(raw.db, sql, -1, &stmt, nullptr);
+        statements.push_back(stmt);
+        return stmt;
+    };
+    // Runs a statement to its end with ?1 bound (when given); the first column of its first row.
+    auto run = [](sqlite3_stmt *stmt, std::optional<sqlite3_int64> value) {
+        if (value)
+            sqlite3_bind_int64(stmt, 1, *value);
+        sqlite3_int64 first = 0;
+        bool any = false;
+        while (sqlite3_step(stmt) == SQLITE_ROW) {
+            if (!any)
+                first = sqlite3_column_int64(stmt, 0);
+            any = true;
+        }
+        sqlite3_reset(stmt);
+        return first;
+    };
+    sqlite3_stmt *peopleFirst = prepare("SELECT ID FROM Belplichtige ORDER BY ID LIMIT 8");
+    sqlite3_stmt *personRow = prepare("SELECT ID, CORRESP_NAAM, P_NAAM, FISCAAL_PARTNER FROM Belplichtige WHERE ID = ?1");
+    sqlite3_stmt *personFind = prepare("SELECT ID FROM Belplichtige WHERE ID IS ?1 ORDER BY ID LIMIT 1");
+    sqlite3_stmt *personPlace = prepare("SELECT COUNT(*) FROM Belplichtige WHERE ID < ?1");
+    sqlite3_stmt *lineCount = prepare("SELECT COUNT(*) FROM Pga_Durfkapitaal WHERE ID = ?1");
+    std::vector<std::array<sqlite3_stmt *, 3>> detail;
+    for (const Detail &d : details)
+        detail.push_back({prepare(d.first), prepare(d.linked), prepare(d.row)});
+    for (auto _ : state) {
+        run(personRow, run(peopleFirst, std::nullopt));
+        for (const auto &d : detail)
+            run(d[2], run(d[0], std::nullopt));
+        const sqlite3_int64 id = run(personFind, taxpayer);
+        benchmark::DoNotOptimize(run(personPlace, id));
+        run(personRow, id);
+        for (const auto &d : detail)
+            run(d[2], run(d[1], id));
+        benchmark::DoNotOptimize(run(lineCount, id));
+    }
+    for (sqlite3_stmt *stmt : statements)
+        sqlite3_finalize(stmt);
+}
+BENCHMARK_CAPTURE(BM_RawOpenVisit, small, "small", ManyLinesTaxpayer)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_RawOpenVisit, large, "large", TenLinesTaxpayer)->Unit(benchmark::kMicrosecond);
 
 void BM_RecalcTotals(benchmark::State &state)
 {

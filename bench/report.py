@@ -32,6 +32,12 @@ for title, mine, peer, goal, unit in rows:
     m, p = medians[mine], medians[peer]
     ratio = m / p
     print(f"| {title:<48} | {m:>9.1f} us | {p:>9.1f} us | {ratio:>6.2f} | {goal:>6} | {'yes' if ratio <= goal else 'NO':^3} |")
+# Not a goal: the same statements on raw SQLite, large against small, show how much of the
+# visit's growth with the database is the database's own.
+if "BM_RawOpenVisit/large" in medians and "BM_RawOpenVisit/small" in medians:
+    m, p = medians["BM_RawOpenVisit/large"], medians["BM_RawOpenVisit/small"]
+    title = "(reading) a visit's statements on raw SQLite"
+    print(f"| {title:<48} | {m:>9.1f} us | {p:>9.1f} us | {m / p:>6.2f} | {'-':>6} |  -  |")
 large, small = peak_kib("large"), peak_kib("small")
 ratio = large / small
 print(f"| {'Peak memory of a visit, 10,000 vs 10 lines':<48} | {large / 1024:>8.1f} MiB | {small / 1024:>8.1f} MiB "
