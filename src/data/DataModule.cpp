@@ -70,14 +70,22 @@ TCurrencyField *createMoney(TComponent *owner, TTable *table, const QString &fie
 
 const QString WholeEuros = QStringLiteral("#,0");
 
-// A share in ten-thousandths of a euro: the percentage part of the total, rounded to the
-// nearest ten-thousandth with ties to even (the default rounding mode).
-Currency sharePart(long double tenThousandths)
+// The part `percent` (in ten-thousandths of a percent) of `total` (in ten-thousandths of a
+// euro), rounded once to the nearest ten-thousandth with ties to even. Computed exactly in
+// 128 bits: a total near the 64-bit limit must give its true share or an error, never a
+// wrapped or approximated one.
+Currency sharePart(__int128 percent, std::int64_t total)
 {
-    const long double rounded = std::nearbyint(tenThousandths);
-    if (!(std::fabs(rounded) <= static_cast<long double>(std::numeric_limits<std::int64_t>::max())))
+    constexpr __int128 whole = 1000000; // 100 % in ten-thousandths
+    const __int128 product = percent * total;
+    __int128 quotient = product / whole;
+    const __int128 rest = product % whole; // carries the sign of product
+    const __int128 twice = 2 * (rest < 0 ? -rest : rest);
+    if (twice > whole || (twice == whole && (quotient & 1) != 0))
+        quotient += product < 0 ? -1 : 1;
+    if (quotient > std::numeric_limits<std::int64_t>::max() || quotient < std::numeric_limits<std::int64_t>::min())
         throw ERangeError(QStringLiteral("Share out of range"));
-    return Currency::fromRaw(static_cast<std::int64_t>(rounded));
+    return Currency::fromRaw(static_cast<std::int64_t>(quotient));
 }
 
 // A money value as a whole number, rounded to the nearest with ties to even.
@@ -179,6 +187,7 @@ void TDataModule1::wireEvents()
     DtSrc_Pga_Durfkapitaal->onUpdateData = [this](TDataSource *s) { DtSrc_Pga_DurfkapitaalUpdateData(s); };
 
     Tbl_Pga_DurfkapitaalAlg->beforePost = [this](TDataSet *d) { Tbl_Pga_DurfkapitaalAlgBeforePost(d); };
+    Tbl_Pga_DurfkapitaalAlg->afterDelete = [this](TDataSet *d) { Tbl_Pga_DurfkapitaalAlgAfterDelete(d); };
     Tbl_Pga_DurfkapitaalAlgAANDEELPARTNER->onValidate = [this](TField *f) {
         Tbl_Pga_DurfkapitaalAlgAANDEELPARTNERValidate(f);
     };
@@ -225,8 +234,16 @@ void TDataModule1::Tbl_Pga_DurfkapitaalAfterEdit(TDataSet *)
     TotalsCurrent = false;
 }
 
-void TDataModule1::Tbl_Pga_DurfkapitaalBeforePost(TDataSet *)
+void TDataModule1::Tbl_Pga_DurfkapitaalBeforePost(TDataSet *DataSet)
 {
+    // A new line with neither description nor amount is nobody's input, whichever road
+    // saves it (a commit from the grid on an empty table, a close after deleting the last
+    // line): it is dropped, and the post that asked for it writes nothing.
+    if (DataSet->state() == TDataSetState::dsInsert && Tbl_Pga_DurfkapitaalOMSCHRIJVING->isNull() &&
+        Tbl_Pga_DurfkapitaalBEDRAG->isNull()) {
+        DataSet->cancel();
+        return;
+    }
     Tbl_Pga_DurfkapitaalAANGEVER->setAsString(QString::number(DeclarantCode));
 }
 
@@ -271,6 +288,14 @@ void TDataModule1::Tbl_Pga_DurfkapitaalAlgAANDEELPARTNERValidate(TField *Sender)
         throw Exception(QStringLiteral("Percentage kan niet groter dan 100 % zijn "));
 }
 
+void TDataModule1::Tbl_Pga_DurfkapitaalAlgAfterDelete(TDataSet *)
+{
+    // Without a stored share the partner's part is 0: the overview and the hand-over must
+    // not go on using the share just deleted.
+    if (Tbl_Totalen->active())
+        Tbl_Totalen->refresh();
+}
+
 void TDataModule1::DtSrc_DurfkapitaalAlgStateChange(TDataSource *)
 {
     if (Frm_Hoofd)
@@ -288,18 +313,15 @@ void TDataModule1::DtSrc_DurfkapitaalAlgUpdateData(TDataSource *)
 
 void TDataModule1::Tbl_TotalenCalcFields(TDataSet *)
 {
-    // Extended precision throughout, both operands read anew for each share, so every
-    // result is the exact share rounded once to ten-thousandths.
-    const auto partner = [this]() -> long double {
-        return Tbl_Pga_DurfkapitaalAlg->active()
-                   ? static_cast<long double>(Tbl_Pga_DurfkapitaalAlgAANDEELPARTNER->asCurrency().raw())
-                   : 0.0L;
+    // Both operands read anew for each share, so every result is the exact share rounded
+    // once to ten-thousandths.
+    const auto partner = [this]() -> __int128 {
+        return Tbl_Pga_DurfkapitaalAlg->active() ? Tbl_Pga_DurfkapitaalAlgAANDEELPARTNER->asCurrency().raw() : 0;
     };
-    const auto total = [this]() -> long double {
-        return static_cast<long double>(Tbl_TotalenDURFKAPITAAL->asCurrency().raw());
-    };
-    Tbl_TotalenCALC_AANDEELBELPL->setAsCurrency(sharePart((1000000.0L - partner()) / 100.0L * total() / 10000.0L));
-    Tbl_TotalenCALC_AANDEELPARTNER->setAsCurrency(sharePart(partner() / 100.0L * total() / 10000.0L));
+    const auto total = [this]() { return Tbl_TotalenDURFKAPITAAL->asCurrency().raw(); };
+    constexpr __int128 whole = 1000000; // 100 % in ten-thousandths
+    Tbl_TotalenCALC_AANDEELBELPL->setAsCurrency(sharePart(whole - partner(), total()));
+    Tbl_TotalenCALC_AANDEELPARTNER->setAsCurrency(sharePart(partner(), total()));
 }
 
 void ShowDataSetState(TAdvStatusBar *Bar, TDataSet *Table)

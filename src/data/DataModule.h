@@ -77,6 +77,7 @@ public:
     // General record (the partner's share)
     void Tbl_Pga_DurfkapitaalAlgBeforePost(TDataSet *DataSet);
     void Tbl_Pga_DurfkapitaalAlgAANDEELPARTNERValidate(TField *Sender);
+    void Tbl_Pga_DurfkapitaalAlgAfterDelete(TDataSet *DataSet);
     void DtSrc_DurfkapitaalAlgStateChange(TDataSource *Sender);
     void DtSrc_DurfkapitaalAlgUpdateData(TDataSource *Sender);
 

@@ -121,15 +121,21 @@ TEST_F(CommitTest, FromTheGridTheCurrentLineIsPostedAndTheTotalRecomputed)
     EXPECT_EQ(storedTotal(clientId()), 300.0);
 }
 
-TEST_F(CommitTest, FromTheGridOnAnEmptyTableOneNewLineIsStored)
+// A line nobody typed is never stored, by whichever road it would be saved.
+TEST_F(CommitTest, NoEmptyLineIsStoredByAnyRoad)
 {
     openCounting();
-    runModal([&](TFrm_Hoofd &form) { CommitActiveControl(form.DBGrid_Durfkapitaal); });
-    ASSERT_EQ(lossLineCount(clientId()), 1);
-    EXPECT_EQ(lossLines(clientId()).front(), (std::pair<QVariant, QVariant>{QVariant(), QVariant()}));
-    EXPECT_EQ(db().scalar(QStringLiteral("SELECT AANGEVER FROM Pga_Durfkapitaal")).toString(), QStringLiteral("1"));
-    EXPECT_EQ(writesTo("Tot_Pga"), 1);
-    EXPECT_EQ(storedTotal(clientId()), std::nullopt);
+    runModal([&](TFrm_Hoofd &form) {
+        CommitActiveControl(form.DBGrid_Durfkapitaal);
+        EXPECT_EQ(lines()->state(), TDataSetState::dsBrowse);
+        lines()->append();
+        PostPendingEdits();
+        lines()->append();
+        lines()->post();
+        EXPECT_EQ(lines()->state(), TDataSetState::dsBrowse);
+    });
+    EXPECT_EQ(lossLineCount(clientId()), 0);
+    EXPECT_EQ(writesTo("Pga_Durfkapitaal"), 0);
 }
 
 TEST_F(CommitTest, FromTheShareEditTheGeneralRecordIsPostedWithoutRecomputing)

@@ -73,7 +73,9 @@ INSTANTIATE_TEST_SUITE_P(
                       ShareCase{"Share33_33", 1000, true, 33.33, 6667000, 3333000},
                       ShareCase{"HalfOfAnOddTotal", 1001, true, 50, 5005000, 5005000},
                       ShareCase{"TiesGoToEven", 1, true, 12.345, 8766, 1234},
-                      ShareCase{"EmptyTotal", std::nullopt, true, 50, 0, 0}),
+                      ShareCase{"EmptyTotal", std::nullopt, true, 50, 0, 0},
+                      ShareCase{"ExactAtTheTopOfTheRange", 900000000000000, true, 33.33, 6000300000000000000,
+                                2999700000000000000}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(DataModuleSharesTest, SavingAChangedShareUpdatesTheOverview)
