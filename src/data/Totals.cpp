@@ -12,6 +12,16 @@
 
 bool TotalsCurrent = true;
 
+void ExecTotalsStatement()
+{
+    TQuery *query = DataModule1->Qry_Totalen;
+    query->sql().clear();
+    query->sql() << QStringLiteral("UPDATE \"Tot_Pga.db\" SET Durfkapitaal = (SELECT SUM (BEDRAG) FROM \"Pga_Durfkapitaal.db\"")
+                 << QStringLiteral("WHERE ID = :IDD) WHERE ID = :IDD");
+    query->paramByName(QStringLiteral("IDD")).setAsInteger(ClientId);
+    query->execSQL();
+}
+
 void RecalcTotals()
 {
     if (TotalsCurrent)
@@ -23,13 +33,10 @@ void RecalcTotals()
         bar->setPosition(0);
     }
 
-    TQuery *query = DataModule1->Qry_Totalen;
+    bool recomputed = false;
     try {
-        query->sql().clear();
-        query->sql() << QStringLiteral("UPDATE \"Tot_Pga.db\" SET Durfkapitaal = (SELECT SUM (BEDRAG) FROM \"Pga_Durfkapitaal.db\"")
-                     << QStringLiteral("WHERE ID = :IDD) WHERE ID = :IDD");
-        query->paramByName(QStringLiteral("IDD")).setAsInteger(ClientId);
-        query->execSQL();
+        ExecTotalsStatement();
+        recomputed = true;
         if (bar)
             bar->stepIt();
     } catch (const Exception &e) {
@@ -39,8 +46,9 @@ void RecalcTotals()
     if (bar)
         bar->setPosition(0);
     DataModule1->Tbl_Totalen->refresh();
-    // Also after a failure: the total keeps its old value until the next change of a line.
-    TotalsCurrent = true;
+    // A total that could not be recomputed stays out of date: the next page leave or the
+    // close tries again, and no share of it is handed over meanwhile.
+    TotalsCurrent = recomputed;
 }
 
 namespace {
@@ -60,6 +68,9 @@ void handOver(TTable *endTotals, TCurrencyField *target, const TCurrencyField *s
 void HandOverShares()
 {
     TDataModule1 *dm = DataModule1;
+    // The shares as the stored total and share give them now, not as they were last read
+    // (a share deleted since, a total another workstation recomputed).
+    dm->Tbl_Totalen->refresh();
     handOver(dm->Tbl_B_EindTotalen, dm->Tbl_B_EindTotalenPGA_DURFKAPITAAL, dm->Tbl_TotalenCALC_AANDEELBELPL);
     handOver(dm->Tbl_P_EindTotalen, dm->Tbl_P_EindTotalenPGA_DURFKAPITAAL, dm->Tbl_TotalenCALC_AANDEELPARTNER);
 }

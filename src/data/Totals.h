@@ -7,7 +7,11 @@
 // that changes no loss line never recomputes; the loss table's handlers clear it.
 extern bool TotalsCurrent;
 
-// Recomputes the taxpayer's total from the loss lines, unless it is current.
+// Sets the taxpayer's total to the sum of the loss lines, with one statement; errors go to
+// the caller.
+void ExecTotalsStatement();
+// Recomputes the taxpayer's total from the loss lines, unless it is current. A failure is
+// shown and leaves the total out of date.
 void RecalcTotals();
 // Writes the taxpayer's and the partner's share, in whole euros, into the end totals.
 void HandOverShares();

@@ -154,35 +154,69 @@ TEST_F(TotalsTest, DeletingTheLastLineEmptiesTheTotal)
     EXPECT_EQ(rowsOf("Tot_Pga", clientId()), 1);
 }
 
-TEST_F(TotalsTest, AFailingStatementIsReportedAndNotRetriedWithoutAChange)
+// A total that could not be recomputed is known to be out of date: the next page leave and
+// the close try again, and its shares are never handed over.
+TEST_F(TotalsTest, AFailedRecomputeIsRetriedAndNeverHandedOver)
 {
     addTaxpayer(clientId());
-    addLossLine(clientId(), QStringLiteral("Fonds A"), 300);
+    addLossLine(clientId(), QStringLiteral("Fonds A"), 100);
+    addLossLine(clientId(), QStringLiteral("Fonds B"), 50);
     addTotals(clientId(), 100);
-    db().exec(QStringLiteral("CREATE TRIGGER refuse_totals BEFORE UPDATE ON Tot_Pga "
-                             "BEGIN SELECT RAISE(ABORT, 'Tot_Pga is vergrendeld'); END"));
+    addEndTotals(clientId(), 7, 7);
     openForm();
-    runModal([&](TFrm_Hoofd &form) {
-        TTable *lines = DataModule1->Tbl_Pga_Durfkapitaal;
-        lines->edit();
-        DataModule1->Tbl_Pga_DurfkapitaalBEDRAG->setAsInteger(400);
-        lines->post();
+    const bool closed = runModal([&](TFrm_Hoofd &form) {
+        TotalsCurrent = false; // as after a change of a line
+        db().exec(QStringLiteral("BEGIN IMMEDIATE")); // another program holds the database
         clickTab(form, 1);
         EXPECT_TRUE(waitFor([&] { return form.PageControl1->activePageIndex() == 1; }));
-        EXPECT_TRUE(TotalsCurrent);
+        EXPECT_FALSE(TotalsCurrent);
         EXPECT_EQ(form.ProgressBar_Durf->position(), 0);
-        clickTab(form, 0);
-        EXPECT_TRUE(waitFor([&] { return form.PageControl1->activePageIndex() == 0; }));
-        clickTab(form, 1);
-        EXPECT_TRUE(waitFor([&] { return form.PageControl1->activePageIndex() == 1; }));
+        press(form, Qt::Key_F12);
+        EXPECT_TRUE(form.isVisible()) << "no hand-over of a total known to be out of date";
+        db().exec(QStringLiteral("ROLLBACK"));
+        press(form, Qt::Key_F12);
     });
-    ASSERT_EQ(dialogs().count(), 1) << dialogs().texts().join(QStringLiteral(" | ")).toStdString();
-    const DialogRecord &box = dialogs().shown().front();
-    EXPECT_EQ(box.type, mtError);
-    EXPECT_EQ(box.buttons, TMsgDlgButtons({mbOK}));
-    EXPECT_TRUE(box.text.startsWith(QStringLiteral("Fout in berekening Durfkapitaal\n")));
-    EXPECT_TRUE(box.text.contains(QStringLiteral("Tot_Pga is vergrendeld"))) << box.text.toStdString();
-    EXPECT_EQ(storedTotal(clientId()), 100.0);
+    EXPECT_TRUE(closed);
+    // Once when the loss page was left, once at the first close; the share edit's own save
+    // under the lock is reported as it always is.
+    int recomputeErrors = 0;
+    for (const DialogRecord &box : dialogs().shown()) {
+        if (!box.text.startsWith(QStringLiteral("Fout in berekening Durfkapitaal\n")))
+            continue;
+        ++recomputeErrors;
+        EXPECT_EQ(box.type, mtError);
+        EXPECT_TRUE(box.text.contains(QStringLiteral("database is locked"))) << box.text.toStdString();
+    }
+    EXPECT_EQ(recomputeErrors, 2) << dialogs().texts().join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(storedTotal(clientId()), 150.0);
+    EXPECT_EQ(endTotalTaxpayer(clientId()), 150.0);
+}
+
+// The waste basket on the share page deletes the share: from then on the partner's part is 0,
+// on the overview and in the hand-over.
+TEST_F(TotalsTest, ADeletedShareCountsAsNone)
+{
+    addTaxpayer(clientId(), QStringLiteral("J"));
+    addLossLine(clientId(), QStringLiteral("Fonds A"), 1);
+    addLossLine(clientId(), QStringLiteral("Fonds B"), 2);
+    addTotals(clientId(), 3);
+    addShare(clientId(), 50);
+    openForm();
+    EXPECT_TRUE(runModal([&](TFrm_Hoofd &form) {
+        clickTab(form, 1);
+        ASSERT_TRUE(waitFor([&] { return form.PageControl1->activePageIndex() == 1; }));
+        click(form.SpeedButton2);
+        EXPECT_EQ(shareRowCount(clientId()), 0);
+        clickTab(form, 2);
+        ASSERT_TRUE(waitFor([&] { return form.PageControl1->activePageIndex() == 2; }));
+        EXPECT_EQ(form.DBEdit5->text(), QStringLiteral("3"));
+        EXPECT_EQ(form.DBEdit1->text(), QStringLiteral("3"));
+        EXPECT_EQ(form.DBEdit2->text(), QStringLiteral("0"));
+        press(form, Qt::Key_F12);
+    }));
+    EXPECT_EQ(endTotalTaxpayer(clientId()), 3.0);
+    EXPECT_EQ(endTotalPartner(clientId()), 0.0);
+    EXPECT_EQ(dialogs().count(), 0) << dialogs().texts().join(QStringLiteral(" | ")).toStdString();
 }
 
 TEST(RoundAwayTest, RoundsAwayFromZero)

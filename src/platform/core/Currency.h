@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "platform/core/Exceptions.h"
 #include "platform/core/FormatSettings.h"
 
 #include <QString>
@@ -12,7 +13,14 @@ class Currency {
 public:
     constexpr Currency() = default;
     static constexpr Currency fromRaw(std::int64_t tenThousandths) { return Currency(tenThousandths); }
-    static constexpr Currency fromUnits(std::int64_t units) { return Currency(units * 10000); }
+    // Out of range: ERangeError.
+    static constexpr Currency fromUnits(std::int64_t units)
+    {
+        constexpr std::int64_t limit = INT64_MAX / 10000;
+        if (units > limit || units < -limit)
+            throw ERangeError(QStringLiteral("Value out of range"));
+        return Currency(units * 10000);
+    }
     // Rounded to four decimals, ties to the even neighbour. Out of range: EConvertError.
     static Currency fromLongDouble(long double value);
 
