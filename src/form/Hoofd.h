@@ -19,6 +19,7 @@
 #include "platform/ui/XPMenu.h"
 
 #include <QRect>
+#include <functional>
 
 // The module's one window: the loss lines, the partner's share and the overview on three
 // pages, with the toolbar, the menu and the status bars. The constructor builds the
@@ -126,6 +127,12 @@ private:
     // taxpayer's row found. Closing hands the shares over only when both hold.
     bool tablesLinked_ = false;
     bool taxpayerFound_ = false;
+
+    // Closing (Lifecycle.cpp).
+    bool closeStep(const std::function<void()> &step);
+    void leaveWithoutSaving(bool handOver);
+    int failedCloses_ = 0; // closes of this visit that failed
+    bool leaving_ = false; // the clerk chose to leave without what could not be saved
 };
 
 // The main form of the current (or last) visit; set before the form's creation code runs.

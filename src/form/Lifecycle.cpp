@@ -6,6 +6,7 @@
 #include "data/Totals.h"
 #include "entry/CallContext.h"
 #include "form/Hoofd.h"
+#include "platform/core/Dispatch.h"
 #include "platform/db/Dbi.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/win/Window.h"
@@ -38,6 +39,34 @@ std::array<TTable *, 6> tablesInCloseOrder(TDataModule1 *dm)
 bool pending(const TDataSet *dataSet)
 {
     return dataSet->state() == TDataSetState::dsEdit || dataSet->state() == TDataSetState::dsInsert;
+}
+
+// What a failed close leaves unsaved, as the question to leave names it.
+QString unsavedPart(TDataModule1 *dm)
+{
+    if (dm->Tbl_Pga_Durfkapitaal->active() && pending(dm->Tbl_Pga_Durfkapitaal)) {
+        const QString description = dm->Tbl_Pga_DurfkapitaalOMSCHRIJVING->asString();
+        return description.isEmpty() ? QStringLiteral("de verliesregel zonder omschrijving")
+                                     : QStringLiteral("de verliesregel \"%1\"").arg(description);
+    }
+    if (dm->Tbl_Pga_DurfkapitaalAlg->active() && pending(dm->Tbl_Pga_DurfkapitaalAlg))
+        return QStringLiteral("het aandeel van de partner");
+    if (dm->Tbl_Totalen->active() && pending(dm->Tbl_Totalen))
+        return QStringLiteral("het totaal");
+    return QStringLiteral("de eindtotalen");
+}
+
+// Drops whatever is pending; what is stored stays as it is.
+void discardPendingEdits(TDataModule1 *dm)
+{
+    for (TTable *table : {dm->Tbl_Pga_Durfkapitaal, dm->Tbl_Pga_DurfkapitaalAlg, dm->Tbl_Totalen}) {
+        try {
+            if (table->active())
+                table->cancel();
+        } catch (const Exception &) {
+            // The stored values could not be read back; the record is dropped with the table.
+        }
+    }
 }
 
 // Deletes the current row of a page's table without asking and writes it away at once.
@@ -174,10 +203,38 @@ void TFrm_Hoofd::Nieuw1Click(TComponent *)
 
 void TFrm_Hoofd::Afsluiten1Click(TComponent *)
 {
-    NoEmptyRecord(DBGrid_Durfkapitaal);
-    PostPendingEdits();
-    CommitActiveControl(activeControl());
+    if (!closeStep([this] {
+            NoEmptyRecord(DBGrid_Durfkapitaal);
+            PostPendingEdits();
+            CommitActiveControl(activeControl());
+        }))
+        return;
     close();
+}
+
+// A close that fails shows why and keeps the form. A save that fails for good must not
+// trap the clerk over a hidden host, though: when closing fails again, the clerk is asked
+// whether to leave without what could not be saved. Returns whether the close goes on.
+bool TFrm_Hoofd::closeStep(const std::function<void()> &step)
+{
+    if (leaving_)
+        return true;
+    try {
+        step();
+        return true;
+    } catch (const Exception &e) {
+        if (!dynamic_cast<const EAbort *>(&e))
+            dispatch::handle(e);
+    }
+    if (++failedCloses_ < 2)
+        return false;
+    const QString part = unsavedPart(DataModule1);
+    const QString question = QStringLiteral("Het opslaan van %1 is niet gelukt.").arg(part) + QChar(10) +
+                             QStringLiteral("Wilt u afsluiten zonder %1 op te slaan?").arg(part);
+    if (MessageDlg(question, mtConfirmation, {mbYes, mbNo}, 0) != mrYes)
+        return false;
+    leaving_ = true;
+    return true;
 }
 
 void TFrm_Hoofd::SpeedButton2Click(TComponent *)
@@ -205,17 +262,29 @@ void TFrm_Hoofd::FormClose(TComponent *, TCloseAction &)
     // A visit whose tables did not all open and link at show time (the user has been told)
     // hands nothing over: the end totals would not be tied to the taxpayer. Without the
     // taxpayer's row there is no one to hand over to. Either way the visit still ends.
-    if (dm->Tbl_Pga_Durfkapitaal->active())
-        dm->Tbl_Pga_Durfkapitaal->refresh();
-    if (tablesLinked_ && taxpayerFound_) {
-        // A line saved on the way out (F12 or the close button while its cell was being
-        // typed in: the cell editor is no control the commit recognises) leaves the total
-        // out of date; the shares handed over must be those of the lines as stored.
-        // Does nothing when the total is current.
-        RecalcTotals();
-        HandOverShares();
-    }
-    PostPendingEdits();
+    const bool handOver = tablesLinked_ && taxpayerFound_;
+    bool handOverTried = false;
+    const bool saved = closeStep([&] {
+        if (dm->Tbl_Pga_Durfkapitaal->active())
+            dm->Tbl_Pga_Durfkapitaal->refresh();
+        if (handOver) {
+            handOverTried = true;
+            // A line saved on the way out (F12 or the close button while its cell was being
+            // typed in: the cell editor is no control the commit recognises) leaves the
+            // total out of date; the shares handed over must be those of the lines as
+            // stored. Does nothing when the total is current, and a total that could not
+            // be recomputed (the user has been told) is never handed over.
+            RecalcTotals();
+            if (!TotalsCurrent)
+                Abort();
+            HandOverShares();
+        }
+        PostPendingEdits();
+    });
+    if (!saved)
+        Abort();
+    if (leaving_)
+        leaveWithoutSaving(handOver && !handOverTried);
     for (TTable *table : tablesInCloseOrder(dm)) {
         if (table->active())
             table->close();
@@ -223,9 +292,36 @@ void TFrm_Hoofd::FormClose(TComponent *, TCloseAction &)
     ShowWindow(HostWindow, SW_RESTORE);
 }
 
+// The clerk chose to leave although a save failed: what failed is dropped, what is stored
+// stays. When the failure came before the hand-over, the end totals are still brought in
+// step with what is stored; when that fails too the clerk is told, and the visit ends all
+// the same.
+void TFrm_Hoofd::leaveWithoutSaving(bool handOver)
+{
+    TDataModule1 *dm = DataModule1;
+    discardPendingEdits(dm);
+    if (!handOver)
+        return;
+    try {
+        RecalcTotals();
+        if (!TotalsCurrent)
+            return;
+        HandOverShares();
+    } catch (const Exception &e) {
+        discardPendingEdits(dm);
+        MessageDlg(QStringLiteral("De eindtotalen zijn niet bijgewerkt.") + QChar(10) + e.message(), mtWarning, {mbOK}, 0);
+    }
+}
+
 void TFrm_Hoofd::CommitOnSysCommand(TWMSysCommand &Msg)
 {
-    NoEmptyRecord(DBGrid_Durfkapitaal);
-    CommitActiveControl(activeControl());
+    const auto commit = [this] {
+        NoEmptyRecord(DBGrid_Durfkapitaal);
+        CommitActiveControl(activeControl());
+    };
+    if ((Msg.cmdType & 0xFFF0) != SC_CLOSE)
+        commit();
+    else if (!closeStep(commit))
+        return;
     defaultHandler(Msg);
 }

@@ -198,6 +198,8 @@ int RecordingDialogs::messageDlg(const QString &text, TMsgDlgType type, TMsgDlgB
     if (!answers_.empty()) {
         record.answer = answers_.front();
         answers_.erase(answers_.begin());
+    } else if (questionAnswer_ != mrNone && buttons.contains(mbYes) && buttons.contains(mbNo)) {
+        record.answer = questionAnswer_;
     } else {
         const auto list = buttons.list();
         record.answer = list.empty() ? mrOk : modalResultOf(list.front());

@@ -103,6 +103,9 @@ public:
 
     // Queues the answer for the next message box.
     void answer(int modalResult) { answers_.push_back(modalResult); }
+    // The answer every Yes/No question gets while no answer is queued (else its first
+    // button, Yes): for questions that follow a varying number of other boxes.
+    void answerQuestions(int modalResult) { questionAnswer_ = modalResult; }
     const std::vector<DialogRecord> &shown() const { return shown_; }
     // The texts of every box shown, in order.
     QStringList texts() const;
@@ -120,6 +123,7 @@ public:
 
 private:
     std::vector<int> answers_;
+    int questionAnswer_ = mrNone;
     std::vector<DialogRecord> shown_;
     DialogService *previous_;
 };
