@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QMessageBox>
 #include <QPixmap>
 #include <QWidget>
 #include <cstdio>
@@ -40,7 +41,11 @@ void AutoClose::tick()
     const QString pictures = qEnvironmentVariable("DURF_HOST_SCREENSHOT_DIR");
     if (!pictures.isEmpty())
         target->grab().save(QDir(pictures).filePath(QStringLiteral("window-%1.png").arg(++closed_)));
-    std::printf("autoclose: %s\n", qPrintable(target->windowTitle()));
+    QString closed = target->windowTitle();
+    // Unattended, the log is the only place where what the box said can be read.
+    if (auto *box = qobject_cast<QMessageBox *>(target))
+        closed += QStringLiteral(": ") + box->text();
+    std::printf("autoclose: %s\n", qPrintable(closed));
     std::fflush(stdout);
     target->close();
 }

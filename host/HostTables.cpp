@@ -81,7 +81,7 @@ public:
         while (step()) {
         }
     }
-    int integer(int column) const { return sqlite3_column_int(stmt_, column); }
+    std::int64_t integer(int column) const { return sqlite3_column_int64(stmt_, column); }
     QString text(int column) const
     {
         const auto *t = reinterpret_cast<const char *>(sqlite3_column_text(stmt_, column));

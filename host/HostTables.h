@@ -10,7 +10,7 @@
 // rest of the suite does. Money is stored as whole ten-thousandths of a euro.
 
 struct TaxpayerRow {
-    int id = 0;
+    std::int64_t id = 0;   // as stored; the suite's IDs are 64-bit
     QString name;          // CORRESP_NAAM
     QString fiscalPartner; // FISCAAL_PARTNER as stored
     // This item's end totals in B_Totalen and P_Totalen; empty when there is no row or no value.

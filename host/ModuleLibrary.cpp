@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <dlfcn.h>
+#include <limits>
 
 namespace {
 
@@ -58,12 +59,29 @@ void ModuleLibrary::load(const QString &path)
     entry_ = reinterpret_cast<GetPga_DurfKapitaalFn>(symbol);
 }
 
-int ModuleLibrary::open(int clientId, WId hostWindow, int left, int top)
+bool ModuleLibrary::takes(std::int64_t clientId)
+{
+    return clientId >= std::numeric_limits<std::int32_t>::min() && clientId <= std::numeric_limits<std::int32_t>::max();
+}
+
+QString ModuleLibrary::refusal(std::int64_t clientId, const QString &name)
+{
+    const QString id = QString::number(clientId);
+    const QString who = name.isEmpty() ? id : QStringLiteral("%1 (%2)").arg(id, name);
+    return QStringLiteral("Belastingplichtige %1 kan niet in Durfkapitaal worden geopend: de module neemt alleen "
+                          "nummers tot en met %2.")
+        .arg(who, QString::number(std::numeric_limits<std::int32_t>::max()));
+}
+
+int ModuleLibrary::open(std::int64_t clientId, WId hostWindow, int left, int top)
 {
     if (!entry_)
         throw HostError(QStringLiteral("the module is not loaded"));
+    // Cut to 32 bits the ID would name another taxpayer.
+    if (!takes(clientId))
+        throw HostError(refusal(clientId));
     const DurfAnchorRecord anchor{left, top, 0, 0};
     std::int32_t result = -1;
-    entry_(0, clientId, static_cast<uintptr_t>(hostWindow), anchor, &result);
+    entry_(0, static_cast<std::int32_t>(clientId), static_cast<uintptr_t>(hostWindow), anchor, &result);
     return result;
 }

@@ -68,7 +68,7 @@ TaxpayerWindow::TaxpayerWindow(ModuleLibrary &module, const QString &databaseFil
 
 void TaxpayerWindow::reload()
 {
-    const int keep = selectedClient();
+    const std::int64_t keep = selectedClient();
     const std::vector<TaxpayerRow> rows = readTaxpayers(databaseFile_);
     table_->setRowCount(static_cast<int>(rows.size()));
     const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
@@ -87,22 +87,26 @@ void TaxpayerWindow::reload()
     openButton_->setEnabled(table_->rowCount() > 0);
 }
 
-void TaxpayerWindow::selectClient(int clientId)
+int TaxpayerWindow::rowOf(std::int64_t clientId) const
 {
-    for (int r = 0; r < table_->rowCount(); ++r) {
-        if (table_->item(r, IdColumn)->text().toInt() == clientId) {
-            table_->selectRow(r);
-            return;
-        }
-    }
+    for (int r = 0; r < table_->rowCount(); ++r)
+        if (table_->item(r, IdColumn)->text().toLongLong() == clientId)
+            return r;
+    return -1;
 }
 
-int TaxpayerWindow::selectedClient() const
+void TaxpayerWindow::selectClient(std::int64_t clientId)
+{
+    if (const int r = rowOf(clientId); r >= 0)
+        table_->selectRow(r);
+}
+
+std::int64_t TaxpayerWindow::selectedClient() const
 {
     const int r = table_->currentRow();
     if (r < 0 || !table_->item(r, IdColumn))
         return 0;
-    return table_->item(r, IdColumn)->text().toInt();
+    return table_->item(r, IdColumn)->text().toLongLong();
 }
 
 int TaxpayerWindow::rowCount() const
@@ -112,12 +116,19 @@ int TaxpayerWindow::rowCount() const
 
 int TaxpayerWindow::openSelected()
 {
-    const int id = selectedClient();
+    const std::int64_t id = selectedClient();
     return id > 0 ? openClient(id) : -1;
 }
 
-int TaxpayerWindow::openClient(int clientId)
+int TaxpayerWindow::openClient(std::int64_t clientId)
 {
+    if (!ModuleLibrary::takes(clientId)) {
+        const int r = rowOf(clientId);
+        const QString refusal = ModuleLibrary::refusal(clientId, r >= 0 ? table_->item(r, NameColumn)->text() : QString());
+        status_->setText(refusal);
+        QMessageBox::warning(this, QStringLiteral("Durfkapitaal"), refusal);
+        return -1;
+    }
     // The module's window stands a little inside the host's, where the suite puts it.
     const QPoint anchor = frameGeometry().topLeft() + QPoint(40, 40);
     const int result = module_.open(clientId, winId(), anchor.x(), anchor.y());

@@ -3,6 +3,7 @@
 
 #include <QString>
 #include <QWidget>
+#include <cstdint>
 
 class ModuleLibrary;
 class QLabel;
@@ -18,17 +19,22 @@ public:
 
     // Reads the taxpayers again, keeping the selection. HostError on failure.
     void reload();
-    void selectClient(int clientId);
+    void selectClient(std::int64_t clientId);
     // One visit for the selected taxpayer; blocks until the module's window is closed.
     // Returns the module's result, -1 when nothing is selected or it wrote none.
     int openSelected();
-    // One visit for clientId, whether listed or not.
-    int openClient(int clientId);
+    // One visit for clientId, whether listed or not. An ID the module cannot take opens
+    // nothing: a box says why, and the result is -1.
+    int openClient(std::int64_t clientId);
 
-    int selectedClient() const;
+    // 0 when nothing is selected.
+    std::int64_t selectedClient() const;
     int rowCount() const;
 
 private:
+    // The row that lists this taxpayer; -1 when none does.
+    int rowOf(std::int64_t clientId) const;
+
     ModuleLibrary &module_;
     QString databaseFile_;
     QTableWidget *table_;

@@ -19,7 +19,7 @@ struct Options {
     bool createDatabase = false;
     bool demo = false;
     bool once = false;
-    int clientId = 0;
+    std::int64_t clientId = 0;
 };
 
 Options parse(QApplication &app)
@@ -50,12 +50,15 @@ Options parse(QApplication &app)
     o.once = parser.isSet(once);
     if (parser.isSet(client)) {
         bool ok = false;
-        o.clientId = parser.value(client).toInt(&ok);
+        o.clientId = parser.value(client).toLongLong(&ok);
         if (!ok || o.clientId <= 0)
             throw HostError(QStringLiteral("--client-id takes a positive number, not \"%1\"").arg(parser.value(client)));
     }
     if (o.once && o.clientId == 0)
         throw HostError(QStringLiteral("--once needs --client-id N"));
+    // Unattended, there is no one to read a box: the refusal is the one line on stderr.
+    if (o.once && !ModuleLibrary::takes(o.clientId))
+        throw HostError(ModuleLibrary::refusal(o.clientId));
     return o;
 }
 

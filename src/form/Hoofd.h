@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "form/LossGrid.h"
 #include "platform/core/Exceptions.h"
 #include "platform/ui/Form.h"
 #include "platform/ui/GTDBForm.h"
@@ -122,6 +123,9 @@ protected:
 private:
     void buildDesign();
     void wireEvents();
+
+    // The cents typed after a refused decimal comma in the amount column (LossGrid.cpp).
+    RefusedCents amountCents_;
 
     // What the show managed: every table open and linked to the taxpayer, and the
     // taxpayer's row found. Closing hands the shares over only when both hold.

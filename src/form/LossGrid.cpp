@@ -27,6 +27,34 @@ constexpr TColor TypingColor = clYellow;
 constexpr int DescriptionColumn = 0;
 constexpr int AmountColumn = 1;
 
+constexpr char16_t DecimalComma = u',';
+constexpr char16_t Backspace = 8;
+const QString WholeEurosOnly = QStringLiteral("Bedragen worden in hele euro's ingevoerd; centen worden niet overgenomen.");
+
+// Keys that move the caret or end the edit: what is typed after them is no longer the cents
+// of a refused comma.
+bool leavesTheTyping(quint16 key)
+{
+    switch (key) {
+    case VK_RETURN:
+    case VK_ESCAPE:
+    case VK_TAB:
+    case VK_LEFT:
+    case VK_RIGHT:
+    case VK_UP:
+    case VK_DOWN:
+    case VK_HOME:
+    case VK_END:
+    case VK_PRIOR:
+    case VK_NEXT:
+    case VK_INSERT:
+    case VK_DELETE:
+        return true;
+    default:
+        return false;
+    }
+}
+
 QString columnHint(int column)
 {
     switch (column) {
@@ -45,6 +73,43 @@ bool editing(const TDataSet *table)
 }
 
 } // namespace
+
+RefusedCents::Place RefusedCents::placeOf(const TDBGrid &grid)
+{
+    Place place;
+    place.editing = grid.editorMode();
+    place.row = grid.row();
+    place.column = grid.selectedIndex();
+    if (TDBGridInplaceEdit *editor = grid.inplaceEditor()) {
+        place.editor = editor;
+        place.text = editor->text();
+        place.cursor = editor->cursorPosition();
+        place.selectionStart = editor->selectionStart();
+    }
+    return place;
+}
+
+void RefusedCents::start(const TDBGrid &grid)
+{
+    typed_ = 1;
+    place_ = placeOf(grid);
+}
+
+bool RefusedCents::swallow(QChar &Key, const TDBGrid &grid)
+{
+    if (typed_ == 0)
+        return false;
+    if (placeOf(grid) != place_) {
+        stop();
+        return false;
+    }
+    if (Key.unicode() == Backspace)
+        --typed_;
+    else if (Key.unicode() >= 0x20)
+        ++typed_;
+    Key = QChar(0);
+    return true;
+}
 
 void FilterAmountKey(QChar &Key)
 {
@@ -102,6 +167,7 @@ void TFrm_Hoofd::DBGrid_DurfkapitaalEnter(TComponent *Sender)
 void TFrm_Hoofd::DBGrid_DurfkapitaalExit(TComponent *Sender)
 {
     Q_UNUSED(Sender);
+    amountCents_.stop();
     DBGrid_Durfkapitaal->repaint();
     DataModule1->Tbl_Pga_Durfkapitaal->refresh();
 }
@@ -113,6 +179,8 @@ void TFrm_Hoofd::DBGrid_DurfkapitaalKeyDown(TComponent *Sender, quint16 &Key, TS
     TDBGrid *grid = DBGrid_Durfkapitaal;
     if (TControl *editor = grid->inplaceEditor())
         editor->setColor(TypingColor);
+    if (leavesTheTyping(Key))
+        amountCents_.stop();
     if (Key == VK_RETURN) {
         if (grid->selectedIndex() == grid->fieldCount() - 1)
             DataModule1->Tbl_Pga_Durfkapitaal->append();
@@ -127,8 +195,19 @@ void TFrm_Hoofd::DBGrid_DurfkapitaalKeyPress(TComponent *Sender, QChar &Key)
     const int column = DBGrid_Durfkapitaal->selectedIndex();
     if (column == DescriptionColumn || column == AmountColumn)
         StatusBar_Durfkapitaal->panels()->items(1)->setText(columnHint(column));
-    if (column == AmountColumn)
-        FilterAmountKey(Key);
+    if (column != AmountColumn)
+        return;
+    if (amountCents_.swallow(Key, *DBGrid_Durfkapitaal))
+        return;
+    if (Key == DecimalComma) {
+        // Dropping the comma alone would glue the cents to the euros; the user is told, and
+        // what follows the comma stays out of the cell.
+        Key = QChar(0);
+        MessageDlg(WholeEurosOnly, mtWarning, {mbOK}, 0);
+        amountCents_.start(*DBGrid_Durfkapitaal);
+        return;
+    }
+    FilterAmountKey(Key);
 }
 
 void TFrm_Hoofd::FormKeyDown(TComponent *Sender, quint16 &Key, TShiftState Shift)

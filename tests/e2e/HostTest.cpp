@@ -119,6 +119,40 @@ TEST_F(Host, OnceOpensTheModuleForTheClientAndPrintsItsResult)
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT PGA_DURFKAPITAAL FROM B_Totalen WHERE ID = 1")).toLongLong(), euros(9450));
 }
 
+TEST_F(Host, ListsATaxpayerWhoseIdNeedsMoreThan32BitsAndRefusesToOpenItInDutch)
+{
+    ASSERT_EQ(host({QStringLiteral("--demo")}).exitCode, 0);
+    // 2^32 + 1: cut to the entry point's 32 bits it is taxpayer 1.
+    const qlonglong bigId = 4294967297LL;
+    {
+        SqlFile db(demoDatabase());
+        db.exec(QStringLiteral("INSERT INTO Belplichtige (ID, CORRESP_NAAM, FISCAAL_PARTNER) VALUES (?, ?, 'N')"),
+                {bigId, QStringLiteral("K. Groot")});
+        db.exec(QStringLiteral("UPDATE B_Totalen SET PGA_DURFKAPITAAL = 0 WHERE ID = 1"));
+    }
+    const QString refused = QStringLiteral("Belastingplichtige 4294967297%1 kan niet in Durfkapitaal worden geopend: "
+                                           "de module neemt alleen nummers tot en met 2147483647.");
+
+    // From the list: the name shows the row was found under its whole ID.
+    const HostRun listed = host({QStringLiteral("--client-id"), QStringLiteral("4294967297")});
+    EXPECT_EQ(listed.exitCode, 0) << listed.errorLines.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(listed.out.contains(QStringLiteral("autoclose: Durfkapitaal: ") + refused.arg(QStringLiteral(" (K. Groot)"))))
+        << listed.out.toStdString();
+
+    // Unattended: the same refusal as the one line on stderr.
+    const HostRun once = host({QStringLiteral("--client-id"), QStringLiteral("4294967297"), QStringLiteral("--once")});
+    EXPECT_NE(once.exitCode, 0);
+    EXPECT_EQ(once.errorLines.join(QLatin1Char('\n')).toStdString(),
+              (QStringLiteral("durfkapitaal-host: ") + refused.arg(QString())).toStdString());
+    EXPECT_FALSE(once.out.contains(QStringLiteral("result="))) << once.out.toStdString();
+
+    for (const HostRun *run : {&listed, &once})
+        EXPECT_FALSE(run->out.contains(QStringLiteral("autoclose: Verliezen op beleggingen"))) << "the module was opened";
+    SqlFile db(demoDatabase());
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT PGA_DURFKAPITAAL FROM B_Totalen WHERE ID = 1")).toLongLong(), 0)
+        << "taxpayer 1 was visited in its place";
+}
+
 // What is missing, how the host is run, and what its one line must name.
 struct MissingCase {
     const char *name;

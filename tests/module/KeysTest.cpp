@@ -82,10 +82,10 @@ TEST_F(Keys, EnterWalksTheLineAndAppendsWithoutPilingUpEmptyLines)
         typeKeys(QStringLiteral("Beta BV"));
         pressKey(Qt::Key_Return);
         EXPECT_EQ(grid->selectedIndex(), 1);
-        typeKeys(QStringLiteral("1.250,75"));
-        EXPECT_EQ(editorText(grid), QStringLiteral("125075")) << "point and comma are dropped";
+        typeKeys(QStringLiteral("1.250"));
+        EXPECT_EQ(editorText(grid), QStringLiteral("1250")) << "the thousands point is dropped";
         pressKey(Qt::Key_Return);
-        EXPECT_EQ(show(lossLines(clientId())), show({{QStringLiteral("Alfa BV"), 10.0}, {QStringLiteral("Beta BV"), 125075.0}}))
+        EXPECT_EQ(show(lossLines(clientId())), show({{QStringLiteral("Alfa BV"), 10.0}, {QStringLiteral("Beta BV"), 1250.0}}))
             << "the line left behind was saved";
 
         for (int i = 0; i < 6; ++i)
@@ -102,7 +102,8 @@ struct TypedCase {
 
 TEST_F(Keys, AmountColumnTakesWholeNumbersOnly)
 {
-    const TypedCase cases[] = {{"1.250,75", "125075"}, {"12e3", "123"}, {"-40", "-40"}, {"7Ab,", "7"}};
+    // The decimal comma is not among them: it is refused out loud (AmountInputTest).
+    const TypedCase cases[] = {{"1.250", "1250"}, {"12e3", "123"}, {"-40", "-40"}, {"7Ab.", "7"}};
     runModal([&](TFrm_Hoofd &form) {
         TDBGrid *grid = focusedGrid(form);
         pressKey(Qt::Key_Insert);
@@ -116,8 +117,9 @@ TEST_F(Keys, AmountColumnTakesWholeNumbersOnly)
             pressKey(Qt::Key_Return);
         }
         EXPECT_EQ(show(lossLines(clientId())),
-                  show({{QVariant(), 125075.0}, {QVariant(), 123.0}, {QVariant(), -40.0}, {QVariant(), 7.0}}));
+                  show({{QVariant(), 1250.0}, {QVariant(), 123.0}, {QVariant(), -40.0}, {QVariant(), 7.0}}));
     });
+    EXPECT_EQ(dialogs().count(), 0) << "dropped silently";
 }
 
 TEST_F(Keys, PartnerShareTakesDecimalNumbersAndIsHighlightedWhileFocused)

@@ -247,7 +247,8 @@ bool expectedBox(const DialogRecord &box)
 {
     if (box.kind == DialogRecord::ErrorBox)
         return true; // matched against the dispatched errors instead
-    for (const char *exact : {"Regel verwijderen ?", "Fout bij opslaan (Durfkapitaal)/Pga "})
+    for (const char *exact : {"Regel verwijderen ?", "Fout bij opslaan (Durfkapitaal)/Pga ",
+                              "Bedragen worden in hele euro's ingevoerd; centen worden niet overgenomen."})
         if (box.text == QString::fromLatin1(exact))
             return true;
     for (const char *prefix : {"Fout in NoEmptyRecord\n", "Fout: \n", "Fout in berekening Durfkapitaal\n"})

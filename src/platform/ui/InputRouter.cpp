@@ -29,18 +29,34 @@ std::vector<TControl *> controlChain(TControl *control)
             chain.push_back(c);
     return chain;
 }
+
+// The application's child, so it goes with the application; a host that makes another
+// application later gets a router of its own.
+QPointer<InputRouter> &theRouter()
+{
+    static QPointer<InputRouter> router;
+    return router;
+}
 } // namespace
+
+InputRouter *InputRouter::current()
+{
+    InputRouter *router = theRouter();
+    return router && router->parent() == QCoreApplication::instance() ? router : nullptr;
+}
 
 InputRouter &InputRouter::instance()
 {
-    static InputRouter *router = nullptr;
-    if (!router) {
-        router = new InputRouter(QCoreApplication::instance());
-        QCoreApplication::instance()->installEventFilter(router);
-        if (auto *app = qobject_cast<QApplication *>(QCoreApplication::instance()))
-            QObject::connect(app, &QApplication::focusChanged, router,
-                             [](QWidget *old, QWidget *now) { router->focusChanged(old, now); });
-    }
+    if (InputRouter *router = current())
+        return *router;
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!app)
+        qFatal("InputRouter: controls need a running application");
+    auto *router = new InputRouter(app);
+    theRouter() = router;
+    app->installEventFilter(router);
+    if (auto *gui = qobject_cast<QApplication *>(app))
+        QObject::connect(gui, &QApplication::focusChanged, router, &InputRouter::focusChanged);
     return *router;
 }
 

@@ -10,14 +10,19 @@ class QWidget;
 class TControl;
 class TForm;
 
-// Where keys and focus changes meet the controls. One instance watches the whole
-// application: it routes every key typed into a window of ours in the toolkit's order
-// (menu shortcuts, the form's key preview, the control's key-down and key-press
-// events, then the control's own handling), raises OnEnter/OnExit along the parent
-// chain when the focus moves between controls, and realigns containers that resize.
+// Where keys and focus changes meet the controls. One instance per application, made on
+// first use and destroyed with it, watches the whole application: it routes every key
+// typed into a window of ours in the toolkit's order (menu shortcuts, the form's key
+// preview, the control's key-down and key-press events, then the control's own handling),
+// raises OnEnter/OnExit along the parent chain when the focus moves between controls, and
+// realigns containers that resize.
 class InputRouter : public QObject {
 public:
+    // The running application's router; made when it has none yet.
     static InputRouter &instance();
+    // The running application's router; null while there is none (no application, or
+    // none of our controls made in it yet).
+    static InputRouter *current();
 
     // The control of that window that last received the focus.
     TControl *lastFocused(const QWidget *window) const;

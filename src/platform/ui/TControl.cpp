@@ -18,7 +18,9 @@ TControl::TControl(TComponent *owner, QWidget *self) : TComponent(owner), widget
 
 TControl::~TControl()
 {
-    InputRouter::instance().forget(this);
+    // Never makes a router: a control may go after its application.
+    if (InputRouter *router = InputRouter::current())
+        router->forget(this);
     if (parent_)
         parent_->removeControl(this);
 }
