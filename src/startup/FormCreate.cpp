@@ -2,10 +2,12 @@
 #include "form/Hoofd.h"
 
 #include "platform/db/Session.h"
+#include "platform/ui/GTDBForm.h"
 #include "platform/ui/TApplication.h"
 #include "platform/win/SystemMetrics.h"
 #include "startup/Config.h"
 #include "startup/Startup.h"
+#include "startup/WindowGeometry.h"
 #include "startup/res/StartupResources.h"
 
 #include <QIcon>
@@ -21,6 +23,22 @@ QIcon pijlIcon()
         throw Exception(QStringLiteral("Icon image is not valid"));
     return QIcon(QPixmap::fromImage(image));
 }
+
+// A stored height the sizer raised to its own minimum would not apply as stored.
+static_assert(SmallestClientSize.height() >= GTDBForm::MinimumClientHeight);
+
+class FormGeometry final : public WindowGeometryTarget {
+public:
+    explicit FormGeometry(TFrm_Hoofd &form) : form_(form) {}
+    void setLeft(int value) override { form_.setLeft(value); }
+    void setTop(int value) override { form_.setTop(value); }
+    void setWidth(int value) override { form_.setWidth(value); }
+    void setHeight(int value) override { form_.setHeight(value); }
+    void setTabHeight(qint16 value) override { form_.PageControl1->setTabHeight(value); }
+
+private:
+    TFrm_Hoofd &form_;
+};
 } // namespace
 
 // An error in any step ends the creation code there; the sizer hands it to the
@@ -45,16 +63,12 @@ void TFrm_Hoofd::FormCreate(TComponent *Sender)
     };
     application->setIcon(pijlIcon());
 
-    // Each edge takes effect at once: the width and the height each run the resize layout.
     const QString key = RegistryBaseKey + WindowInfoKey;
-    setLeft(ReadRegistryInteger(key, QStringLiteral("Left"), 0));
-    setTop(ReadRegistryInteger(key, QStringLiteral("Top"), 0));
-    setWidth(ReadRegistryInteger(key, QStringLiteral("Width"), GetSystemMetrics(SM_CXSCREEN)));
-    setHeight(ReadRegistryInteger(key, QStringLiteral("Height"), GetSystemMetrics(SM_CYSCREEN)));
-    const int tabHeight = ReadRegistryInteger(key, QStringLiteral("TabHeight"), 30);
-    if (tabHeight < -32768 || tabHeight > 32767)
-        throw ERangeError(QStringLiteral("Range check error"));
-    PageControl1->setTabHeight(static_cast<qint16>(tabHeight));
+    const WindowLimits limits{QSize(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)),
+                              QSize(width() - clientWidth(), height() - clientHeight())};
+    FormGeometry geometry(*this);
+    RestoreWindowGeometry([&key](const QString &name, int fallback) { return ReadRegistryInteger(key, name, fallback); },
+                          limits, geometry);
     // Taller tabs make every page lower after the layout above was done for the new
     // size; without a second pass the memo and the page panels would reach under the
     // status bars.

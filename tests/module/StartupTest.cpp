@@ -14,10 +14,14 @@
 #include "platform/win/SystemMetrics.h"
 #include "startup/Config.h"
 #include "startup/Startup.h"
+#include "startup/WindowGeometry.h"
 
 #include <QFile>
 #include <QLineEdit>
 #include <QLocale>
+#include <algorithm>
+#include <iterator>
+#include <ostream>
 
 namespace {
 
@@ -98,6 +102,107 @@ TEST_F(StartupTest, TabHeightOutOfRangeIsReportedAndEndsTheCreationCode)
     EXPECT_EQ(Session().netFileDir(), QString::fromLatin1(Sentinel));
 }
 
+// A stored value that cannot make a usable window on the 1280 x 1024 screen: it takes its
+// default, every other value of the key still applies, and the window shows and closes.
+struct UnusableValue {
+    const char *name;
+    quint32 stored;
+};
+
+void PrintTo(const UnusableValue &v, std::ostream *os)
+{
+    *os << v.name << " = 0x" << std::hex << v.stored;
+}
+
+class UnusableGeometryTest : public StartupTest, public ::testing::WithParamInterface<UnusableValue> {};
+
+TEST_P(UnusableGeometryTest, TakesItsDefaultAndTheWindowStillShowsAndCloses)
+{
+    const QString names[] = {QStringLiteral("Left"), QStringLiteral("Top"), QStringLiteral("Width"),
+                             QStringLiteral("Height"), QStringLiteral("TabHeight")};
+    int stored[] = {10, 20, 900, 700, 24};
+    int expected[] = {10, 20, 900, 700, 24};
+    const int defaults[] = {0, 0, 1280, 1024, 30};
+    const auto bad = std::find(std::begin(names), std::end(names), QLatin1String(GetParam().name)) - names;
+    ASSERT_LT(bad, 5);
+    stored[bad] = static_cast<int>(GetParam().stored);
+    expected[bad] = defaults[bad];
+    writeWindowInfo(stored[0], stored[1], stored[2], stored[3], stored[4]);
+
+    TFrm_Hoofd *form = openForm();
+    EXPECT_EQ(form->left(), expected[0]);
+    EXPECT_EQ(form->top(), expected[1]);
+    EXPECT_EQ(form->width(), expected[2]);
+    EXPECT_EQ(form->height(), expected[3]);
+    EXPECT_EQ(form->PageControl1->tabHeight(), expected[4]);
+    EXPECT_TRUE(coloursSet(*form));
+    EXPECT_EQ(dialogs().count(), 0) << dialogs().texts().join(QLatin1Char('|')).toStdString();
+
+    const QSize created = form->size();
+    const bool closed = runModal([&](TFrm_Hoofd &f) {
+        EXPECT_EQ(f.size(), created);
+        EXPECT_TRUE(f.PageControl1->tabRect(0).isValid());
+        press(f, Qt::Key_F12);
+    });
+    EXPECT_TRUE(closed) << "F12 ends the modal call";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, UnusableGeometryTest,
+    ::testing::Values(UnusableValue{"Left", 0x7fffffff}, UnusableValue{"Left", 0x80000000},
+                      UnusableValue{"Left", 1280}, UnusableValue{"Top", 0x7fffffff}, UnusableValue{"Top", 0xffffffff},
+                      UnusableValue{"Width", 0}, UnusableValue{"Width", 0xffffffff}, UnusableValue{"Width", 0x7fffffff},
+                      UnusableValue{"Width", 0x80000000}, UnusableValue{"Width", 60}, UnusableValue{"Width", 1281},
+                      UnusableValue{"Height", 0}, UnusableValue{"Height", 0xffffffff},
+                      UnusableValue{"Height", 0x7fffffff}, UnusableValue{"Height", 0x80000000},
+                      UnusableValue{"Height", 1025}, UnusableValue{"TabHeight", 0},
+                      UnusableValue{"TabHeight", 0xffffffff}, UnusableValue{"TabHeight", 0xffff8000},
+                      UnusableValue{"TabHeight", 0x7fff}, UnusableValue{"TabHeight", 200}),
+    [](const auto &info) {
+        return std::string(info.param.name) + "_" + QString::number(info.param.stored, 16).toStdString();
+    });
+
+// The edges of what is usable are kept as stored: the screen's own size with the corner on
+// its last pixel, the sizer's smallest client area, the tallest and the lowest tabs.
+TEST_F(StartupTest, ValuesAtTheEdgesOfTheUsableRangeAreKept)
+{
+    // What the frame and the menu bar add to the client area, from a form made without the key.
+    TFrm_Hoofd *form = openForm();
+    const QSize chrome(form->width() - form->clientWidth(), form->height() - form->clientHeight());
+    delete Frm_Hoofd;
+    Frm_Hoofd = nullptr;
+
+    const struct {
+        int left, top, width, height, tabHeight;
+    } cases[] = {
+        {1279, 1023, 1280, 1024, (1024 - chrome.height()) / 4},
+        {0, 0, 100 + chrome.width(), 100 + chrome.height(), 1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
+        writeWindowInfo(c.left, c.top, c.width, c.height, c.tabHeight);
+        form = openForm();
+        EXPECT_EQ(form->left(), c.left);
+        EXPECT_EQ(form->top(), c.top);
+        EXPECT_EQ(form->width(), c.width);
+        EXPECT_EQ(form->height(), c.height);
+        EXPECT_EQ(form->PageControl1->tabHeight(), c.tabHeight);
+        delete Frm_Hoofd;
+        Frm_Hoofd = nullptr;
+    }
+}
+
+// Metrics that report no screen at all still give a window: the smallest usable one.
+TEST_F(StartupTest, OnAScreenReportedTooSmallTheWindowTakesTheSmallestSize)
+{
+    const ScopedScreenMetrics none(0, 0, 17);
+    TFrm_Hoofd *form = openForm();
+    EXPECT_EQ(form->clientWidth(), SmallestClientSize.width());
+    EXPECT_EQ(form->clientHeight(), SmallestClientSize.height());
+    EXPECT_EQ(form->PageControl1->tabHeight(), 30);
+    EXPECT_TRUE(runModal([&](TFrm_Hoofd &f) { press(f, Qt::Key_F12); }));
+}
+
 TEST_F(StartupTest, WidthOfTheWrongTypeIsReportedAfterLeftAndTop)
 {
     writeRegistry(QStringLiteral("REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Ovix\\T2011\\WindowInfo]\n"
@@ -129,6 +234,8 @@ TEST_F(StartupTest, AmountsUseTheDutchFormatsWhateverTheHostLocale)
     addTotals(clientId(), 1234567);
 
     TFrm_Hoofd *form = openForm();
+    // Open as a visit opens it: after any earlier visit the totals follow the taxpayer table.
+    DataModule1->Tbl_Belastingplichtige->open();
     DataModule1->Tbl_Totalen->open();
     EXPECT_EQ(static_cast<QLineEdit *>(form->DBEdit5)->text(), QStringLiteral("1.234.567"));
 

@@ -109,7 +109,7 @@ struct TTable::Impl {
     Keys &rowKeys()
     {
         if (!keys) {
-            keys.emplace();
+            keys.emplace(Keys{});
             if (ranged && emptyRange) {
                 keys->complete = true;
                 keys->count = 0;

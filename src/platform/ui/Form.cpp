@@ -19,6 +19,30 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <limits>
+
+namespace {
+
+// Sizes end where a widget's do, positions as far out: no edge the window reports (a
+// position plus a size) leaves the int range, whatever a program asks for.
+constexpr qint64 MaxExtent = QWIDGETSIZE_MAX;
+
+int extent(qint64 value)
+{
+    return static_cast<int>(std::clamp<qint64>(value, 0, MaxExtent));
+}
+
+int position(int value)
+{
+    return static_cast<int>(std::clamp<qint64>(value, -MaxExtent, MaxExtent));
+}
+
+int toInt(qint64 value)
+{
+    return static_cast<int>(std::clamp<qint64>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
+} // namespace
 
 TForm::TForm(TComponent *owner) : QDialog(nullptr), TWinControl(owner, this), client_(new QWidget(this))
 {
@@ -78,15 +102,16 @@ QSize TForm::frameSize() const
 void TForm::setBounds(int left, int top, int width, int height)
 {
     const QSize frame = frameSize();
-    int clientH = height - frame.height() - menuHeight();
+    qint64 clientH = qint64(height) - frame.height() - menuHeight();
     if (sizer_)
-        clientH = std::max(clientH, GTDBForm::MinimumClientHeight);
-    const QSize inner(std::max(0, width - frame.width()), std::max(0, clientH) + menuHeight());
+        clientH = std::max<qint64>(clientH, GTDBForm::MinimumClientHeight);
+    const QSize inner(extent(qint64(width) - frame.width()), extent(std::max<qint64>(0, clientH) + menuHeight()));
     applyInnerSize(inner);
-    if (boundsRect().topLeft() != QPoint(left, top)) {
-        move(left, top);
+    const QPoint pos(position(left), position(top));
+    if (boundsRect().topLeft() != pos) {
+        move(pos);
         if (isVisible())
-            requestedPos_ = QPoint(left, top);
+            requestedPos_ = pos;
     }
     layoutChrome();
 }
@@ -94,13 +119,13 @@ void TForm::setBounds(int left, int top, int width, int height)
 void TForm::setClientWidth(int value)
 {
     const QRect r = boundsRect();
-    setBounds(r.left(), r.top(), r.width() - clientWidth() + value, r.height());
+    setBounds(r.left(), r.top(), toInt(qint64(r.width()) - clientWidth() + value), r.height());
 }
 
 void TForm::setClientHeight(int value)
 {
     const QRect r = boundsRect();
-    setBounds(r.left(), r.top(), r.width(), r.height() - clientHeight() + value);
+    setBounds(r.left(), r.top(), r.width(), toInt(qint64(r.height()) - clientHeight() + value));
 }
 
 QString TForm::caption() const

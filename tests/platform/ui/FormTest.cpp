@@ -8,6 +8,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QWhatsThis>
+#include <limits>
 
 namespace {
 
@@ -50,6 +51,34 @@ TEST_F(FormTest, WindowHasCloseAndHelpButtonsOnlyAndKeepsItsSize)
     EXPECT_EQ(f.minimumSize(), f.maximumSize());
     EXPECT_EQ(f.clientWidth(), f.minimumWidth());
     EXPECT_EQ(f.clientHeight(), f.minimumHeight() - f.menuBar()->height());
+}
+
+// Bounds anywhere in the int range give a window whose edges are all in range: no size
+// beyond what a widget can take, no right or bottom edge that wraps round.
+TEST_F(FormTest, ExtremeBoundsGiveAWindowWithinRange)
+{
+    TestForm &f = makeForm();
+    f.afterConstruction();
+    constexpr int Max = std::numeric_limits<int>::max();
+    constexpr int Min = std::numeric_limits<int>::min();
+    const struct {
+        int left, top, width, height;
+    } cases[] = {{0, 0, Max, Max}, {Max, Max, 700, 500}, {Min, Min, 700, 500}, {Max, Min, Min, Max}, {Min, Max, Max, Min}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.left << ", " << c.top << " " << c.width << " x " << c.height);
+        f.setBounds(c.left, c.top, c.width, c.height);
+        const QRect r = f.boundsRect();
+        EXPECT_LE(r.width(), QWIDGETSIZE_MAX);
+        EXPECT_LE(r.height(), QWIDGETSIZE_MAX);
+        EXPECT_GE(r.right(), qint64(r.left()) - 1);
+        EXPECT_GE(r.bottom(), qint64(r.top()) - 1);
+        EXPECT_EQ(f.clientWidth(), f.clientWidget()->width());
+        EXPECT_GE(f.clientHeight(), GTDBForm::MinimumClientHeight);
+        f.setClientWidth(Max);
+        f.setClientHeight(Min);
+        EXPECT_LE(f.boundsRect().width(), QWIDGETSIZE_MAX);
+        EXPECT_GE(f.clientHeight(), GTDBForm::MinimumClientHeight);
+    }
 }
 
 // The title bar's close button, Alt+F4, F10, Alt and the help button all arrive as system
