@@ -5,21 +5,32 @@
 // DbiSaveChanges. "saved <step>" is printed (flushed) the moment both have returned. The
 // crash tests end it at random moments and then hold the database to every step it told of.
 //
-//     reliability_line_saver <seed> <first step>
+//     reliability_line_saver <seed> <first step> [options]
+//
+//     --lose-power-after <n>   the power-cut VFS ends the program after its n-th write,
+//                              truncate or sync (see support/PowerLossVfs.h)
+//     --survivors <seed>       with it, part of the unsynced writes reach the disk anyway
+//     --synchronous-off        the connection stops flushing its commits (a broken build)
+//     --checkpoint-pages <n>   the log is written back to the database every n pages
 //
 // The database is the alias OVIX11 of OVIX_ALIASES. "ready" is printed once the tables are
 // open and linked; "dialog <text>" for any message box, which no step of the plan brings up.
 #include "support/LinePlan.h"
+#include "support/PowerLossVfs.h"
 
 #include "data/DataModule.h"
 #include "entry/CallContext.h"
 #include "platform/core/Currency.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Dbi.h"
+#include "platform/db/Session.h"
+#include "platform/db/SqlDriver.h"
 #include "platform/ui/Dialogs.h"
+#include "startup/Config.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QStringList>
 #include <cstdio>
 
 namespace {
@@ -33,6 +44,9 @@ void say(const QString &text)
 struct Options {
     quint64 seed = 0;
     qint64 first = 0;
+    PowerLoss::Plan powerCut;
+    bool synchronousOff = false;
+    int checkpointPages = 0;
 };
 
 // The data side of showing the form: every table open, the taxpayer found, the rest linked.
@@ -71,6 +85,13 @@ int run(const Options &options)
         say(QStringLiteral("no taxpayer"));
         return 3;
     }
+    // Settings of the engine's own connection, as a plain statement on it: the tables above
+    // have opened it.
+    const std::shared_ptr<SqlDriver> connection = Session().database(DatabaseAlias);
+    if (options.synchronousOff)
+        connection->execute(QStringLiteral("PRAGMA synchronous=OFF"));
+    if (options.checkpointPages > 0)
+        connection->execute(QStringLiteral("PRAGMA wal_autocheckpoint=%1").arg(options.checkpointPages));
     say(QStringLiteral("ready"));
 
     TTable *table = dm.Tbl_Pga_Durfkapitaal;
@@ -103,16 +124,49 @@ int run(const Options &options)
     return 0;
 }
 
+bool parse(const QStringList &arguments, Options &options)
+{
+    if (arguments.size() < 3)
+        return false;
+    bool ok = true;
+    const auto number = [&](qsizetype i) {
+        bool good = false;
+        const qint64 value = i < arguments.size() ? arguments.at(i).toLongLong(&good) : 0;
+        ok = ok && good;
+        return value;
+    };
+    options.seed = arguments.at(1).toULongLong(&ok);
+    options.first = number(2);
+    for (qsizetype i = 3; ok && i < arguments.size(); ++i) {
+        const QString &option = arguments.at(i);
+        if (option == QStringLiteral("--lose-power-after"))
+            options.powerCut.cutAfter = number(++i);
+        else if (option == QStringLiteral("--survivors"))
+            options.powerCut.survivorSeed = static_cast<quint64>(number(++i));
+        else if (option == QStringLiteral("--synchronous-off"))
+            options.synchronousOff = true;
+        else if (option == QStringLiteral("--checkpoint-pages"))
+            options.checkpointPages = static_cast<int>(number(++i));
+        else
+            ok = false;
+    }
+    return ok;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: reliability_line_saver <seed> <first step>\n");
+    Options options;
+    if (!parse(QCoreApplication::arguments(), options)) {
+        std::fprintf(stderr, "usage: reliability_line_saver <seed> <first step> [--lose-power-after <n> "
+                             "[--survivors <seed>]] [--synchronous-off] [--checkpoint-pages <n>]\n");
         return 2;
     }
-    const Options options{QByteArray(argv[1]).toULongLong(), QByteArray(argv[2]).toLongLong()};
+    // Before anything opens the database, so the engine's connection runs on it.
+    if (options.powerCut.cutAfter > 0)
+        PowerLoss::install(options.powerCut);
 
     RecordingDialogs dialogs;
     dialogs.onShow = [](const DialogRecord &box) { say(QStringLiteral("dialog ") + box.text); };
