@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
+#include <limits>
 #include <map>
 #include <random>
 #include <string>
@@ -67,25 +69,33 @@ bool writeAll(int fd, const std::vector<char> &bytes, sqlite3_int64 offset)
     return true;
 }
 
-void undo(int fd, const Change &c)
+bool resize(int fd, sqlite3_int64 size)
 {
-    if (c.kind == Change::Write) {
-        if (c.sizeBefore < c.offset + static_cast<sqlite3_int64>(c.data.size()))
-            (void)::ftruncate(fd, static_cast<off_t>(c.sizeBefore));
-        writeAll(fd, c.replaced, c.offset);
-    } else if (c.offset < c.sizeBefore) {
-        writeAll(fd, c.replaced, c.offset);
-    } else {
-        (void)::ftruncate(fd, static_cast<off_t>(c.sizeBefore));
-    }
+    return ::ftruncate(fd, static_cast<off_t>(size)) == 0;
 }
 
-void redo(int fd, const Change &c)
+bool undo(int fd, const Change &c)
 {
-    if (c.kind == Change::Write)
-        writeAll(fd, c.data, c.offset);
-    else
-        (void)::ftruncate(fd, static_cast<off_t>(c.offset));
+    if (c.kind == Change::Write) {
+        const bool grew = c.sizeBefore < c.offset + static_cast<sqlite3_int64>(c.data.size());
+        return (!grew || resize(fd, c.sizeBefore)) && writeAll(fd, c.replaced, c.offset);
+    }
+    return c.offset < c.sizeBefore ? writeAll(fd, c.replaced, c.offset) : resize(fd, c.sizeBefore);
+}
+
+bool redo(int fd, const Change &c)
+{
+    return c.kind == Change::Write ? writeAll(fd, c.data, c.offset) : resize(fd, c.offset);
+}
+
+[[noreturn]] void end(const char *text, int code)
+{
+    std::fflush(stdout);
+    const std::size_t length = std::strlen(text);
+    // Nothing more can be done about a short write on the way out.
+    if (::write(STDOUT_FILENO, text, length) != static_cast<ssize_t>(length))
+        code = ExitCode + 1;
+    ::_exit(code);
 }
 
 [[noreturn]] void cutPower()
@@ -98,24 +108,24 @@ void redo(int fd, const Change &c)
             continue;
         // A descriptor of our own, never closed: closing one would drop the process's locks.
         const int fd = ::open(path.c_str(), O_RDWR);
-        if (fd < 0)
-            continue;
-        for (auto c = file.unsynced.rbegin(); c != file.unsynced.rend(); ++c)
-            undo(fd, *c);
+        bool restored = fd >= 0;
+        for (auto c = file.unsynced.rbegin(); restored && c != file.unsynced.rend(); ++c)
+            restored = undo(fd, *c);
         for (const Change &c : file.unsynced) {
-            if (state.plan.survivorSeed != 0 && survives() % 2 == 0) {
-                redo(fd, c);
+            if (restored && state.plan.survivorSeed != 0 && survives() % 2 == 0) {
+                restored = redo(fd, c);
                 ++kept;
             } else {
                 ++dropped;
             }
         }
+        // A file left as it was would pass for one that survived: the round must not count.
+        if (!restored)
+            end(("power cut failed on " + path + "\n").c_str(), ExitCode + 1);
     }
-    std::fflush(stdout);
     char line[64];
-    const int n = std::snprintf(line, sizeof line, "power lost %ld %ld\n", dropped, kept);
-    (void)::write(STDOUT_FILENO, line, static_cast<std::size_t>(n));
-    ::_exit(ExitCode);
+    std::snprintf(line, sizeof line, "power lost %ld %ld\n", dropped, kept);
+    end(line, ExitCode);
 }
 
 void counted()
@@ -124,21 +134,16 @@ void counted()
         cutPower();
 }
 
-std::vector<char> readRange(sqlite3_file *real, sqlite3_int64 from, sqlite3_int64 to)
+// What a change is about to replace: the file's size, and its bytes from `from` up to `to`
+// or the end, whichever comes first.
+int readBefore(sqlite3_file *real, Change &change, sqlite3_int64 from, sqlite3_int64 to)
 {
-    std::vector<char> bytes;
-    if (to > from) {
-        bytes.resize(static_cast<std::size_t>(to - from));
-        real->pMethods->xRead(real, bytes.data(), static_cast<int>(bytes.size()), from);
-    }
-    return bytes;
-}
-
-sqlite3_int64 sizeOf(sqlite3_file *real)
-{
-    sqlite3_int64 size = 0;
-    real->pMethods->xFileSize(real, &size);
-    return size;
+    const int rc = real->pMethods->xFileSize(real, &change.sizeBefore);
+    to = std::min(to, change.sizeBefore);
+    if (rc != SQLITE_OK || to <= from)
+        return rc;
+    change.replaced.resize(static_cast<std::size_t>(to - from));
+    return real->pMethods->xRead(real, change.replaced.data(), static_cast<int>(to - from), from);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -164,9 +169,10 @@ int fileWrite(sqlite3_file *f, const void *buffer, int amount, sqlite3_int64 off
     Change change;
     change.kind = Change::Write;
     change.offset = offset;
-    change.sizeBefore = sizeOf(real);
-    change.replaced = readRange(real, offset, std::min(offset + amount, change.sizeBefore));
-    const int rc = real->pMethods->xWrite(real, buffer, amount, offset);
+    // Without what it replaces a write could not be taken back: it fails instead.
+    int rc = readBefore(real, change, offset, offset + amount);
+    if (rc == SQLITE_OK)
+        rc = real->pMethods->xWrite(real, buffer, amount, offset);
     if (rc != SQLITE_OK)
         return rc;
     const char *bytes = static_cast<const char *>(buffer);
@@ -185,9 +191,9 @@ int fileTruncate(sqlite3_file *f, sqlite3_int64 size)
     Change change;
     change.kind = Change::Truncate;
     change.offset = size;
-    change.sizeBefore = sizeOf(real);
-    change.replaced = readRange(real, size, change.sizeBefore);
-    const int rc = real->pMethods->xTruncate(real, size);
+    int rc = readBefore(real, change, size, std::numeric_limits<sqlite3_int64>::max());
+    if (rc == SQLITE_OK)
+        rc = real->pMethods->xTruncate(real, size);
     if (rc != SQLITE_OK)
         return rc;
     file->watched->unsynced.push_back(std::move(change));
