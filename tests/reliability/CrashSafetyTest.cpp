@@ -42,12 +42,6 @@ protected:
 
     QString integrity() { return db().scalar(QStringLiteral("PRAGMA integrity_check")).toString(); }
 
-    void expectTotalsKept(int rounds)
-    {
-        EXPECT_EQ(totals_.mismatches(), 0) << "rounds of " << rounds << " after which the total was not the sum "
-                                           << "of the lines; the first: " << totals_.first();
-    }
-
     // Lets the child run for a random while: the kill must land anywhere in its work.
     static void runFor(std::mt19937_64 &random, int minMs, int maxMs)
     {
@@ -96,7 +90,7 @@ TEST_F(CrashSafetyTest, EverySaveThatReturnedOutlivesAKillAtAnyMoment)
             ++killedInFlight;
         totals_.check(db(), clientId(), round);
     }
-    expectTotalsKept(Rounds);
+    totals_.expectKept(Rounds);
     // The kills must have hit a program that really was saving, not just starting.
     EXPECT_GT(steps.next(), Rounds);
     std::printf("%d rounds, %lld steps saved, %d committed in flight, %zu lines stored, %lld ms\n", Rounds,
@@ -163,7 +157,7 @@ TEST_F(CrashSafetyTest, AVisitKilledWhileTypingKeepsEveryLineItSaved)
         if (seen.count(inFlight))
             confirmed[inFlight] = true;
     }
-    expectTotalsKept(Rounds);
+    totals_.expectKept(Rounds);
     EXPECT_GT(confirmed.size(), std::size_t(Rounds)) << "the kills must come while lines are being typed and saved";
     std::printf("%d visits, %zu lines saved, %d stored lines\n", Rounds, confirmed.size(), lossLineCount(clientId()));
 }

@@ -66,7 +66,7 @@ protected:
     // with synchronousOff (its connection told not to flush) losses are counted instead.
     void play(int rounds, bool synchronousOff, Tally &tally)
     {
-        // Up to some ten saves, the power going after any one of their writes or syncs.
+        // A dozen saves or so, the power going after any one of their writes or syncs.
         constexpr quint64 MostOperations = 100;
         std::mt19937_64 random(seed_ ^ (synchronousOff ? 0x5ca1ab1eull : 0));
         SavedSteps steps(seed_);
@@ -160,8 +160,7 @@ TEST_F(PowerLossTest, EverySaveThatReturnedOutlivesAPowerCutAtAnyMoment)
     if (HasFatalFailure())
         return;
     print("power cuts", Rounds, tally);
-    EXPECT_EQ(totals_.mismatches(), 0) << "rounds of " << Rounds << " after which the total was not the sum of the "
-                                       << "lines; the first: " << totals_.first();
+    totals_.expectKept(Rounds);
     // The cuts must have come while the program was saving, and taken unsynced writes back.
     EXPECT_GT(tally.acknowledged, Rounds);
     EXPECT_GT(tally.dropped, 0);

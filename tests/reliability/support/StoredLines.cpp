@@ -32,6 +32,12 @@ void TotalWatch::check(CheckConnection &db, int clientId, int round)
         first_ = "round " + std::to_string(round) + ": " + mismatch;
 }
 
+void TotalWatch::expectKept(int rounds) const
+{
+    EXPECT_EQ(mismatches_, 0) << "rounds of " << rounds << " after which the total was not the sum of the lines; "
+                              << "the first: " << first_;
+}
+
 std::vector<qint64> reported(const QStringList &lines, const QString &prefix)
 {
     std::vector<qint64> numbers;

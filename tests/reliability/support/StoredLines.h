@@ -27,8 +27,8 @@ std::vector<StoredLine> storedLines(CheckConnection &db);
 class TotalWatch {
 public:
     void check(CheckConnection &db, int clientId, int round);
-    int mismatches() const { return mismatches_; }
-    const std::string &first() const { return first_; }
+    // Fails the test when any of the rounds checked found the two apart.
+    void expectKept(int rounds) const;
 
 private:
     int mismatches_ = 0;
