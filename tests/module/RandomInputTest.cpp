@@ -31,8 +31,10 @@
 // dispatch helper, and the database keeps only sound money values: amounts in whole euros
 // as they were typed, a partner's share of at most 100 % (100.5 rounds to 100 and passes).
 //
-// A failure names its seed; DURF_RANDOM_SEED=<n> replays it (or plays another one) and
-// DURF_RANDOM_STEPS=<n> changes the length of the stream; DURF_RANDOM_TRACE=1 prints every action.
+// Three fixed seeds run every time, and one drawn afresh for each run, so that the runs
+// together cover more than the same three streams. A failure names its seed; DURF_RANDOM_SEED=<n>
+// replays it (or plays another one) and DURF_RANDOM_STEPS=<n> changes the length of the stream;
+// DURF_RANDOM_TRACE=1 prints every action.
 
 namespace {
 
@@ -281,12 +283,28 @@ QString shape(const QString &message)
 
 // ---------------------------------------------------------------------------------------
 
-std::vector<quint64> seeds()
+struct StreamSeed {
+    quint64 value;
+    bool fresh; // drawn for this run; its test keeps one name whatever the value
+};
+
+// Test runners take this into the test's name: a fresh seed's value would rename it every run.
+void PrintTo(const StreamSeed &seed, std::ostream *os)
+{
+    if (seed.fresh)
+        *os << "drawn for this run";
+    else
+        *os << seed.value;
+}
+
+std::vector<StreamSeed> seeds()
 {
     const QByteArray chosen = qgetenv("DURF_RANDOM_SEED");
     if (!chosen.isEmpty())
-        return {chosen.toULongLong()};
-    return {20261222, 7, 31337};
+        return {{chosen.toULongLong(), false}};
+    std::random_device device;
+    const quint64 fresh = (static_cast<quint64>(device()) << 32) ^ device();
+    return {{20261222, false}, {7, false}, {31337, false}, {fresh, true}};
 }
 
 int streamLength()
@@ -295,7 +313,7 @@ int streamLength()
     return steps > 0 ? steps : 10000;
 }
 
-class RandomInput : public ModuleFixture, public ::testing::WithParamInterface<quint64> {
+class RandomInput : public ModuleFixture, public ::testing::WithParamInterface<StreamSeed> {
 protected:
     void SetUp() override
     {
@@ -303,7 +321,7 @@ protected:
         shell_ = std::make_unique<RecordingShell>();
         // The seed also picks what the taxpayer starts with: a partner or not, some lines or
         // none, a share row, a totals row and end-total rows or not.
-        Dice start(GetParam() ^ 0x5eedu);
+        Dice start(GetParam().value ^ 0x5eedu);
         addTaxpayer(clientId(), start.chance(50) ? QStringLiteral("J") : QStringLiteral("N"));
         addTaxpayer(otherClientId());
         typedAmounts_ = {10, -250};
@@ -332,7 +350,8 @@ protected:
         ModuleFixture::TearDown();
         if (HasFailure())
             std::fprintf(stderr, "random input stream failed with seed %llu (DURF_RANDOM_SEED=%llu replays it)\n",
-                         static_cast<unsigned long long>(GetParam()), static_cast<unsigned long long>(GetParam()));
+                         static_cast<unsigned long long>(GetParam().value),
+                         static_cast<unsigned long long>(GetParam().value));
     }
 
     // Everything stored for the other taxpayer, who must never be touched.
@@ -379,13 +398,22 @@ protected:
             ASSERT_LE(row.at(1).toLongLong(), 1005000) << when << ": a share above 100 % was stored";
             EXPECT_EQ(row.at(2).toString(), QStringLiteral("1")) << when << ": AANGEVER of the share";
         }
-        for (const char *sql : {"SELECT typeof(DURFKAPITAAL) FROM Tot_Pga WHERE ID = ?",
-                                "SELECT typeof(PGA_DURFKAPITAAL) FROM B_Totalen WHERE ID = ?",
-                                "SELECT typeof(PGA_DURFKAPITAAL) FROM P_Totalen WHERE ID = ?"}) {
-            for (const QVariantList &row : db().rows(QString::fromLatin1(sql), {clientId()})) {
+        // End totals are handed over in whole euros, by a close that went through or by one
+        // refused after it had handed them over.
+        const struct {
+            const char *sql;
+            bool wholeEuros;
+        } totals[] = {{"SELECT typeof(DURFKAPITAAL), DURFKAPITAAL FROM Tot_Pga WHERE ID = ?", false},
+                      {"SELECT typeof(PGA_DURFKAPITAAL), PGA_DURFKAPITAAL FROM B_Totalen WHERE ID = ?", true},
+                      {"SELECT typeof(PGA_DURFKAPITAAL), PGA_DURFKAPITAAL FROM P_Totalen WHERE ID = ?", true}};
+        for (const auto &total : totals) {
+            for (const QVariantList &row : db().rows(QString::fromLatin1(total.sql), {clientId()})) {
                 const QString type = row.at(0).toString();
                 ASSERT_TRUE(type == QStringLiteral("integer") || type == QStringLiteral("null"))
-                    << when << ": " << sql << " gives " << type.toStdString();
+                    << when << ": " << total.sql << " gives " << type.toStdString();
+                if (total.wholeEuros) {
+                    ASSERT_EQ(row.at(1).toLongLong() % 10000, 0) << when << ": " << total.sql << " is not whole euros";
+                }
             }
         }
         ASSERT_EQ(otherTaxpayerRows(), otherRows_) << when << ": the other taxpayer's rows changed";
@@ -534,7 +562,7 @@ protected:
 
 TEST_P(RandomInput, NeverLetsAnErrorReachQtAndKeepsEveryStoredValueSound)
 {
-    const quint64 seed = GetParam();
+    const quint64 seed = GetParam().value;
     const int steps = streamLength();
     // Every action with what the user then sees, for replaying a failure by eye.
     const bool trace = qEnvironmentVariableIsSet("DURF_RANDOM_TRACE");
@@ -632,16 +660,14 @@ TEST_P(RandomInput, NeverLetsAnErrorReachQtAndKeepsEveryStoredValueSound)
     });
 
     EXPECT_TRUE(context.qtProblems.empty()) << "Qt reported: " << context.qtProblems.front();
+    // What was stored is sound whether the visit closed or was left open.
     checkStoredRows("after the visit");
     if (closed) {
         EXPECT_TRUE(allTablesClosed()) << "a closed visit leaves no table open";
         EXPECT_TRUE(hostWindow()->isVisible()) << "the host gets its window back";
-        for (const char *sql : {"SELECT PGA_DURFKAPITAAL FROM B_Totalen WHERE ID = ?",
-                                "SELECT PGA_DURFKAPITAAL FROM P_Totalen WHERE ID = ?"}) {
-            const auto rows = db().rows(QString::fromLatin1(sql), {clientId()});
-            ASSERT_EQ(rows.size(), 1u) << sql << ": every close hands over one end total";
-            EXPECT_EQ(rows.front().at(0).toLongLong() % 10000, 0) << sql << ": the end totals are whole euros";
-        }
+        for (const char *sql : {"SELECT COUNT(*) FROM B_Totalen WHERE ID = ?", "SELECT COUNT(*) FROM P_Totalen WHERE ID = ?"})
+            EXPECT_EQ(db().scalar(QString::fromLatin1(sql), {clientId()}).toInt(), 1)
+                << sql << ": every close hands over one end total";
     }
 
     // Every error went through the dispatch helper, and was one a session can cause.
@@ -685,7 +711,9 @@ TEST_P(RandomInput, NeverLetsAnErrorReachQtAndKeepsEveryStoredValueSound)
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, RandomInput, ::testing::ValuesIn(seeds()),
-                         [](const ::testing::TestParamInfo<quint64> &info) { return "seed" + std::to_string(info.param); });
+                         [](const ::testing::TestParamInfo<StreamSeed> &info) {
+                             return info.param.fresh ? std::string("freshSeed") : "seed" + std::to_string(info.param.value);
+                         });
 
 } // namespace
 

@@ -3,6 +3,7 @@
 #include "support/LinePlan.h"
 #include "support/ModuleFixture.h"
 #include "support/Seed.h"
+#include "support/StoredLines.h"
 
 #include <QElapsedTimer>
 #include <QRegularExpression>
@@ -28,43 +29,18 @@ protected:
         RecordProperty("seed", std::to_string(seed_));
     }
 
-    struct StoredLine {
-        int id;
-        QString description;
-        qint64 amount;
-        QString declarant;
-    };
-
-    std::vector<StoredLine> stored()
-    {
-        std::vector<StoredLine> result;
-        for (const QVariantList &row : db().rows(QStringLiteral("SELECT ID, OMSCHRIJVING, BEDRAG, AANGEVER "
-                                                                "FROM Pga_Durfkapitaal ORDER BY rowid")))
-            result.push_back({row.at(0).toInt(), row.at(1).toString(), row.at(2).toLongLong(), row.at(3).toString()});
-        return result;
-    }
-
     std::vector<LinePlan::Line> storedPlanLines()
     {
         std::vector<LinePlan::Line> result;
-        for (const StoredLine &s : stored()) {
+        for (const StoredLine &s : storedLines(db())) {
             EXPECT_EQ(s.id, LinePlan::ClientId);
+            EXPECT_EQ(s.declarant, QStringLiteral("1"));
             result.push_back({s.description, s.amount});
         }
         return result;
     }
 
     QString integrity() { return db().scalar(QStringLiteral("PRAGMA integrity_check")).toString(); }
-
-    // The numbers after `prefix` in the child's lines, in order.
-    static std::vector<qint64> reported(const QStringList &lines, const QString &prefix)
-    {
-        std::vector<qint64> numbers;
-        for (const QString &line : lines)
-            if (line.startsWith(prefix))
-                numbers.push_back(line.mid(prefix.size()).toLongLong());
-        return numbers;
-    }
 
     // Lets the child run for a random while: the kill must land anywhere in its work.
     static void runFor(std::mt19937_64 &random, int minMs, int maxMs)
@@ -74,23 +50,25 @@ protected:
     }
 
     quint64 seed_ = 0;
+    TotalWatch totals_;
 };
 
 TEST_F(CrashSafetyTest, EverySaveThatReturnedOutlivesAKillAtAnyMoment)
 {
     SCOPED_TRACE(seedTrace(seed_));
+    addTaxpayer(clientId());
+    addTotals(clientId());
     std::mt19937_64 random(seed_);
-    std::vector<LinePlan::Line> expected;
-    qint64 next = 0;
+    SavedSteps steps(seed_);
     int killedInFlight = 0;
     constexpr int Rounds = 200;
     QElapsedTimer clock;
     clock.start();
 
     for (int round = 0; round < Rounds; ++round) {
-        SCOPED_TRACE("round " + std::to_string(round) + ", first step " + std::to_string(next));
+        SCOPED_TRACE("round " + std::to_string(round) + ", first step " + std::to_string(steps.next()));
         ChildProgram saver;
-        ASSERT_TRUE(saver.start(QStringLiteral(DURF_LINE_SAVER), {QString::number(seed_), QString::number(next)}));
+        ASSERT_TRUE(saver.start(QStringLiteral(DURF_LINE_SAVER), {QString::number(seed_), QString::number(steps.next())}));
         // One kill in four may land while the program is still starting and opening the
         // database (recovering the journal of the one killed before it); the others after.
         if (random() % 4 != 0) {
@@ -100,31 +78,24 @@ TEST_F(CrashSafetyTest, EverySaveThatReturnedOutlivesAKillAtAnyMoment)
         ASSERT_TRUE(saver.running()) << "the saving program stopped by itself: " << saver.errors().toStdString();
         saver.kill();
 
-        const std::vector<qint64> saved = reported(saver.lines(), QStringLiteral("saved "));
-        for (std::size_t i = 0; i < saved.size(); ++i) {
-            ASSERT_EQ(saved[i], next + static_cast<qint64>(i)) << "steps are reported in order";
-            LinePlan::apply(expected, seed_, saved[i]);
-        }
-        next += static_cast<qint64>(saved.size());
+        const QStringList output = saver.lines();
+        EXPECT_TRUE(output.filter(QStringLiteral("dialog ")).isEmpty()) << output.join(QLatin1Char('\n')).toStdString();
+        ASSERT_TRUE(steps.report(reported(output, QStringLiteral("saved ")))) << "steps are reported in order";
 
         ASSERT_EQ(integrity(), QStringLiteral("ok"));
-        const std::vector<LinePlan::Line> now = storedPlanLines();
-        if (now != expected) {
-            // The step under way when the kill came may have been committed unreported.
-            std::vector<LinePlan::Line> withInFlight = expected;
-            LinePlan::apply(withInFlight, seed_, next);
-            ASSERT_TRUE(now == withInFlight)
-                << "the stored lines are neither those of the reported saves nor those plus the one in flight ("
-                << now.size() << " stored, " << expected.size() << " expected)";
-            expected = withInFlight;
-            ++next;
+        const SavedSteps::Outcome outcome = steps.check(storedPlanLines());
+        ASSERT_NE(outcome, SavedSteps::Outcome::Differs)
+            << "the stored lines are neither those of the reported saves nor those plus the one in flight";
+        if (outcome == SavedSteps::Outcome::InFlightCommitted)
             ++killedInFlight;
-        }
+        totals_.check(db(), clientId(), round);
     }
+    totals_.expectKept(Rounds);
     // The kills must have hit a program that really was saving, not just starting.
-    EXPECT_GT(next, Rounds);
+    EXPECT_GT(steps.next(), Rounds);
     std::printf("%d rounds, %lld steps saved, %d committed in flight, %zu lines stored, %lld ms\n", Rounds,
-                static_cast<long long>(next), killedInFlight, expected.size(), static_cast<long long>(clock.elapsed()));
+                static_cast<long long>(steps.next()), killedInFlight, steps.expected().size(),
+                static_cast<long long>(clock.elapsed()));
 }
 
 // A real visit of the form, killed while the user types lines into the grid: what is stored
@@ -134,6 +105,7 @@ TEST_F(CrashSafetyTest, AVisitKilledWhileTypingKeepsEveryLineItSaved)
 {
     SCOPED_TRACE(seedTrace(seed_));
     addTaxpayer(clientId());
+    addTotals(clientId());
     std::mt19937_64 random(seed_);
     const QRegularExpression lineText(QStringLiteral("^Regel (\\d+)$"));
     std::map<qint64, bool> confirmed; // line number -> reported saved
@@ -165,7 +137,7 @@ TEST_F(CrashSafetyTest, AVisitKilledWhileTypingKeepsEveryLineItSaved)
         ASSERT_EQ(integrity(), QStringLiteral("ok"));
         std::map<qint64, bool> seen;
         qint64 previous = -1;
-        for (const StoredLine &line : stored()) {
+        for (const StoredLine &line : storedLines(db())) {
             const auto match = lineText.match(line.description);
             ASSERT_TRUE(match.hasMatch()) << "a line not typed whole: \"" << line.description.toStdString() << '"';
             const qint64 n = match.captured(1).toLongLong();
@@ -179,11 +151,13 @@ TEST_F(CrashSafetyTest, AVisitKilledWhileTypingKeepsEveryLineItSaved)
         }
         for (const auto &entry : confirmed)
             EXPECT_TRUE(seen.count(entry.first)) << "line " << entry.first << " was reported saved but is gone";
+        totals_.check(db(), clientId(), round);
         // Numbering goes on after whatever is stored, the line in flight included.
         next = std::max(inFlight, previous + 1);
         if (seen.count(inFlight))
             confirmed[inFlight] = true;
     }
+    totals_.expectKept(Rounds);
     EXPECT_GT(confirmed.size(), std::size_t(Rounds)) << "the kills must come while lines are being typed and saved";
     std::printf("%d visits, %zu lines saved, %d stored lines\n", Rounds, confirmed.size(), lossLineCount(clientId()));
 }
