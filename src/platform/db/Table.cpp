@@ -60,9 +60,10 @@ struct TTable::Impl {
     QVariantList rangeValues;    // the master's values while a link is in force
     bool ranged = false;
     bool emptyRange = false;     // linked, but the master stands on no row
+    bool requiresMaster = false;
 
     // No master row to belong to: nothing is shown and nothing may be written.
-    bool masterMissing() const { return ranged && emptyRange; }
+    bool masterMissing() const { return ranged ? emptyRange : requiresMaster; }
 
     QString quote(const QString &name) const { return db->dialect().quoteIdentifier(name); }
     QString placeholder(int n) const { return db->dialect().placeholder(n); }
@@ -391,6 +392,22 @@ void TTable::setMasterFields(const QString &fields)
     masterChanged(true);
 }
 
+bool TTable::requiresMaster() const
+{
+    return d->requiresMaster;
+}
+
+void TTable::setRequiresMaster(bool on)
+{
+    if (on == d->requiresMaster)
+        return;
+    // A pending row is posted under the rule it was started with.
+    if (active() && (state() == TDataSetState::dsEdit || state() == TDataSetState::dsInsert))
+        checkBrowseMode();
+    d->requiresMaster = on;
+    masterChanged(true);
+}
+
 // Resolves the order and the columns the master binds from the chosen index.
 void TTable::applyOrder()
 {
@@ -605,6 +622,8 @@ int TTable::internalPositionOf(Key key)
 
 bool TTable::internalReadRow(Key key, Row &row, Row *raw)
 {
+    if (d->masterMissing())
+        return false;
     if (d->readSql.isEmpty()) {
         QStringList names;
         d->selectColumns(names, d->readFields);
@@ -630,6 +649,7 @@ bool TTable::internalReadRow(Key key, Row &row, Row *raw)
 
 TDataSet::Key TTable::internalInsertRow(const Row &row)
 {
+    internalCheckCanModify();
     // Which columns a row writes decides the statement's text; it is made once per shape.
     std::vector<bool> shape;
     QVariantList values;
@@ -643,7 +663,7 @@ TDataSet::Key TTable::internalInsertRow(const Row &row)
     }
     // Range columns without a field of their own still tie the row to its master.
     std::vector<int> uncovered;
-    if (d->ranged && !d->emptyRange) {
+    if (d->ranged) {
         for (int r = 0; r < d->rangeColumns.size(); ++r) {
             const QString &c = d->rangeColumns.at(r);
             const bool covered = std::any_of(d->column.begin(), d->column.end(),
@@ -687,6 +707,7 @@ TDataSet::Key TTable::internalInsertRow(const Row &row)
 // value changed, and which.
 void TTable::internalUpdateRow(Key key, const Row &row, const std::vector<size_t> &fields, Row &originalRaw)
 {
+    internalCheckCanModify();
     const SqlDialect &dialect = d->db->dialect();
     QStringList sets;
     QStringList guards;
@@ -740,6 +761,7 @@ void TTable::internalUpdateRow(Key key, const Row &row, const std::vector<size_t
 
 void TTable::internalDeleteRow(Key key)
 {
+    internalCheckCanModify();
     d->db->execute(QLatin1String("DELETE FROM ") + d->table() + QLatin1String(" WHERE ") + d->quote(d->keyColumn) +
                        QLatin1String(" = ") + d->placeholder(1),
                    QVariantList{QVariant(static_cast<qlonglong>(key))});
