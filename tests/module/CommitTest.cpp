@@ -116,7 +116,8 @@ TEST_F(CommitTest, FromTheGridTheCurrentLineIsPostedAndTheTotalRecomputed)
         EXPECT_EQ(lines()->state(), TDataSetState::dsBrowse);
         EXPECT_TRUE(TotalsCurrent);
     });
-    EXPECT_EQ(writesTo("Pga_Durfkapitaal"), 1);
+    // Posted, but nothing in it changed: the line itself is not written.
+    EXPECT_EQ(writesTo("Pga_Durfkapitaal"), 0);
     EXPECT_EQ(writesTo("Tot_Pga"), 1);
     EXPECT_EQ(storedTotal(clientId()), 300.0);
 }

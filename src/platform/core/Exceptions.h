@@ -40,9 +40,38 @@ private:
 DURF_DECLARE_EXCEPTION(EAbort, Exception)
 DURF_DECLARE_EXCEPTION(EConvertError, Exception)
 DURF_DECLARE_EXCEPTION(EDatabaseError, Exception)
+
+// What an engine failure was, so callers can react to it without reading the engine's text.
+enum class DbErrorKind {
+    Other,
+    Busy,          // a lock held elsewhere outlasted the wait
+    Conflict,      // another writer changed or removed what this write was based on
+    Constraint,    // the database refused the values (a key, a NOT NULL, a trigger)
+    MissingObject, // no such table, column or index
+    Connection,    // the database cannot be reached
+};
+
 // A failure the database engine itself reports (a lock, a full disk, a refused write), as
-// opposed to a value that does not fit its field.
-DURF_DECLARE_EXCEPTION(EDBEngineError, EDatabaseError)
+// opposed to a value that does not fit its field. The message is the engine's own text;
+// nativeCode is the engine's result code, 0 when the failure is not the engine's own.
+class EDBEngineError : public EDatabaseError {
+public:
+    explicit EDBEngineError(QString message, DbErrorKind kind = DbErrorKind::Other, int nativeCode = 0)
+        : EDatabaseError(std::move(message)), kind_(kind), nativeCode_(nativeCode)
+    {
+    }
+    DbErrorKind kind() const { return kind_; }
+    int nativeCode() const { return nativeCode_; }
+
+    QString className() const override { return QStringLiteral("EDBEngineError"); }
+    std::unique_ptr<Exception> clone() const override { return std::make_unique<EDBEngineError>(*this); }
+    [[noreturn]] void raise() const override { throw *this; }
+
+private:
+    DbErrorKind kind_;
+    int nativeCode_;
+};
+
 DURF_DECLARE_EXCEPTION(EDBEditError, Exception)
 DURF_DECLARE_EXCEPTION(EInvalidCast, Exception)
 DURF_DECLARE_EXCEPTION(ERangeError, Exception)

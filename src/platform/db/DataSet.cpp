@@ -22,6 +22,13 @@ bool isEditState(TDataSetState s)
     return s == TDataSetState::dsEdit || s == TDataSetState::dsInsert;
 }
 
+bool sameValue(const QVariant &a, const QVariant &b)
+{
+    const bool aNull = !a.isValid() || a.isNull();
+    const bool bNull = !b.isValid() || b.isNull();
+    return aNull || bNull ? aNull == bNull : a == b;
+}
+
 template <class T>
 struct Restore {
     T &target;
@@ -52,8 +59,7 @@ void TDataSet::shutdown() noexcept
 {
     if (state_ == TDataSetState::dsInactive)
         return;
-    pending_.clear();
-    modified_ = false;
+    dropPending();
     try {
         setState(TDataSetState::dsInactive);
     } catch (...) {
@@ -195,6 +201,8 @@ void TDataSet::setFieldValue(TField *field, const QVariant &value)
     if (editing) {
         if (!calculated) {
             modified_ = true;
+            if (state_ == TDataSetState::dsEdit && static_cast<size_t>(i) < assigned_.size())
+                assigned_[static_cast<size_t>(i)] = true;
             if (autoCalcFields_ && hasCalculatedFields_)
                 calculate(pending_);
         }
@@ -209,6 +217,26 @@ void TDataSet::setFieldValue(TField *field, const QVariant &value)
 void TDataSet::resetFieldsToNull(Row &row) const
 {
     row.assign(fields_.size(), QVariant());
+}
+
+void TDataSet::dropPending()
+{
+    pending_.clear();
+    editRaw_.clear();
+    assigned_.clear();
+    modified_ = false;
+}
+
+// What an update writes: the fields given a value in this edit that now hold another value
+// than the one read. A value the field could not read (text in a money column) reads as
+// null, so writing back what the control showed leaves the stored value alone.
+std::vector<size_t> TDataSet::changedFields() const
+{
+    std::vector<size_t> changed;
+    for (size_t i = 0; i < fields_.size() && i < assigned_.size() && i < pending_.size() && i < editRaw_.size(); ++i)
+        if (assigned_[i] && !fields_[i]->calculated() && !sameValue(pending_[i], fields_[i]->fromDatabase(editRaw_[i])))
+            changed.push_back(i);
+    return changed;
 }
 
 void TDataSet::calculate(Row &row)
@@ -245,9 +273,8 @@ void TDataSet::open()
         resetFieldsToNull(nullRow_);
         resetFieldsToNull(keyBuffer_);
         resetFieldsToNull(currentRow_);
-        pending_.clear();
+        dropPending();
         displayCache_.clear();
-        modified_ = false;
         hasCalculatedFields_ = std::any_of(fields_.begin(), fields_.end(), [](TField *f) { return f->calculated(); });
         standOn(internalKeyAt(0), 0);
     } catch (...) {
@@ -274,8 +301,7 @@ void TDataSet::close()
     if (!active())
         return;
     doEvent(beforeClose);
-    pending_.clear();
-    modified_ = false;
+    dropPending();
     setState(TDataSetState::dsInactive);
     internalClose();
     current_.reset();
@@ -311,13 +337,15 @@ bool TDataSet::canModify() const
 
 // ---- position ------------------------------------------------------------------------
 
-bool TDataSet::readCurrent()
+bool TDataSet::readCurrent(Row *raw)
 {
     Row row;
     resetFieldsToNull(row);
+    if (raw)
+        resetFieldsToNull(*raw);
     bool found = false;
     if (current_) {
-        found = internalReadRow(current_->key, row);
+        found = internalReadRow(current_->key, row, raw);
         calculate(row);
     }
     currentRow_ = std::move(row);
@@ -516,13 +544,17 @@ void TDataSet::edit()
         databaseError(DataSetReadOnly);
     internalCheckCanModify();
     doEvent(beforeEdit);
-    // Start from the row as stored now, not as it was when it was first read.
-    runWithErrorEvent(onEditError, [this] {
-        if (!readCurrent())
+    // Start from the row as stored now, not as it was when it was first read; what the
+    // engine returned is kept to tell later what this edit changed and what others did.
+    Row raw;
+    runWithErrorEvent(onEditError, [&] {
+        if (!readCurrent(&raw))
             databaseError(QStringLiteral("Record not found: it was deleted by another user"));
     });
+    dropPending();
     pending_ = currentRow_;
-    modified_ = false;
+    editRaw_ = std::move(raw);
+    assigned_.assign(fields_.size(), false);
     setState(TDataSetState::dsEdit);
     dataEvent(TDataEvent::deRecordChange);
     doEvent(afterEdit);
@@ -553,15 +585,14 @@ void TDataSet::beginNewRecord(bool append)
     doEvent(beforeInsert);
     doEvent(beforeScroll);
     insertPosition_ = append ? -1 : std::max(0, currentPosition());
+    dropPending();
     resetFieldsToNull(pending_);
     internalInitRecord(pending_);
-    modified_ = false;
     setState(TDataSetState::dsInsert);
     try {
         doEvent(onNewRecord);
     } catch (...) {
-        pending_.clear();
-        modified_ = false;
+        dropPending();
         setState(TDataSetState::dsBrowse);
         dataEvent(TDataEvent::deDataSetChange);
         throw;
@@ -596,16 +627,18 @@ void TDataSet::post()
     const bool inserting = state_ == TDataSetState::dsInsert;
     Key key = 0;
     runWithErrorEvent(onPostError, [&] {
-        if (inserting) {
-            key = internalInsertRow(pending_);
-        } else {
-            key = current_->key;
-            internalUpdateRow(key, pending_);
-        }
+        internalTransaction([&] {
+            if (inserting) {
+                key = internalInsertRow(pending_);
+            } else {
+                key = current_->key;
+                internalUpdateRow(key, pending_, changedFields(), editRaw_);
+            }
+            doEvent(beforeCommit);
+        });
     });
     Row written = std::move(pending_);
-    pending_.clear();
-    modified_ = false;
+    dropPending();
     displayCache_.clear();
     // Read back what the engine stored (assigned identifiers, defaults). The row is saved
     // whatever happens here: when the read fails the set still goes back to browsing, on
@@ -637,8 +670,7 @@ void TDataSet::cancel()
     // was, rather than in edit state with nothing in it.
     if (!inserting && current_)
         readCurrent();
-    pending_.clear();
-    modified_ = false;
+    dropPending();
     setState(TDataSetState::dsBrowse);
     dataEvent(TDataEvent::deDataSetChange);
     doEvent(afterCancel);
@@ -665,9 +697,13 @@ void TDataSet::deleteRecord()
     doEvent(beforeScroll);
     const int position = std::max(0, currentPosition());
     const Key key = current_->key;
-    runWithErrorEvent(onDeleteError, [&] { internalDeleteRow(key); });
-    pending_.clear();
-    modified_ = false;
+    runWithErrorEvent(onDeleteError, [&] {
+        internalTransaction([&] {
+            internalDeleteRow(key);
+            doEvent(beforeCommit);
+        });
+    });
+    dropPending();
     displayCache_.clear();
     const int n = internalRowCount();
     if (n == 0) {

@@ -25,7 +25,12 @@ class TField;
 //
 // Moves (first, last, next, prior, setRecNo, moveBy) and append/insert/refresh first end a
 // pending record: post it when modified, drop it when not (checkBrowseMode).
-// Post writes even an unchanged record; every post and delete is durable on return.
+// Post runs for an unchanged record too (its events fire), but an update writes only the
+// fields given a value during the edit (by a control, code or a handler) whose value differs
+// from the one read when the edit began, and each only where no other writer changed it
+// since: otherwise nothing is written and the post fails with an EDBEngineError of kind
+// Conflict, the record staying pending so that the next post writes the user's values.
+// Every post and delete is one transaction, durable on return.
 // Errors are EDatabaseError with the toolkit's texts ("Dataset not in edit or insert mode",
 // "Field 'X' not found", "Cannot perform this operation on a closed dataset", ...).
 class TDataSet : public TComponent {
@@ -123,6 +128,10 @@ public:
     DataSetEvent beforePost, afterPost, beforeCancel, afterCancel;
     DataSetEvent beforeDelete, afterDelete, beforeScroll, afterScroll;
     DataSetEvent beforeRefresh, afterRefresh;
+    // Inside the transaction of every post and delete, after the row is written: what it runs
+    // on the same alias's connection commits with the row or not at all. When it throws, the
+    // write is undone and fails with that error.
+    DataSetEvent beforeCommit;
     DataSetEvent onNewRecord, onCalcFields;
     ErrorEvent onPostError, onDeleteError, onEditError;
 
@@ -138,12 +147,19 @@ protected:
     virtual std::optional<Key> internalKeyAt(int position) = 0;
     // -1 when the row is not in range.
     virtual int internalPositionOf(Key key) = 0;
-    // Data-field values of a stored row into `row`; false when the row is gone.
-    virtual bool internalReadRow(Key key, Row &row) = 0;
+    // Data-field values of a stored row into `row`, and when asked the same as the engine
+    // returned them (before the fields converted them) into `raw`; false when the row is gone.
+    virtual bool internalReadRow(Key key, Row &row, Row *raw = nullptr) = 0;
     // Stores a new row and returns its key; the range learns of it.
     virtual Key internalInsertRow(const Row &row) = 0;
-    virtual void internalUpdateRow(Key key, const Row &row) = 0;
+    // Writes `fields` of `row` to a stored row, each where it still holds its value in
+    // `originalRaw` (or already the new one). A row gone is an EDatabaseError; a field another
+    // writer changed writes nothing, takes what is stored now into `originalRaw` and raises
+    // EDBEngineError kind Conflict. With no fields it only checks that the row exists.
+    virtual void internalUpdateRow(Key key, const Row &row, const std::vector<size_t> &fields, Row &originalRaw) = 0;
     virtual void internalDeleteRow(Key key) = 0;
+    // Runs a write and what comes with it as one transaction; rolled back when it throws.
+    virtual void internalTransaction(const std::function<void()> &work) { work(); }
     // Forget what was read; the next access reads the rows anew.
     virtual void internalRefresh() = 0;
     // Raises when rows may not be added or changed now.
@@ -191,7 +207,7 @@ private:
     Row &activeBuffer();
     const Row &activeBuffer() const;
 
-    bool readCurrent();
+    bool readCurrent(Row *raw = nullptr);
     void calculate(Row &row);
     void moveToPosition(int position, bool fromStart);
     int currentPosition();
@@ -199,6 +215,8 @@ private:
     void writePending();
     void afterWrite(Key key, int oldPosition);
     void resetFieldsToNull(Row &row) const;
+    void dropPending();
+    std::vector<size_t> changedFields() const;
     const Row *displayRow(int displayRecNo);
     int pendingInsertPosition();
     void standOn(std::optional<Key> key, int position);
@@ -219,6 +237,8 @@ private:
     std::optional<Current> current_;
     Row currentRow_;
     Row pending_;
+    Row editRaw_;                // editing: the row as the engine returned it when the edit began
+    std::vector<bool> assigned_; // editing: the fields given a value since
     Row keyBuffer_;
     Row nullRow_;
     int insertPosition_ = 0; // where the pending new row is shown, 0-based; -1 after the last

@@ -188,15 +188,18 @@ int TQuery::internalPositionOf(Key key)
     return key >= 1 && static_cast<size_t>(key) <= d->rows.size() ? static_cast<int>(key - 1) : -1;
 }
 
-bool TQuery::internalReadRow(Key key, Row &row)
+bool TQuery::internalReadRow(Key key, Row &row, Row *raw)
 {
     if (key < 1 || static_cast<size_t>(key) > d->rows.size())
         return false;
     const std::vector<QVariant> &stored = d->rows[static_cast<size_t>(key - 1)];
     for (size_t i = 0; i < d->columnOf.size() && i < row.size(); ++i) {
         const int c = d->columnOf[i];
-        if (c >= 0 && static_cast<size_t>(c) < stored.size())
-            row[i] = fields()[i]->fromDatabase(stored[static_cast<size_t>(c)]);
+        if (c < 0 || static_cast<size_t>(c) >= stored.size())
+            continue;
+        row[i] = fields()[i]->fromDatabase(stored[static_cast<size_t>(c)]);
+        if (raw && i < raw->size())
+            (*raw)[i] = stored[static_cast<size_t>(c)];
     }
     return true;
 }
@@ -206,7 +209,7 @@ TDataSet::Key TQuery::internalInsertRow(const Row &)
     databaseError(QStringLiteral("Cannot modify a read-only dataset"));
 }
 
-void TQuery::internalUpdateRow(Key, const Row &)
+void TQuery::internalUpdateRow(Key, const Row &, const std::vector<size_t> &, Row &)
 {
     databaseError(QStringLiteral("Cannot modify a read-only dataset"));
 }

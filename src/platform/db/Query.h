@@ -67,9 +67,9 @@ protected:
     int internalRowCount() override;
     std::optional<Key> internalKeyAt(int position) override;
     int internalPositionOf(Key key) override;
-    bool internalReadRow(Key key, Row &row) override;
+    bool internalReadRow(Key key, Row &row, Row *raw) override;
     Key internalInsertRow(const Row &row) override;
-    void internalUpdateRow(Key key, const Row &row) override;
+    void internalUpdateRow(Key key, const Row &row, const std::vector<size_t> &fields, Row &originalRaw) override;
     void internalDeleteRow(Key key) override;
     void internalRefresh() override;
     bool internalReadOnly() const override { return true; }

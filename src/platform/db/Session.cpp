@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTextStream>
 
 namespace {
@@ -122,7 +123,15 @@ std::shared_ptr<SqlDriver> TSession::database(const QString &alias)
     if (entry->path.isEmpty())
         throw EDatabaseError(QStringLiteral("Alias '%1' has no PATH").arg(alias));
 
-    std::shared_ptr<SqlDriver> db = SqliteDriver::open(QDir(entry->path).filePath(databaseFileName()));
+    const QString file = QFileInfo(QDir(entry->path).filePath(databaseFileName())).absoluteFilePath();
+    // A data set still open on the connection dropped by closeDatabases keeps using it; whatever
+    // opens now must share it, or a statement meant for that set's transaction would wait
+    // for the set's own lock.
+    std::shared_ptr<SqlDriver> db = opened_[key].lock();
+    if (!db || db->location() != file) {
+        db = SqliteDriver::open(file);
+        opened_[key] = db;
+    }
     db->setBusyTimeout(busyTimeoutMs_);
     databases_.emplace(key, db);
     active_ = true;

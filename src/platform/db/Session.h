@@ -46,7 +46,8 @@ public:
     QString aliasDriver(const QString &alias) const;
 
     // The connection for an alias, opened on first use (EDatabaseError when the alias is
-    // unknown, its driver unsupported or its database file missing).
+    // unknown, its driver unsupported or its database file missing). Every table and query
+    // of one alias gets the same connection, so they share its transactions.
     std::shared_ptr<SqlDriver> database(const QString &alias);
     // Drops the session's connections; open data sets keep theirs until they close.
     void closeDatabases();
@@ -56,6 +57,7 @@ private:
     bool active_ = false;
     int busyTimeoutMs_ = 2000;
     std::map<QString, std::shared_ptr<SqlDriver>> databases_; // by upper-case alias
+    std::map<QString, std::weak_ptr<SqlDriver>> opened_;      // the same, while anyone still uses one
 };
 
 // The default session.

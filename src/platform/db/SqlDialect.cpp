@@ -100,6 +100,11 @@ QString SqlDialect::quoteIdentifier(const QString &name) const
     return QLatin1Char('"') + escaped + QLatin1Char('"');
 }
 
+QString SqlDialect::isNotDistinctFrom(const QString &left, const QString &right) const
+{
+    return left + QLatin1String(" IS NOT DISTINCT FROM ") + right;
+}
+
 SqlDialect::Translation SqlDialect::translate(const QString &localSql,
                                               const std::function<QString(const QString &)> &resolveTable) const
 {

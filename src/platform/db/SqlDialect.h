@@ -15,6 +15,8 @@ public:
     virtual QString quoteIdentifier(const QString &name) const;
     // The n-th (1-based) distinct parameter.
     virtual QString placeholder(int n) const = 0;
+    // A comparison that holds when both sides are equal or both are null.
+    virtual QString isNotDistinctFrom(const QString &left, const QString &right) const;
 
     struct Translation {
         QString sql;
@@ -32,4 +34,8 @@ public:
 class SqliteDialect : public SqlDialect {
 public:
     QString placeholder(int n) const override { return QStringLiteral("?%1").arg(n); }
+    QString isNotDistinctFrom(const QString &left, const QString &right) const override
+    {
+        return left + QLatin1String(" IS ") + right;
+    }
 };

@@ -21,6 +21,18 @@ const SqlIndexInfo *SqlTableInfo::index(const QString &logicalName) const
     return nullptr;
 }
 
+void SqlDriver::transaction(const std::function<void()> &work)
+{
+    begin();
+    try {
+        work();
+    } catch (...) {
+        rollback();
+        throw;
+    }
+    commit();
+}
+
 QString engineIndexName(const QString &table, const QString &indexName)
 {
     return table + QLatin1String("__") + indexName;

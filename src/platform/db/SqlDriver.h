@@ -6,13 +6,15 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
 
 // The engine's view of one database connection; one implementation per database product
 // (SQLite now). Data sets speak only to this interface. Every failure is an EDatabaseError
-// carrying the database's own message.
+// carrying the database's own message; what the engine itself reports is an EDBEngineError
+// with its kind.
 
 // A prepared statement; values are bound by 1-based position.
 class SqlStatement {
@@ -76,6 +78,19 @@ public:
     // The engine key of the row the last insert made.
     virtual qint64 lastInsertKey() = 0;
     virtual void setBusyTimeout(int milliseconds) = 0;
+
+    // Transactions nest. The outermost one is the database's own transaction and takes the
+    // write lock at its start, so a lock held elsewhere is waited for there (busy timeout)
+    // rather than met half-way; inner ones can be undone on their own. Everything run on this
+    // connection in between belongs to the innermost one. A commit that fails rolls back.
+    virtual void begin() = 0;
+    virtual void commit() = 0;
+    // Never fails: it runs on the way out of an error.
+    virtual void rollback() noexcept = 0;
+    virtual int transactionDepth() const = 0;
+    // Runs work in a transaction: committed when it returns, rolled back when it throws.
+    void transaction(const std::function<void()> &work);
+
     // The file or server the connection is on, for messages.
     virtual QString location() const = 0;
 };

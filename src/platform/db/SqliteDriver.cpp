@@ -4,15 +4,41 @@
 #include "platform/core/Currency.h"
 #include "platform/core/Exceptions.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <algorithm>
 #include <unordered_map>
 #include <sqlite3.h>
 
 namespace {
+DbErrorKind errorKind(int code, const QString &message)
+{
+    switch (code & 0xff) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return DbErrorKind::Busy;
+    case SQLITE_CONSTRAINT:
+        return DbErrorKind::Constraint;
+    case SQLITE_ERROR:
+        // SQLite reports a missing table, column or index as a plain error; only its text
+        // tells which, so it is read here once and callers go by the kind.
+        if (message.startsWith(QLatin1String("no such table")) || message.startsWith(QLatin1String("no such column")) ||
+            message.startsWith(QLatin1String("no such index")) || message.contains(QLatin1String(" has no column named ")))
+            return DbErrorKind::MissingObject;
+        return DbErrorKind::Other;
+    default:
+        return DbErrorKind::Other;
+    }
+}
+
+[[noreturn]] void fail(int code, const QString &message)
+{
+    throw EDBEngineError(message, errorKind(code, message), code);
+}
+
 [[noreturn]] void fail(sqlite3 *db)
 {
-    throw EDBEngineError(QString::fromUtf8(sqlite3_errmsg(db)));
+    fail(sqlite3_extended_errcode(db), QString::fromUtf8(sqlite3_errmsg(db)));
 }
 
 // Owns one prepared statement; finalized with the object, so no statement outlives an
@@ -22,10 +48,11 @@ public:
     SqliteStatement(sqlite3 *db, const QString &sql) : db_(db)
     {
         const QByteArray text = sql.toUtf8();
-        if (sqlite3_prepare_v2(db_, text.constData(), static_cast<int>(text.size()), &stmt_, nullptr) != SQLITE_OK) {
+        const int rc = sqlite3_prepare_v2(db_, text.constData(), static_cast<int>(text.size()), &stmt_, nullptr);
+        if (rc != SQLITE_OK) {
             const QString message = QString::fromUtf8(sqlite3_errmsg(db_));
             sqlite3_finalize(stmt_);
-            throw EDBEngineError(message);
+            fail(rc, message);
         }
         if (!stmt_)
             throw EDatabaseError(QStringLiteral("Empty statement"));
@@ -87,7 +114,7 @@ public:
             return false;
         const QString message = QString::fromUtf8(sqlite3_errmsg(db_));
         sqlite3_reset(stmt_);
-        throw EDBEngineError(message);
+        fail(rc, message);
     }
 
     int columnCount() const override { return sqlite3_column_count(stmt_); }
@@ -182,16 +209,21 @@ private:
 };
 } // namespace
 
-std::shared_ptr<SqliteDriver> SqliteDriver::open(const QString &file, bool create)
+std::shared_ptr<SqliteDriver> SqliteDriver::open(const QString &name, bool create)
 {
+    // A path is a path. SQLite builds that take "file:" names as URIs (whose query can point
+    // the connection at another file, or at memory) do so only for names that begin with
+    // "file:", which an absolute path never does.
+    const QString file = QFileInfo(name).absoluteFilePath();
     if (!create && !QFileInfo(file).isFile())
         throw EDatabaseError(QStringLiteral("Database file not found: %1").arg(file));
     sqlite3 *db = nullptr;
     const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
-    if (sqlite3_open_v2(file.toUtf8().constData(), &db, flags, nullptr) != SQLITE_OK) {
+    const int rc = sqlite3_open_v2(QFile::encodeName(file).constData(), &db, flags, nullptr);
+    if (rc != SQLITE_OK) {
         const QString message = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory");
         sqlite3_close(db);
-        throw EDBEngineError(QStringLiteral("%1: %2").arg(message, file));
+        fail(rc, QStringLiteral("%1: %2").arg(message, file));
     }
     std::shared_ptr<SqliteDriver> driver(new SqliteDriver(db, file));
     sqlite3_extended_result_codes(db, 1);
@@ -232,10 +264,11 @@ std::unique_ptr<SqlStatement> SqliteDriver::prepare(const QString &sql)
 void SqliteDriver::execute(const QString &sql)
 {
     char *error = nullptr;
-    if (sqlite3_exec(db_, sql.toUtf8().constData(), nullptr, nullptr, &error) != SQLITE_OK) {
+    const int rc = sqlite3_exec(db_, sql.toUtf8().constData(), nullptr, nullptr, &error);
+    if (rc != SQLITE_OK) {
         const QString message = error ? QString::fromUtf8(error) : QString::fromUtf8(sqlite3_errmsg(db_));
         sqlite3_free(error);
-        throw EDBEngineError(message);
+        fail(rc, message);
     }
 }
 
@@ -333,4 +366,51 @@ qint64 SqliteDriver::lastInsertKey()
 void SqliteDriver::setBusyTimeout(int milliseconds)
 {
     sqlite3_busy_timeout(db_, milliseconds);
+}
+
+namespace {
+QString savepointName(size_t level)
+{
+    return QStringLiteral("durf_%1").arg(level);
+}
+} // namespace
+
+// IMMEDIATE takes the write lock at once: a deferred transaction that read first and then
+// wants to write fails without waiting when another writer got there meanwhile.
+void SqliteDriver::begin()
+{
+    // Inside a transaction, even one begun by plain SQL, a level is a savepoint.
+    const bool savepoint = !sqlite3_get_autocommit(db_);
+    execute(savepoint ? QStringLiteral("SAVEPOINT ") + savepointName(levels_.size()) : QStringLiteral("BEGIN IMMEDIATE"));
+    levels_.push_back(savepoint);
+}
+
+void SqliteDriver::commit()
+{
+    if (levels_.empty())
+        throw EDatabaseError(QStringLiteral("No transaction to commit"));
+    try {
+        execute(levels_.back() ? QStringLiteral("RELEASE ") + savepointName(levels_.size() - 1) : QStringLiteral("COMMIT"));
+    } catch (...) {
+        rollback();
+        throw;
+    }
+    levels_.pop_back();
+}
+
+void SqliteDriver::rollback() noexcept
+{
+    if (levels_.empty())
+        return;
+    const bool savepoint = levels_.back();
+    levels_.pop_back();
+    // Some failures (a full disk, an I/O error) end the whole transaction in the engine
+    // already; there is nothing left to undo then.
+    if (sqlite3_get_autocommit(db_))
+        return;
+    const QByteArray sql = savepoint ? (QStringLiteral("ROLLBACK TO ") + savepointName(levels_.size()) +
+                                        QStringLiteral("; RELEASE ") + savepointName(levels_.size()))
+                                           .toUtf8()
+                                     : QByteArrayLiteral("ROLLBACK");
+    sqlite3_exec(db_, sql.constData(), nullptr, nullptr, nullptr);
 }

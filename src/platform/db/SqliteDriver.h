@@ -6,6 +6,7 @@
 #include <QString>
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
 struct sqlite3;
 
@@ -14,8 +15,8 @@ struct sqlite3;
 // statements are cached by their SQL text and reused.
 class SqliteDriver : public SqlDriver {
 public:
-    // create: make the file when it is missing (the schema tool); otherwise a missing file
-    // is an EDatabaseError.
+    // The file is named by a plain path, never read as a URI. create: make the file when it is
+    // missing (the schema tool); otherwise a missing file is an EDatabaseError.
     static std::shared_ptr<SqliteDriver> open(const QString &file, bool create = false);
     ~SqliteDriver() override;
 
@@ -27,6 +28,10 @@ public:
     qint64 schemaVersion() override;
     qint64 lastInsertKey() override;
     void setBusyTimeout(int milliseconds) override;
+    void begin() override;
+    void commit() override;
+    void rollback() noexcept override;
+    int transactionDepth() const override { return static_cast<int>(levels_.size()); }
     QString location() const override { return file_; }
 
     sqlite3 *handle() const { return db_; }
@@ -43,4 +48,5 @@ private:
     std::shared_ptr<StatementCache> cache_;
     std::unordered_map<QString, std::optional<SqlTableInfo>> tables_; // by the name asked for
     qint64 tablesVersion_ = -1;                                       // the schema they describe
+    std::vector<bool> levels_; // the open transaction levels; true for a savepoint
 };

@@ -16,6 +16,7 @@ const QString IndexNotFound = QStringLiteral("Index '%1' not found");
 const QString FieldNotFound = QStringLiteral("Field '%1' not found");
 const QString MasterMissing = QStringLiteral("Master record missing");
 const QString RowGone = QStringLiteral("Record not found: it was deleted by another user");
+const QString RowChanged = QStringLiteral("Record changed by another user");
 
 bool isNullValue(const QVariant &v)
 {
@@ -59,6 +60,10 @@ struct TTable::Impl {
     QVariantList rangeValues;    // the master's values while a link is in force
     bool ranged = false;
     bool emptyRange = false;     // linked, but the master stands on no row
+    bool requiresMaster = false;
+
+    // No master row to belong to: nothing is shown and nothing may be written.
+    bool masterMissing() const { return ranged ? emptyRange : requiresMaster; }
 
     QString quote(const QString &name) const { return db->dialect().quoteIdentifier(name); }
     QString placeholder(int n) const { return db->dialect().placeholder(n); }
@@ -110,7 +115,7 @@ struct TTable::Impl {
     {
         if (!keys) {
             keys.emplace(Keys{});
-            if (ranged && emptyRange) {
+            if (masterMissing()) {
                 keys->complete = true;
                 keys->count = 0;
             }
@@ -387,6 +392,22 @@ void TTable::setMasterFields(const QString &fields)
     masterChanged(true);
 }
 
+bool TTable::requiresMaster() const
+{
+    return d->requiresMaster;
+}
+
+void TTable::setRequiresMaster(bool on)
+{
+    if (on == d->requiresMaster)
+        return;
+    // A pending row is posted under the rule it was started with.
+    if (active() && (state() == TDataSetState::dsEdit || state() == TDataSetState::dsInsert))
+        checkBrowseMode();
+    d->requiresMaster = on;
+    masterChanged(true);
+}
+
 // Resolves the order and the columns the master binds from the chosen index.
 void TTable::applyOrder()
 {
@@ -481,14 +502,15 @@ bool TTable::gotoKey()
     }
 
     std::optional<Key> found;
-    if (!columns.isEmpty() && !(d->ranged && d->emptyRange)) {
+    if (!columns.isEmpty() && !d->masterMissing()) {
         QVariantList values;
         QString sql = QLatin1String("SELECT ") + d->quote(d->keyColumn) + QLatin1String(" FROM ") + d->table() +
                       d->rangeWhere(values, true);
         QStringList parts;
         for (int i = 0; i < columns.size(); ++i) {
             values.append(keyValues.at(i));
-            parts.append(d->quote(columns.at(i)) + QLatin1String(" IS ") + d->placeholder(static_cast<int>(values.size())));
+            parts.append(d->db->dialect().isNotDistinctFrom(d->quote(columns.at(i)),
+                                                            d->placeholder(static_cast<int>(values.size()))));
         }
         sql += parts.join(QLatin1String(" AND ")) + d->orderBy() + QLatin1String(" LIMIT 1");
         auto statement = d->db->prepare(sql);
@@ -598,8 +620,10 @@ int TTable::internalPositionOf(Key key)
     return d->positionOf(key);
 }
 
-bool TTable::internalReadRow(Key key, Row &row)
+bool TTable::internalReadRow(Key key, Row &row, Row *raw)
 {
+    if (d->masterMissing())
+        return false;
     if (d->readSql.isEmpty()) {
         QStringList names;
         d->selectColumns(names, d->readFields);
@@ -614,14 +638,18 @@ bool TTable::internalReadRow(Key key, Row &row)
         return false;
     for (size_t n = 0; n < d->readFields.size(); ++n) {
         const size_t i = d->readFields[n];
+        const QVariant stored = statement->value(static_cast<int>(n));
         if (i < row.size())
-            row[i] = fields()[i]->fromDatabase(statement->value(static_cast<int>(n)));
+            row[i] = fields()[i]->fromDatabase(stored);
+        if (raw && i < raw->size())
+            (*raw)[i] = stored;
     }
     return true;
 }
 
 TDataSet::Key TTable::internalInsertRow(const Row &row)
 {
+    internalCheckCanModify();
     // Which columns a row writes decides the statement's text; it is made once per shape.
     std::vector<bool> shape;
     QVariantList values;
@@ -635,7 +663,7 @@ TDataSet::Key TTable::internalInsertRow(const Row &row)
     }
     // Range columns without a field of their own still tie the row to its master.
     std::vector<int> uncovered;
-    if (d->ranged && !d->emptyRange) {
+    if (d->ranged) {
         for (int r = 0; r < d->rangeColumns.size(); ++r) {
             const QString &c = d->rangeColumns.at(r);
             const bool covered = std::any_of(d->column.begin(), d->column.end(),
@@ -673,35 +701,67 @@ TDataSet::Key TTable::internalInsertRow(const Row &row)
     return d->db->lastInsertKey();
 }
 
-void TTable::internalUpdateRow(Key key, const Row &row)
+// Each column written carries its own guard: it must still hold what was read, or already
+// the new value (a second post of the same values, another clerk typing the same). When any
+// guard fails nothing of the row is written, and a second look tells a row deleted from a
+// value changed, and which.
+void TTable::internalUpdateRow(Key key, const Row &row, const std::vector<size_t> &fields, Row &originalRaw)
 {
+    internalCheckCanModify();
+    const SqlDialect &dialect = d->db->dialect();
     QStringList sets;
+    QStringList guards;
+    std::vector<size_t> written;
     QVariantList values;
-    for (size_t i = 0; i < d->column.size(); ++i) {
+    for (const size_t i : fields) {
+        if (i >= d->column.size())
+            continue;
         const QString &c = d->column[i];
         if (c.isEmpty() || c.compare(d->keyColumn, Qt::CaseInsensitive) == 0)
             continue;
         values.append(row[i]);
-        sets.append(d->quote(c) + QLatin1String(" = ") + d->placeholder(static_cast<int>(values.size())));
+        const QString now = d->placeholder(static_cast<int>(values.size()));
+        values.append(originalRaw[i]);
+        const QString before = d->placeholder(static_cast<int>(values.size()));
+        sets.append(d->quote(c) + QLatin1String(" = ") + now);
+        guards.append(QLatin1String("(") + dialect.isNotDistinctFrom(d->quote(c), before) + QLatin1String(" OR ") +
+                      dialect.isNotDistinctFrom(d->quote(c), now) + QLatin1String(")"));
+        written.push_back(i);
     }
     values.append(QVariant(static_cast<qlonglong>(key)));
     const QString where = QLatin1String(" WHERE ") + d->quote(d->keyColumn) + QLatin1String(" = ") +
                           d->placeholder(static_cast<int>(values.size()));
-    // A row without writable columns is still checked for existence, so a post of it fails
-    // the same way when another user deleted it.
-    const QString sql = sets.isEmpty()
-                            ? QLatin1String("UPDATE ") + d->table() + QLatin1String(" SET ") + d->quote(d->keyColumn) +
-                                  QLatin1String(" = ") + d->quote(d->keyColumn) + where
-                            : QLatin1String("UPDATE ") + d->table() + QLatin1String(" SET ") +
-                                  sets.join(QLatin1String(", ")) + where;
-    const int changed = d->db->execute(sql, values);
-    d->forgetKeys();
-    if (changed == 0)
+    if (!sets.isEmpty()) {
+        const int changed = d->db->execute(QLatin1String("UPDATE ") + d->table() + QLatin1String(" SET ") +
+                                               sets.join(QLatin1String(", ")) + where + QLatin1String(" AND ") +
+                                               guards.join(QLatin1String(" AND ")),
+                                           values);
+        d->forgetKeys();
+        if (changed > 0)
+            return;
+    }
+    // Nothing to write, or nothing written: does the row still exist, and what does it hold?
+    QStringList look{QStringLiteral("1")};
+    for (int n = 0; n < guards.size(); ++n)
+        look << guards.at(n) << d->quote(d->column[written[static_cast<size_t>(n)]]);
+    auto statement = d->db->prepare(QLatin1String("SELECT ") + look.join(QLatin1String(", ")) + QLatin1String(" FROM ") +
+                                    d->table() + where);
+    for (int i = 0; i < values.size(); ++i)
+        statement->bind(i + 1, values.at(i));
+    if (!statement->step())
         databaseError(RowGone);
+    if (written.empty())
+        return;
+    // The next post of this record is the user's answer: it writes over what is stored now.
+    for (size_t n = 0; n < written.size(); ++n)
+        if (statement->value(static_cast<int>(2 * n + 1)).toLongLong() == 0)
+            originalRaw[written[n]] = statement->value(static_cast<int>(2 * n + 2));
+    throw EDBEngineError(RowChanged, DbErrorKind::Conflict);
 }
 
 void TTable::internalDeleteRow(Key key)
 {
+    internalCheckCanModify();
     d->db->execute(QLatin1String("DELETE FROM ") + d->table() + QLatin1String(" WHERE ") + d->quote(d->keyColumn) +
                        QLatin1String(" = ") + d->placeholder(1),
                    QVariantList{QVariant(static_cast<qlonglong>(key))});
@@ -713,15 +773,26 @@ void TTable::internalRefresh()
     d->forgetKeys();
 }
 
+void TTable::internalTransaction(const std::function<void()> &work)
+{
+    try {
+        d->db->transaction(work);
+    } catch (...) {
+        // Keys read inside the transaction may name rows it made and that are gone again.
+        d->forgetKeys();
+        throw;
+    }
+}
+
 void TTable::internalCheckCanModify()
 {
-    if (d->ranged && d->emptyRange)
+    if (d->masterMissing())
         databaseError(MasterMissing);
 }
 
 void TTable::internalInitRecord(Row &row)
 {
-    if (!d->ranged || d->emptyRange)
+    if (!d->ranged || d->masterMissing())
         return;
     for (int r = 0; r < d->rangeColumns.size(); ++r)
         for (size_t i = 0; i < d->column.size() && i < row.size(); ++i)

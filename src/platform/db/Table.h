@@ -16,7 +16,9 @@ class TDataSource;
 // Master-detail: with a master source and master fields ("ID"), only rows whose first index
 // fields equal the master record's fields are shown; the table follows the master as it
 // moves, and a new row takes the master's values before onNewRecord runs. While the master
-// stands on no row (or on a null ID) the detail shows no rows and takes none.
+// stands on no row (or on a null ID) the detail shows no rows and takes none. A table that
+// requires a master does the same while it is not linked to one at all: a detail whose
+// linking failed never shows or writes rows of all taxpayers.
 //
 // On open every persistent field must exist in the table and the index must exist
 // ("Index 'X' not found"); columns without a field are neither read nor written. Without
@@ -38,6 +40,9 @@ public:
     // Master field names separated by ';'.
     const QString &masterFields() const { return masterFields_; }
     void setMasterFields(const QString &fields);
+    // Off by default.
+    bool requiresMaster() const;
+    void setRequiresMaster(bool on);
 
     // Key search on the index fields (the primary key when no index is chosen).
     // setKey enters dsSetKey: field writes then fill the search key.
@@ -53,11 +58,12 @@ protected:
     int internalRowCount() override;
     std::optional<Key> internalKeyAt(int position) override;
     int internalPositionOf(Key key) override;
-    bool internalReadRow(Key key, Row &row) override;
+    bool internalReadRow(Key key, Row &row, Row *raw) override;
     Key internalInsertRow(const Row &row) override;
-    void internalUpdateRow(Key key, const Row &row) override;
+    void internalUpdateRow(Key key, const Row &row, const std::vector<size_t> &fields, Row &originalRaw) override;
     void internalDeleteRow(Key key) override;
     void internalRefresh() override;
+    void internalTransaction(const std::function<void()> &work) override;
     void internalCheckCanModify() override;
     void internalInitRecord(Row &row) override;
 

@@ -132,18 +132,19 @@ TEST_F(DataSetTest, PostRunsItsEventsInOrderAroundTheWrite)
                                 QStringLiteral("State Browse"), QStringLiteral("AfterPost writes=1")}));
 }
 
-TEST_F(DataSetTest, PostWritesAnUnchangedRecord)
+TEST_F(DataSetTest, PostOfAnUnchangedRecordRunsItsEventsButWritesOnlyANewOne)
 {
     seed(7, QStringLiteral("a"), 10000);
     openQuietly();
     t().edit();
     t().post();
-    EXPECT_EQ(writes(), 1);
+    EXPECT_EQ(writes(), 0);
+    EXPECT_TRUE(log.contains(QStringLiteral("AfterPost writes=0")));
 
     t().append();
     t().post();
     EXPECT_EQ(storedRows(), 2);
-    EXPECT_EQ(writes(), 2);
+    EXPECT_EQ(writes(), 1);
 }
 
 TEST_F(DataSetTest, CancelRestoresOrDropsThePendingRecord)

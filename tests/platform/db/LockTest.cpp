@@ -81,7 +81,12 @@ TEST_F(LockTest, PostFailsWithinTheBoundedWaitKeepsTheRecordAndSucceedsOnceFree)
 
     QElapsedTimer clock;
     clock.start();
-    EXPECT_THROW(t->post(), EDatabaseError);
+    try {
+        t->post();
+        ADD_FAILURE() << "posted past the lock";
+    } catch (const EDBEngineError &e) {
+        EXPECT_EQ(e.kind(), DbErrorKind::Busy) << e.message().toStdString();
+    }
     EXPECT_GE(clock.elapsed(), TimeoutMs / 2);
     EXPECT_LT(clock.elapsed(), TimeoutMs + 3000);
     EXPECT_EQ(t->state(), TDataSetState::dsEdit);

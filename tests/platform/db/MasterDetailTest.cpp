@@ -138,3 +138,88 @@ TEST_F(MasterDetailTest, APendingDetailRowIsPostedBeforeTheMasterMoves)
     EXPECT_EQ(scalar(QStringLiteral("SELECT ID FROM Pga_Durfkapitaal WHERE OMSCHRIJVING = 'c'")).toInt(), 7);
     EXPECT_EQ(shown(), QStringLiteral("xy"));
 }
+
+// A detail that requires a master, left in each way linking can fail half-way.
+enum class BrokenLink { NeverLinked, SourceWithoutFields, FieldsWithoutSource, SourceRemoved, MasterClosed, MasterOnNoRow };
+
+class RequiresMasterTest : public MasterDetailTest, public ::testing::WithParamInterface<BrokenLink> {
+protected:
+    void leave(BrokenLink how)
+    {
+        switch (how) {
+        case BrokenLink::NeverLinked:
+            break;
+        case BrokenLink::SourceWithoutFields:
+            detail->setMasterSource(&masterSource);
+            break;
+        case BrokenLink::FieldsWithoutSource:
+            detail->setMasterFields(QStringLiteral("ID"));
+            break;
+        case BrokenLink::SourceRemoved:
+            link();
+            detail->setMasterSource(nullptr);
+            break;
+        case BrokenLink::MasterClosed:
+            link();
+            master->close();
+            break;
+        case BrokenLink::MasterOnNoRow:
+            link();
+            master->findKey({99});
+            break;
+        }
+    }
+};
+
+TEST_P(RequiresMasterTest, ShowsNoTaxpayersRowsAndWritesNone)
+{
+    detail->setRequiresMaster(true);
+    ASSERT_TRUE(master->findKey({7}));
+    leave(GetParam());
+    EXPECT_EQ(detail->recordCount(), 0);
+    EXPECT_TRUE(detail->isEmpty());
+    EXPECT_TRUE(detail->fieldByName(QStringLiteral("OMSCHRIJVING"))->isNull());
+    const std::pair<const char *, DetailOperation> operations[] = {
+        {"Append", [](TTable &t) { t.append(); }},
+        {"Insert", [](TTable &t) { t.insert(); }},
+        {"Edit", [](TTable &t) { t.edit(); }},
+        {"Delete", [](TTable &t) { t.deleteRecord(); }},
+    };
+    for (const auto &[name, operation] : operations) {
+        SCOPED_TRACE(name);
+        EXPECT_THROW(operation(*detail), EDatabaseError);
+        EXPECT_EQ(detail->state(), TDataSetState::dsBrowse);
+    }
+    EXPECT_EQ(rows(QStringLiteral("SELECT ID, OMSCHRIJVING FROM Pga_Durfkapitaal ORDER BY ROW_KEY")),
+              (std::vector<QVariantList>{{8LL, QStringLiteral("x")},
+                                         {7LL, QStringLiteral("a")},
+                                         {8LL, QStringLiteral("y")},
+                                         {7LL, QStringLiteral("b")}}));
+}
+
+std::string brokenLinkName(const ::testing::TestParamInfo<BrokenLink> &info)
+{
+    static const char *const names[] = {"NeverLinked",   "SourceWithoutFields", "FieldsWithoutSource",
+                                        "SourceRemoved", "MasterClosed",        "MasterOnNoRow"};
+    return names[static_cast<int>(info.param)];
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, RequiresMasterTest,
+                         ::testing::Values(BrokenLink::NeverLinked, BrokenLink::SourceWithoutFields,
+                                           BrokenLink::FieldsWithoutSource, BrokenLink::SourceRemoved,
+                                           BrokenLink::MasterClosed, BrokenLink::MasterOnNoRow),
+                         brokenLinkName);
+
+TEST_F(MasterDetailTest, ADetailThatRequiresAMasterWorksOnceLinked)
+{
+    EXPECT_EQ(detail->recordCount(), 4);
+    detail->setRequiresMaster(true);
+    EXPECT_EQ(detail->recordCount(), 0);
+    ASSERT_TRUE(master->findKey({8}));
+    link();
+    EXPECT_EQ(shown(), QStringLiteral("xy"));
+    detail->append();
+    detail->fieldByName(QStringLiteral("OMSCHRIJVING"))->setAsString(QStringLiteral("z"));
+    detail->post();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT ID FROM Pga_Durfkapitaal WHERE OMSCHRIJVING = 'z'")).toInt(), 8);
+}

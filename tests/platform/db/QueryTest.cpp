@@ -121,13 +121,55 @@ TEST_F(QueryTest, ASelectShowsItsRowsReadOnly)
     EXPECT_THROW(query.edit(), EDatabaseError);
 }
 
-TEST_F(QueryTest, AnEngineErrorCarriesTheEnginesMessage)
+struct EngineErrorCase {
+    const char *name;
+    const char *sql;
+    DbErrorKind kind;
+    const char *inMessage; // the engine's own words
+};
+
+class EngineErrorTest : public QueryTest, public ::testing::WithParamInterface<EngineErrorCase> {};
+
+TEST_P(EngineErrorTest, CarriesItsKindAndTheEnginesMessage)
 {
-    query.sql().append(QStringLiteral("UPDATE \"Bestaatniet.db\" SET X = 1"));
+    exec(QStringLiteral("INSERT INTO Belplichtige (ID, CORRESP_NAAM) VALUES (7, 'Jansen')"));
+    query.sql().append(QString::fromLatin1(GetParam().sql));
     try {
         query.execSQL();
-        ADD_FAILURE() << "ran against a missing table";
-    } catch (const EDatabaseError &e) {
-        EXPECT_TRUE(e.message().contains(QStringLiteral("Bestaatniet"))) << e.message().toStdString();
+        ADD_FAILURE() << "the statement ran";
+    } catch (const EDBEngineError &e) {
+        EXPECT_EQ(e.kind(), GetParam().kind) << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains(QString::fromLatin1(GetParam().inMessage))) << e.message().toStdString();
+        EXPECT_NE(e.nativeCode(), 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Statements, EngineErrorTest,
+    ::testing::Values(
+        EngineErrorCase{"MissingTable", "UPDATE \"Bestaatniet.db\" SET X = 1", DbErrorKind::MissingObject, "Bestaatniet"},
+        EngineErrorCase{"MissingColumn", "UPDATE \"Tot_Pga.db\" SET GEEN_KOLOM = 1", DbErrorKind::MissingObject, "GEEN_KOLOM"},
+        EngineErrorCase{"MissingInsertColumn", "INSERT INTO \"Tot_Pga.db\" (GEEN_KOLOM) VALUES (1)",
+                        DbErrorKind::MissingObject, "GEEN_KOLOM"},
+        EngineErrorCase{"DuplicateKey", "INSERT INTO \"Belplichtige.db\" (ID) VALUES (7)", DbErrorKind::Constraint, "UNIQUE"},
+        EngineErrorCase{"Syntax", "UPDAT Tot_Pga SET ID = 1", DbErrorKind::Other, "syntax error"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(QueryTest, AnEngineErrorKeepsItsKindWhenStoredAndRaisedLater)
+{
+    query.sql().append(QStringLiteral("UPDATE \"Bestaatniet.db\" SET X = 1"));
+    std::unique_ptr<Exception> stored;
+    try {
+        query.execSQL();
+    } catch (const Exception &e) {
+        stored = e.clone();
+    }
+    ASSERT_NE(stored, nullptr);
+    EXPECT_EQ(stored->className(), QStringLiteral("EDBEngineError"));
+    try {
+        stored->raise();
+    } catch (const EDBEngineError &e) {
+        EXPECT_EQ(e.kind(), DbErrorKind::MissingObject);
+        EXPECT_EQ(e.message(), stored->message());
     }
 }
