@@ -70,6 +70,25 @@ TCurrencyField *createMoney(TComponent *owner, TTable *table, const QString &fie
 
 const QString WholeEuros = QStringLiteral("#,0");
 
+QString lineName(const QString &description)
+{
+    return description.isEmpty() ? QStringLiteral("De verliesregel zonder omschrijving")
+                                 : QStringLiteral("De verliesregel \"%1\"").arg(description);
+}
+
+// Another workstation saved the same field since this one read it: the save is refused,
+// and the clerk is told in words what happened and what the next save does.
+void explainConflict(EDatabaseError &E, const QString &what)
+{
+    const auto *engine = dynamic_cast<const EDBEngineError *>(&E);
+    if (!engine || engine->kind() != DbErrorKind::Conflict)
+        return;
+    E.setMessage(QStringLiteral("%1 is intussen op een andere werkplek gewijzigd en is niet opgeslagen. "
+                                "Uw invoer staat nog op het scherm: controleer die en sla opnieuw op "
+                                "om de andere wijziging te overschrijven.")
+                     .arg(what));
+}
+
 // The part `percent` (in ten-thousandths of a percent) of `total` (in ten-thousandths of a
 // euro), rounded once to the nearest ten-thousandth with ties to even. Computed exactly in
 // 128 bits: a total near the 64-bit limit must give its true share or an error, never a
@@ -154,6 +173,11 @@ TDataModule1::TDataModule1(TComponent *owner)
     Tbl_P_EindTotalen->setAutoCalcFields(false);
     Qry_Totalen->setAutoCalcFields(false);
 
+    // The details show and take rows only while tied to a positioned taxpayer: a visit whose
+    // opening or linking failed half-way must not show or change another taxpayer's rows.
+    for (TTable *detail : {Tbl_Pga_Durfkapitaal, Tbl_Pga_DurfkapitaalAlg, Tbl_Totalen, Tbl_B_EindTotalen, Tbl_P_EindTotalen})
+        detail->setRequiresMaster(true);
+
     wireEvents();
     DataModuleCreate(this);
 }
@@ -180,6 +204,7 @@ void TDataModule1::wireEvents()
     Tbl_Pga_Durfkapitaal->beforePost = [this](TDataSet *d) { Tbl_Pga_DurfkapitaalBeforePost(d); };
     Tbl_Pga_Durfkapitaal->afterPost = [this](TDataSet *d) { Tbl_Pga_DurfkapitaalAfterPost(d); };
     Tbl_Pga_Durfkapitaal->afterDelete = [this](TDataSet *d) { Tbl_Pga_DurfkapitaalAfterDelete(d); };
+    Tbl_Pga_Durfkapitaal->beforeCommit = [this](TDataSet *d) { Tbl_Pga_DurfkapitaalBeforeCommit(d); };
     Tbl_Pga_Durfkapitaal->onPostError = [this](TDataSet *d, EDatabaseError &e, TDataAction &a) {
         Tbl_Pga_DurfkapitaalPostError(d, e, a);
     };
@@ -188,6 +213,9 @@ void TDataModule1::wireEvents()
 
     Tbl_Pga_DurfkapitaalAlg->beforePost = [this](TDataSet *d) { Tbl_Pga_DurfkapitaalAlgBeforePost(d); };
     Tbl_Pga_DurfkapitaalAlg->afterDelete = [this](TDataSet *d) { Tbl_Pga_DurfkapitaalAlgAfterDelete(d); };
+    Tbl_Pga_DurfkapitaalAlg->onPostError = [this](TDataSet *d, EDatabaseError &e, TDataAction &a) {
+        Tbl_Pga_DurfkapitaalAlgPostError(d, e, a);
+    };
     Tbl_Pga_DurfkapitaalAlgAANDEELPARTNER->onValidate = [this](TField *f) {
         Tbl_Pga_DurfkapitaalAlgAANDEELPARTNERValidate(f);
     };
@@ -257,8 +285,18 @@ void TDataModule1::Tbl_Pga_DurfkapitaalAfterDelete(TDataSet *)
     TotalsCurrent = false;
 }
 
-void TDataModule1::Tbl_Pga_DurfkapitaalPostError(TDataSet *, EDatabaseError &, TDataAction &)
+void TDataModule1::Tbl_Pga_DurfkapitaalBeforeCommit(TDataSet *)
 {
+    // The stored total follows every saved or deleted line in the same transaction, so no
+    // crash between the two can leave a total that is handed over later for lines that are
+    // no longer there. Recomputing when the loss page is left still runs as before.
+    ExecTotalsStatement();
+}
+
+void TDataModule1::Tbl_Pga_DurfkapitaalPostError(TDataSet *DataSet, EDatabaseError &E, TDataAction &)
+{
+    if (DataSet == Tbl_Pga_Durfkapitaal)
+        explainConflict(E, lineName(Tbl_Pga_DurfkapitaalOMSCHRIJVING->asString()));
     // The action stays at fail: the engine's error follows this box to whoever saved.
     MessageDlg(QStringLiteral("Fout bij opslaan (Durfkapitaal)/Pga "), mtError, {mbOK}, 0);
 }
@@ -286,6 +324,11 @@ void TDataModule1::Tbl_Pga_DurfkapitaalAlgAANDEELPARTNERValidate(TField *Sender)
     // Read as a whole percentage the way the suite rounds: 100.5 still counts as 100.
     if (roundedUnits(Sender->asCurrency()) > 100)
         throw Exception(QStringLiteral("Percentage kan niet groter dan 100 % zijn "));
+}
+
+void TDataModule1::Tbl_Pga_DurfkapitaalAlgPostError(TDataSet *, EDatabaseError &E, TDataAction &)
+{
+    explainConflict(E, QStringLiteral("Het aandeel van de partner"));
 }
 
 void TDataModule1::Tbl_Pga_DurfkapitaalAlgAfterDelete(TDataSet *)

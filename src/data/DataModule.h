@@ -70,6 +70,7 @@ public:
     void Tbl_Pga_DurfkapitaalBeforePost(TDataSet *DataSet);
     void Tbl_Pga_DurfkapitaalAfterPost(TDataSet *DataSet);
     void Tbl_Pga_DurfkapitaalAfterDelete(TDataSet *DataSet);
+    void Tbl_Pga_DurfkapitaalBeforeCommit(TDataSet *DataSet);
     void Tbl_Pga_DurfkapitaalPostError(TDataSet *DataSet, EDatabaseError &E, TDataAction &Action);
     void DtSrc_Pga_DurfkapitaalStateChange(TDataSource *Sender);
     void DtSrc_Pga_DurfkapitaalUpdateData(TDataSource *Sender);
@@ -77,6 +78,7 @@ public:
     // General record (the partner's share)
     void Tbl_Pga_DurfkapitaalAlgBeforePost(TDataSet *DataSet);
     void Tbl_Pga_DurfkapitaalAlgAANDEELPARTNERValidate(TField *Sender);
+    void Tbl_Pga_DurfkapitaalAlgPostError(TDataSet *DataSet, EDatabaseError &E, TDataAction &Action);
     void Tbl_Pga_DurfkapitaalAlgAfterDelete(TDataSet *DataSet);
     void DtSrc_DurfkapitaalAlgStateChange(TDataSource *Sender);
     void DtSrc_DurfkapitaalAlgUpdateData(TDataSource *Sender);
