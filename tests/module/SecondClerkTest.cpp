@@ -1,0 +1,119 @@
+// SPDX-License-Identifier: MIT
+// Two clerks on one taxpayer's line, in two processes: each save writes only what its clerk
+// changed, so both changes survive; where both changed the same field, the later save is
+// refused with a message naming the line, keeps what was typed, and the next save stores it.
+#include "support/ModuleFixture.h"
+
+#include "data/DataModule.h"
+#include "form/Hoofd.h"
+#include "platform/ui/Dialogs.h"
+
+#include <QApplication>
+#include <QProcess>
+#include <QTest>
+
+namespace {
+
+// The other workstation's visit of the same taxpayer.
+class SecondClerk {
+public:
+    explicit SecondClerk(int clientId)
+    {
+        process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process_.start(QStringLiteral(DURF_SECOND_CLERK), {QString::number(clientId)});
+        EXPECT_EQ(answer(), QStringLiteral("ready"));
+    }
+    ~SecondClerk()
+    {
+        process_.write("quit\n");
+        process_.closeWriteChannel();
+        if (!process_.waitForFinished(5000))
+            process_.kill();
+    }
+    QString command(const QString &line)
+    {
+        process_.write((line + QLatin1Char('\n')).toUtf8());
+        return answer();
+    }
+
+private:
+    QString answer()
+    {
+        while (!process_.canReadLine())
+            if (!process_.waitForReadyRead(10000))
+                return QStringLiteral("no answer");
+        return QString::fromUtf8(process_.readLine()).trimmed();
+    }
+    QProcess process_;
+};
+
+class SecondClerkTest : public ModuleFixture {
+protected:
+    static void pressKey(Qt::Key key)
+    {
+        QTest::keyClick(QApplication::focusWidget(), key);
+        QCoreApplication::processEvents();
+    }
+    static void typeKeys(const QString &keys)
+    {
+        for (const QChar c : keys)
+            QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
+    }
+    std::pair<QVariant, QVariant> storedLine() { return lossLines(clientId()).at(0); }
+};
+
+TEST_F(SecondClerkTest, ChangesToDifferentFieldsBothSurvive)
+{
+    addLossLine(clientId(), QStringLiteral("Fonds A"), 100);
+    openForm();
+    SecondClerk other(clientId());
+    ASSERT_EQ(other.command(QStringLiteral("edit BEDRAG 200")), QStringLiteral("pending"));
+
+    runModal([&](TFrm_Hoofd &form) {
+        ASSERT_TRUE(waitFor([&] { return form.DBGrid_Durfkapitaal->focused(); }));
+        typeKeys(QStringLiteral("Fonds Z"));
+        pressKey(Qt::Key_PageDown);
+        ASSERT_EQ(form.PageControl1->activePageIndex(), 1);
+        EXPECT_EQ(storedLine(), (std::pair<QVariant, QVariant>{QStringLiteral("Fonds Z"), 100.0}));
+
+        EXPECT_EQ(other.command(QStringLiteral("post")), QStringLiteral("saved"));
+        press(form, Qt::Key_F12);
+    });
+    EXPECT_EQ(storedLine(), (std::pair<QVariant, QVariant>{QStringLiteral("Fonds Z"), 200.0}));
+    EXPECT_EQ(lossLineCount(clientId()), 1);
+}
+
+TEST_F(SecondClerkTest, TheLaterSaveOfTheSameFieldIsRefusedAndKeptForTheNextSave)
+{
+    addLossLine(clientId(), QStringLiteral("Fonds A"), 100);
+    openForm();
+    SecondClerk other(clientId());
+
+    runModal([&](TFrm_Hoofd &form) {
+        ASSERT_TRUE(waitFor([&] { return form.DBGrid_Durfkapitaal->focused(); }));
+        pressKey(Qt::Key_Right);
+        typeKeys(QStringLiteral("300"));
+        ASSERT_EQ(DataModule1->Tbl_Pga_Durfkapitaal->state(), TDataSetState::dsEdit);
+
+        ASSERT_EQ(other.command(QStringLiteral("edit BEDRAG 200")), QStringLiteral("pending"));
+        ASSERT_EQ(other.command(QStringLiteral("post")), QStringLiteral("saved"));
+
+        pressKey(Qt::Key_PageDown);
+        EXPECT_EQ(form.PageControl1->activePageIndex(), 0) << "the refused save keeps the page";
+        EXPECT_EQ(storedLine().second, QVariant(200.0)) << "nothing overwritten silently";
+        EXPECT_EQ(DataModule1->Tbl_Pga_DurfkapitaalBEDRAG->asInteger(), 300) << "what was typed stays";
+        bool named = false;
+        for (const QString &text : dialogs().texts())
+            named = named || (text.contains(QStringLiteral("\"Fonds A\"")) && text.contains(QStringLiteral("gewijzigd")));
+        EXPECT_TRUE(named) << dialogs().texts().join(QStringLiteral(" | ")).toStdString();
+
+        dialogs().clear();
+        pressKey(Qt::Key_PageDown);
+        EXPECT_EQ(form.PageControl1->activePageIndex(), 1);
+        EXPECT_EQ(dialogs().count(), 0) << dialogs().texts().join(QStringLiteral(" | ")).toStdString();
+        press(form, Qt::Key_F12);
+    });
+    EXPECT_EQ(storedLine(), (std::pair<QVariant, QVariant>{QStringLiteral("Fonds A"), 300.0}));
+}
+
+} // namespace

@@ -1,0 +1,103 @@
+// SPDX-License-Identifier: MIT
+// A second clerk on another workstation: the module's data layer, in a process of its own,
+// on the same taxpayer as the test's visit. It opens and links the tables as a visit does and
+// then takes one command per line on stdin, answering each on stdout:
+//
+//     edit <FIELD> <text>   the first loss line into editing with FIELD set → "pending"
+//     post                  saves it → "saved", or "refused <kind> <message>"
+//     quit
+//
+//     module_second_clerk <client id>      (alias OVIX11 of OVIX_ALIASES; "ready" once linked)
+#include "data/DataModule.h"
+#include "entry/CallContext.h"
+#include "platform/core/Exceptions.h"
+#include "platform/db/Dbi.h"
+#include "platform/ui/Dialogs.h"
+
+#include <QCoreApplication>
+#include <QTextStream>
+#include <cstdio>
+
+namespace {
+
+void say(const QString &text)
+{
+    std::printf("%s\n", text.toUtf8().constData());
+    std::fflush(stdout);
+}
+
+void link(TDataModule1 *dm)
+{
+    for (TTable *t : {dm->Tbl_Belastingplichtige, dm->Tbl_Pga_Durfkapitaal, dm->Tbl_Pga_DurfkapitaalAlg,
+                      dm->Tbl_Totalen, dm->Tbl_B_EindTotalen, dm->Tbl_P_EindTotalen})
+        t->open();
+    dm->Tbl_Belastingplichtige->setKey();
+    dm->Tbl_BelastingplichtigeID->setAsInteger(ClientId);
+    if (!dm->Tbl_Belastingplichtige->gotoKey())
+        throw Exception(QStringLiteral("no taxpayer %1").arg(ClientId));
+    const std::pair<TTable *, const char *> links[] = {
+        {dm->Tbl_Pga_DurfkapitaalAlg, "Index_Pga_DurfKapitaalAlg"}, {dm->Tbl_Pga_Durfkapitaal, "Index_PGA_DurfKapitaal"},
+        {dm->Tbl_Totalen, "Index_Totalen"}, {dm->Tbl_B_EindTotalen, "Index_Totalen"}, {dm->Tbl_P_EindTotalen, "Index_Totalen"}};
+    for (const auto &[table, index] : links) {
+        table->setIndexName(QString::fromLatin1(index));
+        table->setMasterSource(dm->DtSrc_Belastingplichtige);
+        table->setMasterFields(QStringLiteral("ID"));
+    }
+}
+
+QString kindName(const Exception &e)
+{
+    const auto *engine = dynamic_cast<const EDBEngineError *>(&e);
+    if (!engine)
+        return QStringLiteral("input");
+    return engine->kind() == DbErrorKind::Conflict ? QStringLiteral("conflict") : QStringLiteral("engine");
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: module_second_clerk <client id>\n");
+        return 2;
+    }
+    // The data layer's own boxes (a failed save) are not this program's to show: its answers
+    // say what happened.
+    RecordingDialogs silent;
+    ClientId = QByteArray(argv[1]).toInt();
+    DeclarantCode = 1;
+    auto *dm = new TDataModule1(nullptr);
+    DataModule1 = dm;
+    try {
+        link(dm);
+    } catch (const Exception &e) {
+        say(QStringLiteral("failed ") + e.message());
+        return 1;
+    }
+    say(QStringLiteral("ready"));
+    QTextStream in(stdin);
+    TTable *lines = dm->Tbl_Pga_Durfkapitaal;
+    for (QString command = in.readLine(); !command.isNull() && command != QStringLiteral("quit"); command = in.readLine()) {
+        try {
+            if (command.startsWith(QStringLiteral("edit "))) {
+                const QString field = command.section(QLatin1Char(' '), 1, 1);
+                const QString text = command.section(QLatin1Char(' '), 2);
+                lines->first();
+                lines->edit();
+                lines->fieldByName(field)->setAsString(text);
+                say(QStringLiteral("pending"));
+            } else if (command == QStringLiteral("post")) {
+                lines->post();
+                DbiSaveChanges(lines->handle());
+                say(QStringLiteral("saved"));
+            } else {
+                say(QStringLiteral("unknown ") + command);
+            }
+        } catch (const Exception &e) {
+            say(QStringLiteral("refused %1 %2").arg(kindName(e), e.message()));
+        }
+    }
+    delete dm;
+    return 0;
+}
