@@ -144,7 +144,7 @@ INSTANTIATE_TEST_SUITE_P(
         // column: the total cannot be computed and a stale one is never handed over.
         StuckCase{"TotalOutOfRange",
                   "INSERT INTO Pga_Durfkapitaal (ID, OMSCHRIJVING, BEDRAG) VALUES (7, 'Groot', 9223372036854775000)",
-                  false, "de eindtotalen", 5, 6}),
+                  false, "de verliesregel \"Groot\"", 5, 6}),
     [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace

@@ -233,11 +233,10 @@ TEST_F(StartupTest, AmountsUseTheDutchFormatsWhateverTheHostLocale)
     formatSettings() = FormatSettings{};
     addTotals(clientId(), 1234567);
 
-    TFrm_Hoofd *form = openForm();
-    // Open as a visit opens it: after any earlier visit the totals follow the taxpayer table.
-    DataModule1->Tbl_Belastingplichtige->open();
-    DataModule1->Tbl_Totalen->open();
-    EXPECT_EQ(static_cast<QLineEdit *>(form->DBEdit5)->text(), QStringLiteral("1.234.567"));
+    openForm();
+    runModal([](TFrm_Hoofd &form) {
+        EXPECT_EQ(static_cast<QLineEdit *>(form.DBEdit5)->text(), QStringLiteral("1.234.567"));
+    });
 
     EXPECT_EQ(Currency::fromUnits(1234567).format(QStringLiteral("#,0")), QStringLiteral("1.234.567"));
     EXPECT_EQ(Currency::tryParse(QStringLiteral("12,5")), Currency::fromRaw(money(12.5)));

@@ -130,7 +130,8 @@ TEST_F(TotalsTest, AChangedLineRecomputesTheTotalOnceOnLeaving)
         clickTab(form, 1);
         EXPECT_TRUE(waitFor([&] { return form.PageControl1->activePageIndex() == 1; }));
     });
-    EXPECT_EQ(totalsUpdates(), 1);
+    // One in the save's own transaction, one when the loss page was left.
+    EXPECT_EQ(totalsUpdates(), 2);
     EXPECT_EQ(storedTotal(clientId()), 600.0);
     EXPECT_EQ(storedTotal(otherClientId()), 5000.0);
 }

@@ -3,6 +3,7 @@
 #include "support/ModuleFixture.h"
 
 #include "data/DataModule.h"
+#include "data/Totals.h"
 #include "form/Hoofd.h"
 #include "platform/ui/Dialogs.h"
 
@@ -101,8 +102,10 @@ protected:
     ChildProgram holder_;
 };
 
-// A changed line saved before the lock: leaving the loss page cannot recompute the total.
-TEST_F(FormLockTest, LeavingTheLossPageReportsTheFailedRecalculationAndKeepsTheTotal)
+// A changed line saved before the lock: leaving the loss page cannot recompute the total. The
+// save itself already brought the stored total in step; the recomputation is tried again at
+// the next page leave.
+TEST_F(FormLockTest, LeavingTheLossPageReportsTheFailedRecalculationAndTriesAgain)
 {
     seedSavedFigures();
     openForm();
@@ -117,15 +120,15 @@ TEST_F(FormLockTest, LeavingTheLossPageReportsTheFailedRecalculationAndKeepsTheT
         EXPECT_EQ(dialogs().texts(), QStringList{QStringLiteral("Fout in berekening Durfkapitaal\n") + lockedMessage()});
         EXPECT_EQ(form.PageControl1->activePageIndex(), 1) << "a failed recalculation does not hold the page";
         EXPECT_EQ(form.ProgressBar_Durf->position(), 0);
-        EXPECT_EQ(storedTotal(clientId()), 300.0);
+        EXPECT_EQ(storedTotal(clientId()), 1001.0);
+        EXPECT_FALSE(TotalsCurrent);
 
         release();
         dialogs().clear();
-        // Without a further change the total is not tried again; closing from the loss grid
-        // saves its line and recomputes it.
         clickTab(form, 0);
         clickTab(form, 1);
         EXPECT_EQ(dialogs().count(), 0) << shown();
+        EXPECT_TRUE(TotalsCurrent);
         clickTab(form, 0);
         ASSERT_TRUE(waitFor([&] { return form.DBGrid_Durfkapitaal->focused(); }));
         press(form, Qt::Key_F12);
