@@ -118,7 +118,7 @@ TEST_F(CommitTest, FromTheGridTheCurrentLineIsPostedAndTheTotalRecomputed)
     });
     // Posted, but nothing in it changed: the line itself is not written.
     EXPECT_EQ(writesTo("Pga_Durfkapitaal"), 0);
-    EXPECT_EQ(writesTo("Tot_Pga"), 2) << "in the post's own transaction, then the recomputation";
+    EXPECT_EQ(writesTo("Tot_Pga"), 1);
     EXPECT_EQ(storedTotal(clientId()), 300.0);
 }
 

@@ -628,13 +628,18 @@ void TDataSet::post()
     Key key = 0;
     runWithErrorEvent(onPostError, [&] {
         internalTransaction([&] {
+            bool written = true;
             if (inserting) {
                 key = internalInsertRow(pending_);
             } else {
                 key = current_->key;
-                internalUpdateRow(key, pending_, changedFields(), editRaw_);
+                const std::vector<size_t> changed = changedFields();
+                internalUpdateRow(key, pending_, changed, editRaw_);
+                written = !changed.empty();
             }
-            doEvent(beforeCommit);
+            // A post that changed nothing has nothing to keep in step.
+            if (written)
+                doEvent(beforeCommit);
         });
     });
     Row written = std::move(pending_);

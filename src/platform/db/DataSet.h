@@ -128,9 +128,9 @@ public:
     DataSetEvent beforePost, afterPost, beforeCancel, afterCancel;
     DataSetEvent beforeDelete, afterDelete, beforeScroll, afterScroll;
     DataSetEvent beforeRefresh, afterRefresh;
-    // Inside the transaction of every post and delete, after the row is written: what it runs
-    // on the same alias's connection commits with the row or not at all. When it throws, the
-    // write is undone and fails with that error.
+    // Inside the transaction of every post and delete, after the row is written (not for a
+    // post that changed no field): what it runs on the same alias's connection commits with
+    // the row or not at all. When it throws, the write is undone and fails with that error.
     DataSetEvent beforeCommit;
     DataSetEvent onNewRecord, onCalcFields;
     ErrorEvent onPostError, onDeleteError, onEditError;

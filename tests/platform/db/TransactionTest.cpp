@@ -113,6 +113,23 @@ INSTANTIATE_TEST_SUITE_P(Writes, BeforeCommitTest,
                                            WriteCase{"Delete", [](TTable &t) { t.deleteRecord(); }, 0}),
                          [](const auto &info) { return std::string(info.param.name); });
 
+// A post that changes no field writes nothing, so it has nothing to keep in step.
+TEST_F(TransactionTest, APostThatChangesNothingRunsNoHandler)
+{
+    int runs = 0;
+    lines->beforeCommit = [&](TDataSet *) { ++runs; };
+    lines->edit();
+    lines->post();
+    lines->edit();
+    amount()->setAsInteger(1); // as stored
+    lines->post();
+    EXPECT_EQ(runs, 0);
+    lines->edit();
+    amount()->setAsInteger(3);
+    lines->post();
+    EXPECT_EQ(runs, 1);
+}
+
 // A foreign key checked at commit: the write itself is refused only after the handler ran.
 TEST_F(TransactionTest, AWriteRefusedAtCommitTakesTheHandlersStatementWithIt)
 {
