@@ -5,7 +5,10 @@
 #include "platform/ui/TApplication.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
+#include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QTest>
 #include <QTimer>
@@ -13,6 +16,7 @@
 #include <gtest/gtest-spi.h>
 
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -205,6 +209,19 @@ TEST_F(DialogTest, ScreenErrorBoxHasStopIconOkAndTheApplicationsTitle)
     EXPECT_EQ(box.text, QStringLiteral("Kan record niet vinden."));
     EXPECT_EQ(box.icon, QMessageBox::Critical);
     EXPECT_EQ(box.buttons, QStringList{QStringLiteral("OK")});
+}
+
+// What Qt itself shows, such as an edit's context menu, speaks Dutch too.
+TEST_F(DialogTest, QtsOwnTextsAreDutch)
+{
+    QLineEdit edit;
+    const std::unique_ptr<QMenu> menu(edit.createStandardContextMenu());
+    QStringList texts;
+    for (const QAction *action : menu->actions())
+        if (!action->isSeparator())
+            texts << action->text().section(u'\t', 0, 0);
+    EXPECT_TRUE(texts.contains(QStringLiteral("&Ongedaan maken"))) << texts.join(u'|').toStdString();
+    EXPECT_TRUE(texts.contains(QStringLiteral("P&lakken"))) << texts.join(u'|').toStdString();
 }
 
 } // namespace
