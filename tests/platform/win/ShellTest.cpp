@@ -2,14 +2,12 @@
 #include "platform/win/DesktopShell.h"
 #include "platform/win/RecordingShell.h"
 #include "platform/win/WindowsPath.h"
+#include "support/BrowserStandIn.h"
 
-#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTextBrowser>
-#include <QUrl>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -247,20 +245,6 @@ TEST_F(DesktopLaunch, ShellExecuteFailuresAreErrorCodes)
               SE_ERR_NOASSOC);
     EXPECT_FALSE(QFile::exists(marker()));
 }
-
-// Stands in for the desktop's browser: every local file the shell hands to the desktop is
-// shown here instead.
-class BrowserStandIn {
-public:
-    BrowserStandIn() { QDesktopServices::setUrlHandler(QStringLiteral("file"), &browser, "setSource"); }
-    ~BrowserStandIn() { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
-    BrowserStandIn(const BrowserStandIn &) = delete;
-    BrowserStandIn &operator=(const BrowserStandIn &) = delete;
-    // The file shown, empty when none was.
-    QString shown() const { return browser.source().toLocalFile(); }
-
-    QTextBrowser browser;
-};
 
 struct HelpCase {
     const char *name;
