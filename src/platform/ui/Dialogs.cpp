@@ -86,8 +86,9 @@ QString msgDlgCaption(TMsgDlgType type)
 
 QString msgDlgButtonText(TMsgDlgBtn button)
 {
-    // Every letter after "&" is another one, so any set of buttons in one box can be
-    // pressed from the keyboard; OK and Annuleren have Enter and Escape.
+    // No two buttons share the letter after "&", so every button of any box can be pressed
+    // from the keyboard. OK and Annuleren need none: Enter presses the box's first button,
+    // Escape Annuleren.
     switch (button) {
     case mbYes: return QStringLiteral("&Ja");
     case mbNo: return QStringLiteral("&Nee");
