@@ -87,7 +87,10 @@ ShownBox showScreenBox(const std::function<int()> &show, const std::function<voi
 {
     ShownBox seen;
     DialogService *recording = setDialogService(nullptr);
-    QTimer::singleShot(0, [&] {
+    // Goes with this call, so a box that never came cannot be looked for later.
+    QTimer looker;
+    looker.setSingleShot(true);
+    QObject::connect(&looker, &QTimer::timeout, [&] {
         QMessageBox *box = nullptr;
         ASSERT_TRUE(QTest::qWaitFor([&] { return box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget()); }));
         seen.title = box->windowTitle();
@@ -103,6 +106,7 @@ ShownBox showScreenBox(const std::function<int()> &show, const std::function<voi
             box->done(QMessageBox::Cancel);
         }
     });
+    looker.start(0);
     seen.result = show();
     setDialogService(recording);
     return seen;
