@@ -23,6 +23,12 @@ QString directoryOf(const QString &path)
     return path.left(cut + 1);
 }
 
+// A click or F1 that starts nothing is not left without an answer.
+void ReportCannotStart()
+{
+    MessageDlg(QStringLiteral("Fout bij uitvoeren"), mtError, {mbOK}, 0);
+}
+
 } // namespace
 
 QString GetWindowsDir()
@@ -31,7 +37,7 @@ QString GetWindowsDir()
     buffer[0] = QChar(0);
     GetWindowsDirectory(buffer, WindowsDirBufferSize);
     // A directory too long for the buffer comes back empty: the launches that build on
-    // it then fail quietly like any other missing program.
+    // it then find nothing, like any other missing program.
     QString dir;
     for (UINT i = 0; i < WindowsDirBufferSize && buffer[i] != QChar(0); ++i)
         dir += buffer[i];
@@ -40,31 +46,39 @@ QString GetWindowsDir()
 
 void StartCalculator(const QString &Name)
 {
+    bool started = true;
     try {
         if (Name == QStringLiteral("Calculator")) {
-            // The calculator has lived in both places; trying both costs nothing and
-            // the one that is missing fails without a word.
-            WinExec(GetWindowsDir() + QStringLiteral("\\Calc.exe"), SW_SHOWNORMAL);
-            WinExec(GetWindowsDir() + QStringLiteral("\\System32\\Calc.exe"), SW_SHOWNORMAL);
+            // The calculator has lived in both places; both are tried, and only when neither
+            // starts is there anything to tell.
+            const bool inWindows = winExecStarted(WinExec(GetWindowsDir() + QStringLiteral("\\Calc.exe"), SW_SHOWNORMAL));
+            const bool inSystem = winExecStarted(
+                WinExec(GetWindowsDir() + QStringLiteral("\\System32\\Calc.exe"), SW_SHOWNORMAL));
+            started = inWindows || inSystem;
         }
         // An open calculator is brought in front of the form, whichever button was used.
         if (const HWND calc = FindWindow(CalculatorWindowClass, QString()))
             SetWindowPos(calc, HWND_TOPMOST, 0, 0, 0, 0, KeepInPlaceNoActivate);
         if (Name == QStringLiteral("EuroCalc")) {
-            ShellExecute(Application->handle(), QStringLiteral("Open"),
-                         GetCurrentDirectory() + QStringLiteral("\\Calculator.exe"), QString(), QString(),
-                         SW_SHOWNORMAL);
+            started = shellExecuteStarted(ShellExecute(Application->handle(), QStringLiteral("Open"),
+                                                       GetCurrentDirectory() + QStringLiteral("\\Calculator.exe"),
+                                                       QString(), QString(), SW_SHOWNORMAL));
         }
     } catch (...) {
-        MessageDlg(QStringLiteral("Fout bij uitvoeren"), mtError, {mbOK}, 0);
+        started = false;
     }
+    if (!started)
+        ReportCannotStart();
 }
 
 void ShowHelpFile()
 {
-    // Next to the host's program, not this library: the suite installs its help there.
+    // Next to the host's program, not this library: the suite installs its help there. An
+    // error on the way goes to the application's error handling like any other.
     const QString path = directoryOf(GetModuleFileName()) + QStringLiteral("Ovix.chm");
-    ShellExecute(Application->handle(), QStringLiteral("Open"), path, QString(), QString(), SW_SHOWNORMAL);
+    if (!shellExecuteStarted(
+            ShellExecute(Application->handle(), QStringLiteral("Open"), path, QString(), QString(), SW_SHOWNORMAL)))
+        ReportCannotStart();
 }
 
 void TFrm_Hoofd::SpeedButton1Click(TComponent *Sender)

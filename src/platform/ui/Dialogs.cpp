@@ -75,10 +75,10 @@ int modalResultOf(TMsgDlgBtn button)
 QString msgDlgCaption(TMsgDlgType type)
 {
     switch (type) {
-    case mtWarning: return QStringLiteral("Warning");
-    case mtError: return QStringLiteral("Error");
-    case mtInformation: return QStringLiteral("Information");
-    case mtConfirmation: return QStringLiteral("Confirm");
+    case mtWarning: return QStringLiteral("Waarschuwing");
+    case mtError: return QStringLiteral("Fout");
+    case mtInformation: return QStringLiteral("Informatie");
+    case mtConfirmation: return QStringLiteral("Bevestigen");
     case mtCustom: break;
     }
     return QString();
@@ -86,17 +86,20 @@ QString msgDlgCaption(TMsgDlgType type)
 
 QString msgDlgButtonText(TMsgDlgBtn button)
 {
+    // No two buttons share the letter after "&", so every button of any box can be pressed
+    // from the keyboard. OK and Annuleren need none: Enter presses the box's first button,
+    // Escape Annuleren.
     switch (button) {
-    case mbYes: return QStringLiteral("&Yes");
-    case mbNo: return QStringLiteral("&No");
+    case mbYes: return QStringLiteral("&Ja");
+    case mbNo: return QStringLiteral("&Nee");
     case mbOK: return QStringLiteral("OK");
-    case mbCancel: return QStringLiteral("Cancel");
-    case mbAbort: return QStringLiteral("&Abort");
-    case mbRetry: return QStringLiteral("&Retry");
-    case mbIgnore: return QStringLiteral("&Ignore");
-    case mbAll: return QStringLiteral("&All");
-    case mbNoToAll: return QStringLiteral("N&o to All");
-    case mbYesToAll: return QStringLiteral("Yes to &All");
+    case mbCancel: return QStringLiteral("Annuleren");
+    case mbAbort: return QStringLiteral("&Afbreken");
+    case mbRetry: return QStringLiteral("&Opnieuw");
+    case mbIgnore: return QStringLiteral("Ne&geren");
+    case mbAll: return QStringLiteral("A&lles");
+    case mbNoToAll: return QStringLiteral("N&ee op alles");
+    case mbYesToAll: return QStringLiteral("Ja o&p alles");
     case mbHelp: return QStringLiteral("&Help");
     }
     return QString();

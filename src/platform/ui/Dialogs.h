@@ -45,10 +45,10 @@ inline constexpr int mrYesToAll = 10;
 
 // The modal result a button gives; mbHelp gives none.
 int modalResultOf(TMsgDlgBtn button);
-// "Warning", "Error", "Information", "Confirm"; empty for mtCustom.
+// "Waarschuwing", "Fout", "Informatie", "Bevestigen"; empty for mtCustom.
 QString msgDlgCaption(TMsgDlgType type);
-// "&Yes", "&No", "OK", "Cancel", "&Abort", "&Retry", "&Ignore", "&All", "N&o to All",
-// "Yes to &All", "&Help".
+// "&Ja", "&Nee", "OK", "Annuleren", "&Afbreken", "&Opnieuw", "Ne&geren", "A&lles",
+// "N&ee op alles", "Ja o&p alles", "&Help": no two share an accelerator.
 QString msgDlgButtonText(TMsgDlgBtn button);
 // The text of the standard error box: the message, with a full stop added when its last
 // character sorts after the full stop in the system's collation (letters, digits, quotes,
@@ -83,7 +83,7 @@ DialogService &dialogService();
 // back to the real boxes.
 DialogService *setDialogService(DialogService *service);
 
-// The real boxes: QMessageBox with the toolkit's captions and button texts.
+// The real boxes: QMessageBox with the toolkit's Dutch captions and button texts.
 class ScreenDialogs : public DialogService {
 public:
     int messageDlg(const QString &text, TMsgDlgType type, TMsgDlgButtons buttons, int helpCtx) override;

@@ -6,6 +6,8 @@
 #include "platform/ui/Dialogs.h"
 
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QTranslator>
 
 #include <memory>
 
@@ -15,10 +17,13 @@ TApplication::TApplication()
 {
     Application = this;
     dispatch::setHandler([this](const Exception &e) { handleException(e); });
+    translateQt();
 }
 
 TApplication::~TApplication()
 {
+    // The host's application outlives the module; it gets its own texts back.
+    delete qtTranslator_;
     destroyComponents();
     if (Application == this) {
         Application = nullptr;
@@ -31,7 +36,28 @@ TApplication *TApplication::instance()
     // Lives until the process ends unless the library's unload code deletes it.
     if (!Application)
         new TApplication;
+    Application->translateQt();
     return Application;
+}
+
+void TApplication::translateQt()
+{
+    // Every Qt application keeps its own translators: a host that makes a new one after
+    // the first needs Dutch installed again. The translator is the application's child,
+    // so it goes with it.
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!app || translatedApplication_ == app)
+        return;
+    translatedApplication_ = app;
+    delete qtTranslator_;
+    auto *translator = new QTranslator(app);
+    // Without Qt's Dutch on the system Qt's texts simply stay English.
+    if (!translator->load(QStringLiteral("qtbase_nl"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete translator;
+        return;
+    }
+    QCoreApplication::installTranslator(translator);
+    qtTranslator_ = translator;
 }
 
 QString TApplication::title() const

@@ -5,10 +5,13 @@
 #include "platform/win/WinTypes.h"
 
 #include <QIcon>
+#include <QPointer>
 #include <QString>
 #include <functional>
 
 class Exception;
+class QCoreApplication;
+class QTranslator;
 
 using TExceptionEvent = std::function<void(TComponent *sender, Exception &e)>;
 
@@ -18,7 +21,9 @@ using TExceptionEvent = std::function<void(TComponent *sender, Exception &e)>;
 // otherwise; the silent abort goes nowhere.
 //
 // The library has no application window of its own (handle() is 0) and runs no message
-// loop of its own; the host's QApplication does that.
+// loop of its own; the host's QApplication does that. What Qt itself shows (an edit's
+// context menu, its standard buttons) is in Dutch from the moment this object exists, in
+// the host's application and in any later one that instance() is asked for under.
 class TApplication : public TComponent {
 public:
     TApplication();
@@ -53,9 +58,13 @@ public:
     void processMessages();
 
 private:
+    void translateQt();
+
     QString title_;
     QIcon icon_;
     bool updateFormatSettings_ = true;
+    QPointer<QCoreApplication> translatedApplication_;
+    QPointer<QTranslator> qtTranslator_;
 };
 
 // The application object of the process; null until instance() or the constructor ran.

@@ -75,7 +75,7 @@ HINSTANCE DesktopShell::shellExecute(HWND hwnd, const QString &verb, const QStri
     QString path = translateWindowsPath(file);
     if (QDir::isRelativePath(path))
         path = translateWindowsPath(QDir(workDir).filePath(path));
-    const QFileInfo info(path);
+    const QFileInfo info(resolveDocument(path));
     if (!info.exists())
         return SE_ERR_FNF;
     if (info.isFile() && info.isExecutable()) {

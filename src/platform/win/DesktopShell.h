@@ -5,7 +5,8 @@
 
 // The shell of a Linux desktop. Programs start detached (QProcess) and files open with
 // the desktop's default application (QDesktopServices); Windows paths go through
-// translateWindowsPath, and the system calculator maps to the desktop's (resolveProgram).
+// translateWindowsPath, the system calculator maps to the desktop's (resolveProgram) and a
+// compiled help file to its HTML page, which the desktop's browser shows (resolveDocument).
 // The show command does not reach outside programs. FindWindow and SetWindowPos see
 // only this process's own top-level widgets: a window's class is its "windowClass"
 // property, else its objectName. A program started outside, the desktop calculator

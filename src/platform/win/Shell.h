@@ -25,6 +25,10 @@ inline constexpr HINSTANCE SE_ERR_FNF = 2;
 inline constexpr HINSTANCE SE_ERR_ACCESSDENIED = 5;
 inline constexpr HINSTANCE SE_ERR_NOASSOC = 31;
 
+// Whether the answer of WinExec or ShellExecute means the program or document started.
+inline constexpr bool winExecStarted(UINT result) { return result > 31; }
+inline constexpr bool shellExecuteStarted(HINSTANCE result) { return result > 32; }
+
 // Everything that leaves the process or looks at other windows goes through this one
 // service, so tests can stand in for the desktop. A null QString stands for a null
 // pointer argument ("any title", "no parameters").

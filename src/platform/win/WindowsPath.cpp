@@ -95,6 +95,15 @@ QString translateWindowsPath(const QString &path, const QString &windowsDir)
     return matchCase(QDir::cleanPath(p));
 }
 
+QString resolveDocument(const QString &path)
+{
+    const QFileInfo info(path);
+    if (info.exists() || info.suffix().compare(QStringLiteral("chm"), Qt::CaseInsensitive) != 0)
+        return path;
+    const QString page = matchCase(info.dir().filePath(info.completeBaseName() + QStringLiteral(".html")));
+    return QFileInfo::exists(page) ? page : path;
+}
+
 QString resolveProgram(const QString &windowsPath, const QString &windowsDir, const ExecutableFinder &find)
 {
     const QString program = translateWindowsPath(windowsPath, windowsDir);

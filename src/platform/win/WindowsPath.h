@@ -19,6 +19,12 @@ QString windowsDirectoryOnDisk();
 // Names that do not exist as written are matched without case, as Windows matches them.
 QString translateWindowsPath(const QString &path, const QString &windowsDir = windowsDirectoryOnDisk());
 
+// The file the desktop opens for a document path of this system: the file itself when it
+// is there. A Windows compiled help file (.chm) that is not there stands for the HTML page
+// of the same name beside it ("<dir>/Ovix.chm" opens "<dir>/Ovix.html"), which the desktop's
+// browser shows; the page's name is matched without case. Otherwise the path as given.
+QString resolveDocument(const QString &path);
+
 using ExecutableFinder = std::function<QString(const QString &name)>;
 
 // The program to start for a Windows program path: the translated file when it exists.

@@ -5,12 +5,18 @@
 #include "platform/ui/TApplication.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
+#include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest-spi.h>
+
+#include <functional>
+#include <memory>
 
 namespace {
 
@@ -46,7 +52,7 @@ TEST_F(DialogTest, RecordingServiceAnswersFromItsQueueThenWithTheFirstButton)
     const DialogRecord &first = dialogs->shown()[0];
     EXPECT_EQ(first.kind, DialogRecord::MessageBox);
     EXPECT_EQ(first.type, mtConfirmation);
-    EXPECT_EQ(first.caption, QStringLiteral("Confirm"));
+    EXPECT_EQ(first.caption, QStringLiteral("Bevestigen"));
     EXPECT_EQ(first.text, QStringLiteral("Regel verwijderen?"));
     EXPECT_EQ(first.buttons, TMsgDlgButtons({mbOK, mbCancel}));
     EXPECT_EQ(dialogs->shown()[3].kind, DialogRecord::ErrorBox);
@@ -66,8 +72,59 @@ TEST_F(DialogTest, AnswersLeftUnusedFailTheTest)
     EXPECT_EQ(dialogs->count(), 1);
 }
 
-// The real boxes: the toolkit's captions, icons and button texts, in the buttons' order.
-TEST_F(DialogTest, ScreenBoxesHaveTheToolkitsCaptionsAndButtons)
+// What the user saw of a real box and what the box answered.
+struct ShownBox {
+    QString title;
+    QString text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QStringList buttons;
+    int result = mrNone;
+};
+
+// Shows a real box through `show` and lets `user` act on it once it is up. A box the user
+// could not close is closed after a while, so a test fails instead of hanging.
+ShownBox showScreenBox(const std::function<int()> &show, const std::function<void(QMessageBox &)> &user)
+{
+    ShownBox seen;
+    DialogService *recording = setDialogService(nullptr);
+    // Goes with this call, so a box that never came cannot be looked for later.
+    QTimer looker;
+    looker.setSingleShot(true);
+    QObject::connect(&looker, &QTimer::timeout, [&] {
+        QMessageBox *box = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget()); }));
+        seen.title = box->windowTitle();
+        seen.text = box->text();
+        seen.icon = box->icon();
+        for (QAbstractButton *b : box->buttons())
+            seen.buttons << b->text();
+        // Accelerators belong to the active window.
+        EXPECT_TRUE(QTest::qWaitForWindowActive(box));
+        user(*box);
+        if (!QTest::qWaitFor([&] { return !box->isVisible(); }, 2000)) {
+            ADD_FAILURE() << "the box stayed open";
+            box->done(QMessageBox::Cancel);
+        }
+    });
+    looker.start(0);
+    seen.result = show();
+    setDialogService(recording);
+    return seen;
+}
+
+void press(QMessageBox &box, const QString &text)
+{
+    for (QAbstractButton *b : box.buttons()) {
+        if (b->text() == text) {
+            QTest::mouseClick(b, Qt::LeftButton);
+            return;
+        }
+    }
+    ADD_FAILURE() << "no button " << text.toStdString();
+}
+
+// The real boxes: Dutch captions, the type's icon, the buttons' Dutch texts.
+TEST_F(DialogTest, ScreenBoxesHaveDutchCaptionsAndButtons)
 {
     struct Case {
         TMsgDlgType type;
@@ -79,69 +136,96 @@ TEST_F(DialogTest, ScreenBoxesHaveTheToolkitsCaptionsAndButtons)
         int result;
     };
     const Case cases[] = {
-        {mtWarning, {mbOK}, "Warning", QMessageBox::Warning, {"OK"}, "OK", mrOk},
-        {mtError, {mbOK}, "Error", QMessageBox::Critical, {"OK"}, "OK", mrOk},
-        {mtInformation, {mbOK}, "Information", QMessageBox::Information, {"OK"}, "OK", mrOk},
-        {mtConfirmation, {mbCancel, mbOK}, "Confirm", QMessageBox::Question, {"OK", "Cancel"}, "Cancel", mrCancel},
-        {mtConfirmation, {mbYes, mbNo}, "Confirm", QMessageBox::Question, {"&Yes", "&No"}, "&No", mrNo},
+        {mtWarning, {mbOK}, "Waarschuwing", QMessageBox::Warning, {"OK"}, "OK", mrOk},
+        {mtError, {mbOK}, "Fout", QMessageBox::Critical, {"OK"}, "OK", mrOk},
+        {mtInformation, {mbOK}, "Informatie", QMessageBox::Information, {"OK"}, "OK", mrOk},
+        {mtConfirmation, {mbCancel, mbOK}, "Bevestigen", QMessageBox::Question, {"OK", "Annuleren"}, "Annuleren", mrCancel},
+        {mtConfirmation, {mbYes, mbNo}, "Bevestigen", QMessageBox::Question, {"&Ja", "&Nee"}, "&Nee", mrNo},
+        {mtWarning, {mbAbort, mbRetry, mbIgnore}, "Waarschuwing", QMessageBox::Warning,
+         {"&Afbreken", "&Opnieuw", "Ne&geren"}, "&Opnieuw", mrRetry},
+        {mtConfirmation, {mbYes, mbNo, mbAll, mbNoToAll, mbYesToAll, mbHelp}, "Bevestigen", QMessageBox::Question,
+         {"&Ja", "&Nee", "A&lles", "N&ee op alles", "Ja o&p alles", "&Help"}, "Ja o&p alles", mrYesToAll},
     };
-    DialogService *recording = setDialogService(nullptr);
     for (const Case &c : cases) {
         SCOPED_TRACE(c.caption);
-        QString title;
-        QMessageBox::Icon icon = QMessageBox::NoIcon;
-        QStringList texts;
-        QTimer::singleShot(0, [&] {
-            QMessageBox *box = nullptr;
-            ASSERT_TRUE(QTest::qWaitFor([&] { return box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget()); }));
-            title = box->windowTitle();
-            icon = box->icon();
-            QAbstractButton *press = nullptr;
-            for (QAbstractButton *b : box->buttons()) {
-                texts << b->text();
-                if (b->text() == QString::fromLatin1(c.press))
-                    press = b;
-            }
-            ASSERT_NE(press, nullptr);
-            QTest::mouseClick(press, Qt::LeftButton);
-        });
-        const int result = MessageDlg(QStringLiteral("Tekst"), c.type, c.buttons, 0);
-        EXPECT_EQ(result, c.result);
-        EXPECT_EQ(title, QString::fromLatin1(c.caption));
-        EXPECT_EQ(icon, c.icon);
-        texts.sort();
+        ShownBox box = showScreenBox([&] { return MessageDlg(QStringLiteral("Tekst"), c.type, c.buttons, 0); },
+                                     [&](QMessageBox &b) { press(b, QString::fromUtf8(c.press)); });
+        EXPECT_EQ(box.result, c.result);
+        EXPECT_EQ(box.title, QString::fromUtf8(c.caption));
+        EXPECT_EQ(box.icon, c.icon);
+        box.buttons.sort();
         QStringList expected = c.texts;
         expected.sort();
-        EXPECT_EQ(texts, expected);
+        EXPECT_EQ(box.buttons, expected);
     }
-    setDialogService(recording);
 }
+
+struct AcceleratorCase {
+    const char *name;
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    int result;
+};
+
+void PrintTo(const AcceleratorCase &c, std::ostream *os) { *os << c.name; }
+
+class DialogAccelerators : public DialogTest, public ::testing::WithParamInterface<AcceleratorCase> {};
+
+// In a box with every button at once, each accelerator presses its own button: no two
+// buttons share a letter, whichever of them a box shows.
+TEST_P(DialogAccelerators, PressTheirOwnButtonInABoxWithEveryButton)
+{
+    const AcceleratorCase &c = GetParam();
+    const TMsgDlgButtons all{mbYes, mbNo, mbOK, mbCancel, mbAbort, mbRetry, mbIgnore, mbAll, mbNoToAll, mbYesToAll, mbHelp};
+    const ShownBox box = showScreenBox([&] { return MessageDlg(QStringLiteral("Tekst"), mtConfirmation, all, 0); },
+                                       [&](QMessageBox &b) { QTest::keyClick(&b, c.key, c.modifiers); });
+    EXPECT_EQ(box.result, c.result);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, DialogAccelerators,
+    ::testing::Values(AcceleratorCase{"Ja", Qt::Key_J, Qt::AltModifier, mrYes},
+                      AcceleratorCase{"Nee", Qt::Key_N, Qt::AltModifier, mrNo},
+                      AcceleratorCase{"Afbreken", Qt::Key_A, Qt::AltModifier, mrAbort},
+                      AcceleratorCase{"Opnieuw", Qt::Key_O, Qt::AltModifier, mrRetry},
+                      AcceleratorCase{"Negeren", Qt::Key_G, Qt::AltModifier, mrIgnore},
+                      AcceleratorCase{"Alles", Qt::Key_L, Qt::AltModifier, mrAll},
+                      AcceleratorCase{"NeeOpAlles", Qt::Key_E, Qt::AltModifier, mrNoToAll},
+                      AcceleratorCase{"JaOpAlles", Qt::Key_P, Qt::AltModifier, mrYesToAll},
+                      AcceleratorCase{"Help", Qt::Key_H, Qt::AltModifier, mrNone},
+                      // The letter alone does it too, as in any dialog with buttons.
+                      AcceleratorCase{"LetterAlone", Qt::Key_G, Qt::NoModifier, mrIgnore},
+                      AcceleratorCase{"EscapeIsAnnuleren", Qt::Key_Escape, Qt::NoModifier, mrCancel}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(DialogTest, ScreenErrorBoxHasStopIconOkAndTheApplicationsTitle)
 {
     Application->setTitle(QStringLiteral("Durfkapitaal"));
-    DialogService *recording = setDialogService(nullptr);
-    QString title, text;
-    QMessageBox::Icon icon = QMessageBox::NoIcon;
-    QStringList buttons;
-    QTimer::singleShot(0, [&] {
-        QMessageBox *box = nullptr;
-        ASSERT_TRUE(QTest::qWaitFor([&] { return box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget()); }));
-        title = box->windowTitle();
-        text = box->text();
-        icon = box->icon();
-        for (QAbstractButton *b : box->buttons())
-            buttons << b->text();
-        QTest::keyClick(box, Qt::Key_Escape);
-    });
-    Application->showException(Exception(QStringLiteral("Kan record niet vinden")));
-    setDialogService(recording);
+    const ShownBox box = showScreenBox(
+        [] {
+            Application->showException(Exception(QStringLiteral("Kan record niet vinden")));
+            return mrOk;
+        },
+        [](QMessageBox &b) { QTest::keyClick(&b, Qt::Key_Escape); });
     Application->setTitle(QString());
 
-    EXPECT_EQ(title, QStringLiteral("Durfkapitaal"));
-    EXPECT_EQ(text, QStringLiteral("Kan record niet vinden."));
-    EXPECT_EQ(icon, QMessageBox::Critical);
-    EXPECT_EQ(buttons, QStringList{QStringLiteral("OK")});
+    EXPECT_EQ(box.title, QStringLiteral("Durfkapitaal"));
+    EXPECT_EQ(box.text, QStringLiteral("Kan record niet vinden."));
+    EXPECT_EQ(box.icon, QMessageBox::Critical);
+    EXPECT_EQ(box.buttons, QStringList{QStringLiteral("OK")});
+}
+
+// What Qt itself shows, such as an edit's context menu, speaks Dutch too.
+TEST_F(DialogTest, QtsOwnTextsAreDutch)
+{
+    QLineEdit edit;
+    const std::unique_ptr<QMenu> menu(edit.createStandardContextMenu());
+    QStringList texts;
+    for (const QAction *action : menu->actions())
+        if (!action->isSeparator())
+            texts << action->text().section(u'\t', 0, 0);
+    EXPECT_TRUE(texts.contains(QStringLiteral("&Ongedaan maken"))) << texts.join(u'|').toStdString();
+    EXPECT_TRUE(texts.contains(QStringLiteral("P&lakken"))) << texts.join(u'|').toStdString();
 }
 
 } // namespace

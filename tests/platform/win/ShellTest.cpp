@@ -2,6 +2,7 @@
 #include "platform/win/DesktopShell.h"
 #include "platform/win/RecordingShell.h"
 #include "platform/win/WindowsPath.h"
+#include "support/BrowserStandIn.h"
 
 #include <QDir>
 #include <QFile>
@@ -244,6 +245,41 @@ TEST_F(DesktopLaunch, ShellExecuteFailuresAreErrorCodes)
               SE_ERR_NOASSOC);
     EXPECT_FALSE(QFile::exists(marker()));
 }
+
+struct HelpCase {
+    const char *name;
+    std::vector<const char *> files; // in the directory the file is asked for in
+    const char *asked;
+    const char *opened; // "" when nothing opens
+};
+
+void PrintTo(const HelpCase &c, std::ostream *os) { *os << c.name; }
+
+class HelpFileOpening : public DesktopLaunch, public ::testing::WithParamInterface<HelpCase> {};
+
+TEST_P(HelpFileOpening, OpensTheHelpPageForAMissingCompiledHelpFile)
+{
+    const HelpCase &c = GetParam();
+    const QString dir = root() + QStringLiteral("/bin");
+    ASSERT_TRUE(QDir().mkpath(dir));
+    for (const char *name : c.files)
+        touch(dir + u'/' + QString::fromUtf8(name), "<html lang=\"nl\"><title>Hulp</title></html>");
+    BrowserStandIn desktop;
+    const HINSTANCE result = shell_.shellExecute(0, QStringLiteral("Open"), dir + u'/' + QString::fromUtf8(c.asked),
+                                                 QString(), QString(), 1);
+    const QString opened = QString::fromUtf8(c.opened);
+    EXPECT_EQ(desktop.shown(), opened.isEmpty() ? QString() : dir + u'/' + opened);
+    EXPECT_EQ(shellExecuteStarted(result), !opened.isEmpty()) << result;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HelpFileOpening,
+    ::testing::Values(HelpCase{"PageBesideStandsForTheMissingHelpFile", {"Ovix.html"}, "Ovix.chm", "Ovix.html"},
+                      HelpCase{"PageMatchedWithoutCase", {"ovix.HTML"}, "OVIX.CHM", "ovix.HTML"},
+                      HelpCase{"ACompiledHelpFileThatIsThereOpensItself", {"Ovix.chm", "Ovix.html"}, "Ovix.chm", "Ovix.chm"},
+                      HelpCase{"NoPageNothingOpens", {"Andere.html"}, "Ovix.chm", ""},
+                      HelpCase{"OnlyHelpFilesStandForPages", {"Ovix.html"}, "Ovix.txt", ""}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 TEST(DesktopShellCommandLine, SplitsProgramAndArguments)
 {

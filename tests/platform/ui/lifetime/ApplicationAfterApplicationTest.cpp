@@ -4,6 +4,7 @@
 // those of the first. This program makes its applications itself, one after the other, so
 // it has a main of its own.
 #include "platform/ui/Form.h"
+#include "platform/ui/TApplication.h"
 #include "platform/ui/TControl.h"
 
 #include <QApplication>
@@ -74,6 +75,22 @@ TEST(ApplicationAfterApplication, KeysAndFocusReachTheControlsOfEachApplication)
         SCOPED_TRACE(::testing::Message() << "application " << round);
         EXPECT_EQ(oneApplication().join(u'|').toStdString(), expected.join(u'|').toStdString());
     }
+}
+
+// The module's application object outlives a host application; the next one that it is
+// asked for under shows Qt's own texts in Dutch as the first did.
+TEST(ApplicationAfterApplication, QtsOwnTextsAreDutchInEachApplication)
+{
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE(::testing::Message() << "application " << round);
+        int argc = 1;
+        char name[] = "ui_ApplicationAfterApplicationTest";
+        char *argv[] = {name, nullptr};
+        QApplication app(argc, argv);
+        TApplication::instance();
+        EXPECT_EQ(QCoreApplication::translate("QLineEdit", "&Paste").toStdString(), "P&lakken");
+    }
+    delete Application;
 }
 
 } // namespace
