@@ -54,7 +54,7 @@ struct CommandLine {
     }
 };
 
-Options read(const CommandLine &line)
+Options optionsOf(const CommandLine &line)
 {
     const QCommandLineParser &parser = line.parser;
     Options o;
@@ -91,7 +91,7 @@ bool needsDisplay(int argc, char **argv)
             return false;
     }
     try {
-        return !read(line).createsOnly();
+        return !optionsOf(line).createsOnly();
     } catch (const HostError &) {
         return false;
     }
@@ -101,7 +101,7 @@ int run(QCoreApplication &app)
 {
     CommandLine line;
     line.parser.process(app);
-    const Options options = read(line);
+    const Options options = optionsOf(line);
 
     if (options.createsOnly()) {
         const DatabaseLocation location = createDatabase();
