@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -20,39 +21,51 @@ struct Options {
     bool demo = false;
     bool once = false;
     std::int64_t clientId = 0;
+
+    // Only creating the database opens no window.
+    bool createsOnly() const { return createDatabase && !demo && clientId == 0; }
 };
 
-Options parse(QApplication &app)
-{
+// One definition of the command line, read twice: once before there is an application, to
+// choose whether it needs a display, and once by the application itself.
+struct CommandLine {
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral(
-        "Opens the Durfkapitaal module for the taxpayers of the database alias OVIX11.\n"
-        "With no configuration at all (no OVIX_ALIASES, no alias file) a demo alias under\n"
-        "$XDG_DATA_HOME/Ovix/OVIX11 is used.\n\n"
-        "Environment: OVIX_ALIASES (alias file), OVIX_REGISTRY (window geometry),\n"
-        "DURF_HOST_AUTOCLOSE_MS (close the windows unattended after that many ms),\n"
-        "DURF_HOST_SCREENSHOT_DIR (with it, save a picture of each window closed so)."));
-    parser.addHelpOption();
-    const QCommandLineOption create(QStringLiteral("create-database"),
-                                    QStringLiteral("Create an empty database with the schema when the alias has none, then exit."));
-    const QCommandLineOption demo(QStringLiteral("demo"),
-                                  QStringLiteral("Create the database when needed, add sample taxpayers, show the main window."));
-    const QCommandLineOption client(QStringLiteral("client-id"),
-                                    QStringLiteral("Open the module for this taxpayer at once."), QStringLiteral("N"));
-    const QCommandLineOption once(QStringLiteral("once"),
-                                  QStringLiteral("With --client-id: print result=<n> when the module returns, then exit."));
-    parser.addOptions({create, demo, client, once});
-    parser.process(app);
+    const QCommandLineOption create{QStringLiteral("create-database"),
+                                    QStringLiteral("Create an empty database with the schema when the alias has none, then exit.")};
+    const QCommandLineOption demo{QStringLiteral("demo"),
+                                  QStringLiteral("Create the database when needed, add sample taxpayers, show the main window.")};
+    const QCommandLineOption client{QStringLiteral("client-id"), QStringLiteral("Open the module for this taxpayer at once."),
+                                    QStringLiteral("N")};
+    const QCommandLineOption once{QStringLiteral("once"),
+                                  QStringLiteral("With --client-id: print result=<n> when the module returns, then exit.")};
 
+    CommandLine()
+    {
+        parser.setApplicationDescription(QStringLiteral(
+            "Opens the Durfkapitaal module for the taxpayers of the database alias OVIX11.\n"
+            "With no configuration at all (no OVIX_ALIASES, no alias file) a demo alias under\n"
+            "$XDG_DATA_HOME/Ovix/OVIX11 is used.\n\n"
+            "Environment: OVIX_ALIASES (alias file), OVIX_REGISTRY (window geometry),\n"
+            "DURF_HOST_AUTOCLOSE_MS (close the windows unattended after that many ms),\n"
+            "DURF_HOST_SCREENSHOT_DIR (with it, save a picture of each window closed so)."));
+        parser.addHelpOption();
+        parser.addVersionOption();
+        parser.addOptions({create, demo, client, once});
+    }
+};
+
+Options optionsOf(const CommandLine &line)
+{
+    const QCommandLineParser &parser = line.parser;
     Options o;
-    o.createDatabase = parser.isSet(create);
-    o.demo = parser.isSet(demo);
-    o.once = parser.isSet(once);
-    if (parser.isSet(client)) {
+    o.createDatabase = parser.isSet(line.create);
+    o.demo = parser.isSet(line.demo);
+    o.once = parser.isSet(line.once);
+    if (parser.isSet(line.client)) {
         bool ok = false;
-        o.clientId = parser.value(client).toLongLong(&ok);
+        o.clientId = parser.value(line.client).toLongLong(&ok);
         if (!ok || o.clientId <= 0)
-            throw HostError(QStringLiteral("--client-id takes a positive number, not \"%1\"").arg(parser.value(client)));
+            throw HostError(QStringLiteral("--client-id takes a positive number, not \"%1\"").arg(parser.value(line.client)));
     }
     if (o.once && o.clientId == 0)
         throw HostError(QStringLiteral("--once needs --client-id N"));
@@ -62,11 +75,35 @@ Options parse(QApplication &app)
     return o;
 }
 
-int run(QApplication &app)
+// --create-database, --help and --version run where there is no display (a server, a
+// package's post-install check); the window modes need one.
+bool needsDisplay(int argc, char **argv)
 {
-    const Options options = parse(app);
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    CommandLine line;
+    // A bad command line is only reported, which needs no display either.
+    if (!line.parser.parse(arguments))
+        return false;
+    for (const char *text : {"help", "help-all", "version"}) {
+        if (line.parser.isSet(QString::fromLatin1(text)))
+            return false;
+    }
+    try {
+        return !optionsOf(line).createsOnly();
+    } catch (const HostError &) {
+        return false;
+    }
+}
 
-    if (options.createDatabase && !options.demo && options.clientId == 0) {
+int run(QCoreApplication &app)
+{
+    CommandLine line;
+    line.parser.process(app);
+    const Options options = optionsOf(line);
+
+    if (options.createsOnly()) {
         const DatabaseLocation location = createDatabase();
         std::printf("database %s\n", qPrintable(location.databaseFile));
         return 0;
@@ -108,10 +145,12 @@ int run(QApplication &app)
 
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("durfkapitaal-host"));
+    QCoreApplication::setApplicationName(QStringLiteral("durfkapitaal-host"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(DURF_VERSION));
+    const std::unique_ptr<QCoreApplication> app =
+        needsDisplay(argc, argv) ? std::make_unique<QApplication>(argc, argv) : std::make_unique<QCoreApplication>(argc, argv);
     try {
-        return run(app);
+        return run(*app);
     } catch (const HostError &e) {
         std::fprintf(stderr, "durfkapitaal-host: %s\n", qPrintable(e.message()));
     } catch (const Exception &e) {

@@ -69,7 +69,23 @@ TAdvStatusBar *makeStatusBar(TComponent *owner, const QString &name, TWinControl
     bar->setUseSystemFont(false);
     bar->setSimplePanel(false);
     addPanels(bar, {{psText, 100}, {psOwnerDraw, ownerDrawWidth}, {psOwnerDraw, 100}, {psOwnerDraw, 50}});
+    bar->setAccessibleName(QStringLiteral("Statusbalk"));
     return bar;
+}
+
+TProgressBar *makeProgressBar(TComponent *owner, const QString &name, TWinControl *bar, int left, int top)
+{
+    auto *progress = place<TProgressBar>(owner, name, bar, left, top, 150, 8);
+    progress->setMin(0);
+    progress->setMax(100);
+    progress->setAccessibleName(QStringLiteral("Voortgang"));
+    return progress;
+}
+
+// A screen reader names an edit by the label beside it.
+void nameByLabel(TControl *control, const TLabel *label)
+{
+    control->setAccessibleName(label->caption().trimmed());
 }
 
 // The blue panels of pages 1 and 2: raised inside a lowered edge, two pixels each.
@@ -152,13 +168,17 @@ void TFrm_Hoofd::buildDesign()
     ToolBar->setEdgeInner(esLowered);
     ToolBar->setFlat(true);
     ToolBar->setTabStop(false);
+    ToolBar->setAccessibleName(QStringLiteral("Werkbalk"));
 
     SpeedButton1 = place<TSpeedButton>(this, QStringLiteral("SpeedButton1"), ToolBar, 0, 0, 40, 39);
     SpeedButton1->loadGlyph(SpeedButton1Glyph);
+    SpeedButton1->setAccessibleName(QStringLiteral("Eurocalculator"));
     SpeedButton2 = place<TSpeedButton>(this, QStringLiteral("SpeedButton2"), ToolBar, 40, 0, 40, 39);
     SpeedButton2->loadGlyph(SpeedButton2Glyph);
+    SpeedButton2->setAccessibleName(QStringLiteral("Verwijderen"));
     SpeedButton3 = place<TSpeedButton>(this, QStringLiteral("SpeedButton3"), ToolBar, 80, 0, 40, 39);
     SpeedButton3->loadGlyph(SpeedButton3Glyph);
+    SpeedButton3->setAccessibleName(QStringLiteral("Rekenmachine"));
 
     // The pages, tabs at the bottom.
     PageControl1 = place<TPageControl>(this, QStringLiteral("PageControl1"), this, 0, 41, 632, 377);
@@ -169,6 +189,7 @@ void TFrm_Hoofd::buildDesign()
     PageControl1->setFont(bold8(clWindowText));
     PageControl1->setHotTrack(true);
     PageControl1->setTabStop(false);
+    PageControl1->setAccessibleName(QStringLiteral("Pagina's"));
 
     // Page 0: the loss lines.
     TabSheet_Durf = make<TTabSheet>(this, QStringLiteral("TabSheet_Durf"));
@@ -182,6 +203,7 @@ void TFrm_Hoofd::buildDesign()
                                     dgCancelOnExit);
     DBGrid_Durfkapitaal->titleFont().assign(makeFont(SansSerif, -12, true, clWhite));
     DBGrid_Durfkapitaal->setTabStop(true);
+    DBGrid_Durfkapitaal->setAccessibleName(QStringLiteral("Verliesregels"));
     for (TField *field : {static_cast<TField *>(DataModule1->Tbl_Pga_DurfkapitaalOMSCHRIJVING),
                           static_cast<TField *>(DataModule1->Tbl_Pga_DurfkapitaalBEDRAG)}) {
         TColumn *column = DBGrid_Durfkapitaal->columns().add();
@@ -199,11 +221,11 @@ void TFrm_Hoofd::buildDesign()
     Memo_Durf->lines().clear();
     Memo_Durf->lines().add(QStringLiteral("Memo_Durf"));
     Memo_Durf->setTabStop(false);
+    // It names the grid column the cursor is in.
+    Memo_Durf->setAccessibleName(QStringLiteral("Huidige kolom"));
 
     StatusBar_Durfkapitaal = makeStatusBar(this, QStringLiteral("StatusBar_Durfkapitaal"), TabSheet_Durf, 200);
-    ProgressBar_Durf = place<TProgressBar>(this, QStringLiteral("ProgressBar_Durf"), StatusBar_Durfkapitaal, 432, 8, 150, 8);
-    ProgressBar_Durf->setMin(0);
-    ProgressBar_Durf->setMax(100);
+    ProgressBar_Durf = makeProgressBar(this, QStringLiteral("ProgressBar_Durf"), StatusBar_Durfkapitaal, 432, 8);
     ProgressBar_Durf->setStep(1);
 
     // Page 1: the partner's share.
@@ -213,12 +235,14 @@ void TFrm_Hoofd::buildDesign()
 
     Panel_Aandeel = place<TPanel>(this, QStringLiteral("Panel_Aandeel"), TabSheet_Aandeel, -1, 0, 626, 315);
     bevelPanel(Panel_Aandeel, DarkBlue);
+    Panel_Aandeel->setAccessibleName(QStringLiteral("Aandeel partner"));
     Label3 = makeLabel(this, QStringLiteral("Label3"), Panel_Aandeel, QStringLiteral("Aandeel Partner   "), 10, 22, 104, 13);
     // Its font comes from the page: bold and black, on the standard white edit.
     DBEdit4 = place<TDBEdit>(this, QStringLiteral("DBEdit4"), Panel_Aandeel, 122, 19, 121, 21);
     DBEdit4->setDataSource(DataModule1->DtSrc_DurfkapitaalAlg);
     DBEdit4->setDataField(DataModule1->Tbl_Pga_DurfkapitaalAlgAANDEELPARTNER->fieldName());
     DBEdit4->setTabStop(true);
+    nameByLabel(DBEdit4, Label3);
 
     StatusBar_Aandeel = makeStatusBar(this, QStringLiteral("StatusBar_Aandeel"), TabSheet_Aandeel, 200);
 
@@ -235,17 +259,19 @@ void TFrm_Hoofd::buildDesign()
 
     Panel_Overzicht = place<TPanel>(this, QStringLiteral("Panel_Overzicht"), TabSheet_Overzicht, 0, 21, 623, 304);
     bevelPanel(Panel_Overzicht, SteelBlue);
+    Panel_Overzicht->setAccessibleName(QStringLiteral("Overzicht"));
     Label6 = makeLabel(this, QStringLiteral("Label6"), Panel_Overzicht, QStringLiteral("Totaal durfkapitaal    "), 12, 26, 124, 13);
     Label1 = makeLabel(this, QStringLiteral("Label1"), Panel_Overzicht, QStringLiteral("Aandeel belastingplichtige    "), 12, 62, 166, 13);
     Label4 = makeLabel(this, QStringLiteral("Label4"), Panel_Overzicht, QStringLiteral("Aandeel partner   "), 12, 98, 103, 13);
     DBEdit5 = makeOverviewValue(this, QStringLiteral("DBEdit5"), Panel_Overzicht, 21, DataModule1->Tbl_TotalenDURFKAPITAAL);
     DBEdit1 = makeOverviewValue(this, QStringLiteral("DBEdit1"), Panel_Overzicht, 61, DataModule1->Tbl_TotalenCALC_AANDEELBELPL);
     DBEdit2 = makeOverviewValue(this, QStringLiteral("DBEdit2"), Panel_Overzicht, 97, DataModule1->Tbl_TotalenCALC_AANDEELPARTNER);
+    nameByLabel(DBEdit5, Label6);
+    nameByLabel(DBEdit1, Label1);
+    nameByLabel(DBEdit2, Label4);
 
     StatusBar_Overzicht = makeStatusBar(this, QStringLiteral("StatusBar_Overzicht"), TabSheet_Overzicht, 230);
-    ProgressBar1 = place<TProgressBar>(this, QStringLiteral("ProgressBar1"), StatusBar_Overzicht, 444, 6, 150, 8);
-    ProgressBar1->setMin(0);
-    ProgressBar1->setMax(100);
+    ProgressBar1 = makeProgressBar(this, QStringLiteral("ProgressBar1"), StatusBar_Overzicht, 444, 6);
 
     PageControl1->setActivePageIndex(0);
 

@@ -153,6 +153,26 @@ TEST_F(Host, ListsATaxpayerWhoseIdNeedsMoreThan32BitsAndRefusesToOpenItInDutch)
         << "taxpayer 1 was visited in its place";
 }
 
+// Without any display (no X, no Wayland, no platform chosen) the modes that open no window
+// still run: a database made on a server, the version asked by a package's check.
+TEST_F(Host, CreatingTheDatabaseAndTheVersionNeedNoDisplay)
+{
+    const std::vector<std::pair<QString, QString>> noDisplay = {
+        {QStringLiteral("QT_QPA_PLATFORM"), QString()},
+        {QStringLiteral("DISPLAY"), QString()},
+        {QStringLiteral("WAYLAND_DISPLAY"), QString()},
+    };
+    const HostRun version = host({QStringLiteral("--version")}, QStringLiteral(DURF_HOST_PATH), noDisplay);
+    EXPECT_EQ(version.exitCode, 0) << version.errorLines.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(version.out.startsWith(QStringLiteral("durfkapitaal-host "))) << version.out.toStdString();
+
+    const HostRun create = host({QStringLiteral("--create-database")}, QStringLiteral(DURF_HOST_PATH), noDisplay);
+    EXPECT_EQ(create.exitCode, 0) << create.errorLines.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(create.out, QStringLiteral("database %1\n").arg(demoDatabase()));
+    SqlFile db(demoDatabase());
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM Belplichtige")).toInt(), 0) << "an empty database";
+}
+
 // What is missing, how the host is run, and what its one line must name.
 struct MissingCase {
     const char *name;

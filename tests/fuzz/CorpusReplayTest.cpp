@@ -13,6 +13,11 @@ struct Reader {
     void (*run)(const std::uint8_t *, std::size_t);
 };
 
+void PrintTo(const Reader &c, std::ostream *os)
+{
+    *os << c.corpus;
+}
+
 class CorpusReplay : public ::testing::TestWithParam<Reader> {};
 
 TEST_P(CorpusReplay, EveryStoredInputIsReadWithoutFault)

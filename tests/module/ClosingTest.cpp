@@ -28,6 +28,15 @@ protected:
 
 enum class EmptyClose { F12OnNoLines, CloseButtonOnNoLines, F12AfterDeletingTheOnlyLine };
 
+void PrintTo(EmptyClose road, std::ostream *os)
+{
+    switch (road) {
+    case EmptyClose::F12OnNoLines: *os << "F12OnNoLines"; return;
+    case EmptyClose::CloseButtonOnNoLines: *os << "CloseButtonOnNoLines"; return;
+    default: *os << "F12AfterDeletingTheOnlyLine"; return;
+    }
+}
+
 class EmptyLineOnClosingTest : public ClosingTest, public ::testing::WithParamInterface<EmptyClose> {};
 
 TEST_P(EmptyLineOnClosingTest, StoresNoLine)
@@ -56,13 +65,7 @@ TEST_P(EmptyLineOnClosingTest, StoresNoLine)
 INSTANTIATE_TEST_SUITE_P(Roads, EmptyLineOnClosingTest,
                          ::testing::Values(EmptyClose::F12OnNoLines, EmptyClose::CloseButtonOnNoLines,
                                            EmptyClose::F12AfterDeletingTheOnlyLine),
-                         [](const auto &info) {
-                             switch (info.param) {
-                             case EmptyClose::F12OnNoLines: return "F12OnNoLines";
-                             case EmptyClose::CloseButtonOnNoLines: return "CloseButtonOnNoLines";
-                             default: return "F12AfterDeletingTheOnlyLine";
-                             }
-                         });
+                         ::testing::PrintToStringParamName());
 
 struct StuckCase {
     const char *name;
@@ -72,6 +75,11 @@ struct StuckCase {
     double taxpayer;       // the end totals afterwards: those of the stored lines when they
     double partner;        // can still be handed over, else as they were (5 and 6)
 };
+
+void PrintTo(const StuckCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class StuckSaveTest : public ClosingTest, public ::testing::WithParamInterface<StuckCase> {};
 

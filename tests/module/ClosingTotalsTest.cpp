@@ -14,6 +14,11 @@ namespace {
 
 enum class CloseBy { F12, CloseButton };
 
+void PrintTo(CloseBy by, std::ostream *os)
+{
+    *os << (by == CloseBy::F12 ? "F12" : "CloseButton");
+}
+
 class ClosingTotalsTest : public ModuleFixture, public ::testing::WithParamInterface<CloseBy> {};
 
 TEST_P(ClosingTotalsTest, ALineTypedJustBeforeClosingCountsInTheEndTotals)
@@ -48,13 +53,22 @@ TEST_P(ClosingTotalsTest, ALineTypedJustBeforeClosingCountsInTheEndTotals)
 }
 
 INSTANTIATE_TEST_SUITE_P(Close, ClosingTotalsTest, ::testing::Values(CloseBy::F12, CloseBy::CloseButton),
-                         [](const auto &info) { return info.param == CloseBy::F12 ? "F12" : "CloseButton"; });
+                         ::testing::PrintToStringParamName());
 
 } // namespace
 
 namespace {
 
 enum class LeaveBy { F12, PageDown, TabClick };
+
+void PrintTo(LeaveBy by, std::ostream *os)
+{
+    switch (by) {
+    case LeaveBy::F12: *os << "F12"; return;
+    case LeaveBy::PageDown: *os << "PageDown"; return;
+    default: *os << "TabClick"; return;
+    }
+}
 
 class TypedCellTest : public ModuleFixture, public ::testing::WithParamInterface<LeaveBy> {};
 
@@ -94,12 +108,6 @@ TEST_P(TypedCellTest, ALineTypedOnlyInTheCellEditorIsKept)
 }
 
 INSTANTIATE_TEST_SUITE_P(Leave, TypedCellTest, ::testing::Values(LeaveBy::F12, LeaveBy::PageDown, LeaveBy::TabClick),
-                         [](const auto &info) {
-                             switch (info.param) {
-                             case LeaveBy::F12: return "F12";
-                             case LeaveBy::PageDown: return "PageDown";
-                             default: return "TabClick";
-                             }
-                         });
+                         ::testing::PrintToStringParamName());
 
 } // namespace

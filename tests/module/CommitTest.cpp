@@ -46,6 +46,11 @@ struct NewLineCase {
     bool kept;
 };
 
+void PrintTo(const NewLineCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 class NewLineOnLeavingTest : public CommitTest, public ::testing::WithParamInterface<NewLineCase> {};
 
 TEST_P(NewLineOnLeavingTest, AnUntouchedLineIsDroppedAnythingEnteredIsKept)

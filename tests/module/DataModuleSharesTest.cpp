@@ -47,6 +47,11 @@ struct ShareCase {
     qint64 partner;               // CALC_AANDEELPARTNER, ten-thousandths
 };
 
+void PrintTo(const ShareCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 class SharesTest : public DataModuleSharesTest, public ::testing::WithParamInterface<ShareCase> {};
 
 TEST_P(SharesTest, OverviewSplitsTheTotal)
@@ -104,6 +109,11 @@ struct EntryCase {
     bool accepted;
     double stored;
 };
+
+void PrintTo(const EntryCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class ShareEntryTest : public DataModuleSharesTest, public ::testing::WithParamInterface<EntryCase> {};
 

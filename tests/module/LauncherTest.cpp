@@ -98,6 +98,11 @@ struct ButtonCase {
     QStringList expected;
 };
 
+void PrintTo(const ButtonCase &c, std::ostream *os)
+{
+    *os << c.label;
+}
+
 class LauncherButtons : public Launchers, public ::testing::WithParamInterface<ButtonCase> {};
 
 TEST_P(LauncherButtons, StartTheirProgramAndRaiseAnOpenCalculator)

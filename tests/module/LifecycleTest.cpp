@@ -45,10 +45,16 @@ TEST_F(LifecycleTest, CaptionFollowsThePages)
 // The toolbar's colour and banner tell whether the taxpayer has a fiscal partner; only an
 // upper-case J counts.
 struct PartnerCase {
+    const char *name;
     const char *fiscalPartner; // null: the column is NULL
     TColor color;
     const char *banner;
 };
+
+void PrintTo(const PartnerCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class ToolbarBannerTest : public LifecycleTest, public ::testing::WithParamInterface<PartnerCase> {};
 
@@ -88,10 +94,11 @@ TEST_P(ToolbarBannerTest, ColourAndBannerFollowTheFiscalPartner)
 }
 
 INSTANTIATE_TEST_SUITE_P(FiscalPartner, ToolbarBannerTest,
-                         ::testing::Values(PartnerCase{"J", 0x0000FFFF, "BELASTINGPLICHTIGE & PARTNER"},
-                                           PartnerCase{"j", 0x000000FF, "BELASTINGPLICHTIGE"},
-                                           PartnerCase{"", 0x000000FF, "BELASTINGPLICHTIGE"},
-                                           PartnerCase{nullptr, 0x000000FF, "BELASTINGPLICHTIGE"}));
+                         ::testing::Values(PartnerCase{"UpperCaseJ", "J", 0x0000FFFF, "BELASTINGPLICHTIGE & PARTNER"},
+                                           PartnerCase{"LowerCaseJ", "j", 0x000000FF, "BELASTINGPLICHTIGE"},
+                                           PartnerCase{"EmptyText", "", 0x000000FF, "BELASTINGPLICHTIGE"},
+                                           PartnerCase{"Null", nullptr, 0x000000FF, "BELASTINGPLICHTIGE"}),
+                         ::testing::PrintToStringParamName());
 
 // Ins appends one empty line after the last, in browse state on the loss page only.
 TEST_F(LifecycleTest, InsAppendsALineOnlyOnTheLossPageInBrowse)
@@ -211,6 +218,11 @@ struct OverviewCase {
     const char *name;
     bool totalsRow;
 };
+
+void PrintTo(const OverviewCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class EmptyOverviewTest : public LifecycleTest, public ::testing::WithParamInterface<OverviewCase> {};
 

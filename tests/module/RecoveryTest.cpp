@@ -173,6 +173,11 @@ struct HookCase {
     bool repaired;
 };
 
+void PrintTo(const HookCase &c, std::ostream *os)
+{
+    *os << c.label;
+}
+
 class HookCases : public Recovery, public ::testing::WithParamInterface<HookCase> {};
 
 TEST_P(HookCases, RepairOrShow)

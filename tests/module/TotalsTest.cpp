@@ -38,6 +38,11 @@ struct HandOverCase {
     double partner;    // P_Totalen afterwards
 };
 
+void PrintTo(const HandOverCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 class HandOverTest : public TotalsTest, public ::testing::WithParamInterface<HandOverCase> {};
 
 TEST_P(HandOverTest, ClosingWritesBothRoundedShares)

@@ -11,6 +11,11 @@ namespace {
 
 enum class CloseBy { F12, CloseButton };
 
+void PrintTo(CloseBy by, std::ostream *os)
+{
+    *os << (by == CloseBy::F12 ? "F12" : "CloseButton");
+}
+
 // A whole visit as the user makes it: two loss lines typed into the grid, the partner's
 // share typed on its page, the overview read, the window closed.
 class VisitTest : public ModuleFixture, public ::testing::WithParamInterface<CloseBy> {
@@ -81,7 +86,7 @@ TEST_P(VisitTest, TypedLinesAndShareReachTheOverviewAndTheEndTotals)
 }
 
 INSTANTIATE_TEST_SUITE_P(Close, VisitTest, ::testing::Values(CloseBy::F12, CloseBy::CloseButton),
-                         [](const auto &info) { return info.param == CloseBy::F12 ? "F12" : "CloseButton"; });
+                         ::testing::PrintToStringParamName());
 
 // F12 closes from every page, whatever control has the focus; the shares handed over are
 // those of the stored total.

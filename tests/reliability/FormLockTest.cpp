@@ -175,19 +175,22 @@ TEST_F(FormLockTest, AShareThatCannotBeSavedStaysOnItsPageWithItsValue)
 // values in the grid; the same action saves it once the lock is gone.
 enum class SaveBy { RowMove, LeavePage, F12, CloseButton };
 
-std::string saveByName(SaveBy by)
+void PrintTo(SaveBy by, std::ostream *os)
 {
     switch (by) {
     case SaveBy::RowMove:
-        return "RowMove";
+        *os << "RowMove";
+        return;
     case SaveBy::LeavePage:
-        return "LeavePage";
+        *os << "LeavePage";
+        return;
     case SaveBy::F12:
-        return "F12";
+        *os << "F12";
+        return;
     case SaveBy::CloseButton:
         break;
     }
-    return "CloseButton";
+    *os << "CloseButton";
 }
 
 class PendingLineUnderLockTest : public FormLockTest, public ::testing::WithParamInterface<SaveBy> {
@@ -261,12 +264,17 @@ TEST_P(PendingLineUnderLockTest, FailedSaveKeepsTheLineAndTheSameActionSavesItLa
 
 INSTANTIATE_TEST_SUITE_P(Actions, PendingLineUnderLockTest,
                          ::testing::Values(SaveBy::RowMove, SaveBy::LeavePage, SaveBy::F12, SaveBy::CloseButton),
-                         [](const auto &info) { return saveByName(info.param); });
+                         ::testing::PrintToStringParamName());
 
 // Every line saved, but closing must still write (the current line and the end totals): the
 // error is shown and the form stays open with its tables and what they show; closing again
 // after the lock is gone ends the visit with everything saved.
 enum class CloseBy { F12, CloseButton };
+
+void PrintTo(CloseBy by, std::ostream *os)
+{
+    *os << (by == CloseBy::F12 ? "F12" : "CloseButton");
+}
 
 class CloseUnderLockTest : public FormLockTest, public ::testing::WithParamInterface<CloseBy> {
 protected:
@@ -322,7 +330,7 @@ TEST_P(CloseUnderLockTest, ShowsTheErrorKeepsTheFormOpenAndClosesOnceFree)
 }
 
 INSTANTIATE_TEST_SUITE_P(Close, CloseUnderLockTest, ::testing::Values(CloseBy::F12, CloseBy::CloseButton),
-                         [](const auto &info) { return info.param == CloseBy::F12 ? "F12" : "CloseButton"; });
+                         ::testing::PrintToStringParamName());
 
 } // namespace
 

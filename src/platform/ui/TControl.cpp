@@ -173,6 +173,23 @@ void TControl::applyFont()
 void TControl::setCaption(const QString &caption)
 {
     caption_ = caption;
+    applyAccessibleName();
+}
+
+QString TControl::accessibleName() const
+{
+    return widget_->accessibleName();
+}
+
+void TControl::setAccessibleName(const QString &name)
+{
+    accessibleName_ = name;
+    applyAccessibleName();
+}
+
+void TControl::applyAccessibleName()
+{
+    widget_->setAccessibleName(accessibleName_.isEmpty() ? caption_.trimmed() : accessibleName_);
 }
 
 bool TControl::visible() const

@@ -32,7 +32,9 @@ class TWinControl;
     using TControl::repaint;                                                                  \
     using TControl::setTabOrder;                                                              \
     using TControl::text;                                                                     \
-    using TControl::setText;
+    using TControl::setText;                                                                  \
+    using TControl::accessibleName;                                                           \
+    using TControl::setAccessibleName;
 
 using TNotifyEvent = std::function<void(TComponent *sender)>;
 // Key is the virtual-key code; setting it to 0 stops what follows.
@@ -95,6 +97,12 @@ public:
     QString text() const { return caption(); }
     void setText(const QString &text) { setCaption(text); }
 
+    // What a screen reader announces for the control: the name given here, or else the
+    // caption without the blanks the design pads it with. A control with neither (an edit,
+    // a grid, a picture button) needs one given.
+    QString accessibleName() const;
+    void setAccessibleName(const QString &name);
+
     // The control's own flag (whether it shows also depends on its parents); for a
     // window, whether it is shown.
     bool visible() const;
@@ -148,10 +156,12 @@ protected:
 private:
     friend class TWinControl;
     void fontChanged();
+    void applyAccessibleName();
 
     QWidget *widget_;
     TWinControl *parent_ = nullptr;
     QString caption_;
+    QString accessibleName_;
     TColor color_ = clBtnFace;
     TFont font_;
     bool parentFont_ = true;

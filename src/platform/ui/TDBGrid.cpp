@@ -808,6 +808,9 @@ void TDBGrid::loadEditorText()
         return;
     TField *f = selectedField();
     editor_->setCaption(f && activeDataSet() ? f->text() : QString());
+    // A screen reader names the cell editor by the title of the column it edits.
+    if (selectedIndex_ >= 0 && selectedIndex_ < columns_.count())
+        editor_->setAccessibleName(columns_.items(selectedIndex_)->title().caption());
     auto *stringField = dynamic_cast<TStringField *>(f);
     const int limit = stringField ? stringField->size() : 32767;
     if (editor_->maxLength() != limit)

@@ -11,22 +11,13 @@ namespace {
 const QString HeaderV4 = QStringLiteral("REGEDIT4");
 const QString HeaderV5 = QStringLiteral("Windows Registry Editor Version 5.00");
 
-// Files of the older format are written in the Windows code page; its range 0x80-0x9F
-// differs from Latin-1, so the euro sign and the typographic quotes need the table.
+// Files of the older format are written in the Windows code page, whose range 0x80-0x9F
+// differs from Latin-1 (the euro sign, the typographic quotes). Qt knows it through ICU; a
+// Qt built without ICU has no such decoder, and Latin-1 is then the nearest reading.
 QString decodeWindows1252(const QByteArray &bytes)
 {
-    static const char16_t high[32] = {
-        0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-        0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
-    };
-    QString out;
-    out.reserve(bytes.size());
-    for (char c : bytes) {
-        const auto b = static_cast<unsigned char>(c);
-        out.append(b >= 0x80 && b < 0xA0 ? QChar(high[b - 0x80]) : QChar(b));
-    }
-    return out;
+    QStringDecoder decoder("windows-1252");
+    return decoder.isValid() ? QString(decoder(bytes)) : QString::fromLatin1(bytes);
 }
 
 QString decodeFile(const QByteArray &bytes)

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "platform/core/Currency.h"
 #include "platform/core/Exceptions.h"
+#include "support/CaseName.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,15 @@ struct ParseCase {
     const char *text;
     std::optional<std::int64_t> raw;
 };
+
+void PrintTo(const ParseCase &c, std::ostream *os)
+{
+    *os << '"' << c.text << "\" -> ";
+    if (c.raw)
+        *os << *c.raw;
+    else
+        *os << "refused";
+}
 
 class CurrencyParse : public ::testing::TestWithParam<ParseCase> {};
 
@@ -37,7 +47,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, CurrencyParse, ::testing::Values(
     ParseCase{",5", 5000}, ParseCase{"0", 0},
     ParseCase{"12%", std::nullopt}, ParseCase{"12.5", std::nullopt}, ParseCase{"", std::nullopt},
     ParseCase{"-", std::nullopt}, ParseCase{"1e", std::nullopt}, ParseCase{"abc", std::nullopt},
-    ParseCase{"1.250", std::nullopt}, ParseCase{"99999999999999999999", std::nullopt}));
+    ParseCase{"1.250", std::nullopt}, ParseCase{"99999999999999999999", std::nullopt}),
+    [](const auto &info) { return caseName(info.param.text); });
 
 TEST(Currency, FromLongDoubleRoundsTiesToEven)
 {

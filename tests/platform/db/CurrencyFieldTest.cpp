@@ -4,6 +4,7 @@
 #include "platform/core/Exceptions.h"
 #include "platform/db/Field.h"
 #include "platform/db/Table.h"
+#include "support/CaseName.h"
 
 #include <optional>
 
@@ -42,6 +43,15 @@ struct TextCase {
     std::optional<qint64> stored;
 };
 
+void PrintTo(const TextCase &c, std::ostream *os)
+{
+    *os << '"' << c.text << "\" -> ";
+    if (c.stored)
+        *os << *c.stored;
+    else
+        *os << "NULL";
+}
+
 class CurrencyTextTest : public CurrencyFieldTest, public ::testing::WithParamInterface<TextCase> {};
 
 TEST_P(CurrencyTextTest, TextIsStoredExactly)
@@ -53,7 +63,8 @@ TEST_P(CurrencyTextTest, TextIsStoredExactly)
 INSTANTIATE_TEST_SUITE_P(Texts, CurrencyTextTest,
                          ::testing::Values(TextCase{"12,5", 125000}, TextCase{"-20", -200000}, TextCase{"100,5", 1005000},
                                            TextCase{"0", 0}, TextCase{"0,00005", 0}, TextCase{"0,00015", 2},
-                                           TextCase{"", std::nullopt}));
+                                           TextCase{"", std::nullopt}),
+                         [](const auto &info) { return caseName(info.param.text); });
 
 TEST_F(CurrencyFieldTest, BadTextIsRefusedAndTheValueStays)
 {

@@ -198,6 +198,11 @@ struct RefreshCase {
     int rowsAfter;
 };
 
+void PrintTo(const RefreshCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 class DataSetRefreshTest : public DataSetTest, public ::testing::WithParamInterface<RefreshCase> {};
 
 TEST_P(DataSetRefreshTest, EndsThePendingRecordFirst)

@@ -106,10 +106,17 @@ TEST_F(MasterDetailTest, KeySearchByFieldsFindsOrStandsOnNoRow)
     EXPECT_TRUE(master->fieldByName(QStringLiteral("ID"))->isNull());
 }
 
-using DetailOperation = std::function<void(TTable &)>;
+struct DetailCase {
+    const char *name;
+    std::function<void(TTable &)> run;
+};
 
-class DetailWithoutMasterTest : public MasterDetailTest,
-                                public ::testing::WithParamInterface<std::pair<const char *, DetailOperation>> {};
+void PrintTo(const DetailCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class DetailWithoutMasterTest : public MasterDetailTest, public ::testing::WithParamInterface<DetailCase> {};
 
 TEST_P(DetailWithoutMasterTest, ShowsNoRowsAndTakesNone)
 {
@@ -117,16 +124,16 @@ TEST_P(DetailWithoutMasterTest, ShowsNoRowsAndTakesNone)
     ASSERT_FALSE(master->findKey({99}));
     EXPECT_EQ(detail->recordCount(), 0);
     EXPECT_TRUE(detail->isEmpty());
-    EXPECT_THROW(GetParam().second(*detail), EDatabaseError);
+    EXPECT_THROW(GetParam().run(*detail), EDatabaseError);
     EXPECT_EQ(detail->state(), TDataSetState::dsBrowse);
     EXPECT_EQ(storedRows(), 4);
 }
 
 INSTANTIATE_TEST_SUITE_P(Operations, DetailWithoutMasterTest,
-                         ::testing::Values(std::pair<const char *, DetailOperation>{"Append", [](TTable &t) { t.append(); }},
-                                           std::pair<const char *, DetailOperation>{"Insert", [](TTable &t) { t.insert(); }},
-                                           std::pair<const char *, DetailOperation>{"Edit", [](TTable &t) { t.edit(); }}),
-                         [](const auto &info) { return std::string(info.param.first); });
+                         ::testing::Values(DetailCase{"Append", [](TTable &t) { t.append(); }},
+                                           DetailCase{"Insert", [](TTable &t) { t.insert(); }},
+                                           DetailCase{"Edit", [](TTable &t) { t.edit(); }}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(MasterDetailTest, APendingDetailRowIsPostedBeforeTheMasterMoves)
 {

@@ -58,6 +58,11 @@ struct TotalsCase {
     std::optional<qint64> expected;             // DURFKAPITAAL afterwards; nullopt = empty
 };
 
+void PrintTo(const TotalsCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 class TotalsStatementTest : public QueryTest, public ::testing::WithParamInterface<TotalsCase> {};
 
 TEST_P(TotalsStatementTest, SetsTheSumForTheIdAndNothingElse)

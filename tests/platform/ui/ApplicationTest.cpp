@@ -33,6 +33,11 @@ struct RaiseCase {
     std::function<void(TestForm &, GTDBForm &, TMenuItem &afsluiten, TestEdit &edit)> wireAndRun;
 };
 
+void PrintTo(const RaiseCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 class ApplicationRaiseTest : public ApplicationTest, public ::testing::WithParamInterface<RaiseCase> {};
 
 // Whatever handler raises, the error arrives once at the application's error event and

@@ -60,6 +60,11 @@ struct WriteCase {
     bool leaveFirst; // the focus leaves before the save, or the save runs with the focus in
 };
 
+void PrintTo(const WriteCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 class EditWriteTest : public EditTest, public ::testing::WithParamInterface<WriteCase> {};
 
 TEST_P(EditWriteTest, TypedTextReachesTheField)

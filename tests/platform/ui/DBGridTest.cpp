@@ -330,6 +330,11 @@ struct DeleteCase {
     size_t rowsLeft;
 };
 
+void PrintTo(const DeleteCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 class GridDeleteTest : public GridTest, public ::testing::WithParamInterface<DeleteCase> {};
 
 TEST_P(GridDeleteTest, CtrlDeleteAsksFirst)

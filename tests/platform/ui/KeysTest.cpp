@@ -20,6 +20,11 @@ struct OrderCase {
 };
 
 // A form with key preview and one edit; every stage of a key logs itself.
+void PrintTo(const OrderCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 class KeyOrderTest : public UiTest, public ::testing::WithParamInterface<OrderCase> {
 protected:
     TestEdit *edit = nullptr;

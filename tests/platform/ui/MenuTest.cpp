@@ -17,6 +17,11 @@ struct ShortcutCase {
     const char *item;
 };
 
+void PrintTo(const ShortcutCase &c, std::ostream *os)
+{
+    *os << (c.focus == Focus::PlainControl ? "PlainControl" : "LineEdit") << '_' << c.item;
+}
+
 class MenuShortcutTest : public UiTest, public ::testing::WithParamInterface<ShortcutCase> {};
 
 // The menu takes its keys before the form's key preview and before the control: neither
@@ -49,7 +54,8 @@ INSTANTIATE_TEST_SUITE_P(, MenuShortcutTest,
                          ::testing::Values(ShortcutCase{Focus::PlainControl, Qt::Key_Insert, "Nieuw"},
                                            ShortcutCase{Focus::PlainControl, Qt::Key_F12, "Afsluiten"},
                                            ShortcutCase{Focus::LineEdit, Qt::Key_Insert, "Nieuw"},
-                                           ShortcutCase{Focus::LineEdit, Qt::Key_F12, "Afsluiten"}));
+                                           ShortcutCase{Focus::LineEdit, Qt::Key_F12, "Afsluiten"}),
+                         ::testing::PrintToStringParamName());
 
 class MenuTest : public UiTest {};
 

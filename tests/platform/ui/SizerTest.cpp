@@ -64,10 +64,16 @@ protected:
 };
 
 struct ScaleCase {
+    const char *name;
     bool shown;
     QSize client;
     std::vector<Snapshot> expected; // plain, panel, inner, fixedFont
 };
+
+void PrintTo(const ScaleCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class SizerScaleTest : public SizerTest, public ::testing::WithParamInterface<ScaleCase> {};
 
@@ -95,14 +101,15 @@ INSTANTIATE_TEST_SUITE_P(
     , SizerScaleTest,
     ::testing::Values(
         // Twice the design: everything doubles.
-        ScaleCase{true, {1264, 836},
+        ScaleCase{"TwiceTheDesign", true, {1264, 836},
                   {{{20, 40, 200, 60}, -26}, {{0, 200, 632, 420}, -24}, {{12, 8, 100, 40}, -24}, {{200, 80, 120, 44}, -14}}},
         // Half the design, before the form is first shown (-6.5 rounds away from zero).
-        ScaleCase{false, {316, 209},
+        ScaleCase{"HalfTheDesignBeforeShown", false, {316, 209},
                   {{{5, 10, 50, 15}, -7}, {{0, 50, 158, 105}, -6}, {{3, 2, 25, 10}, -6}, {{50, 20, 30, 11}, -14}}},
         // Only wider: heights and fonts stay.
-        ScaleCase{true, {1264, 418},
-                  {{{20, 20, 200, 30}, -13}, {{0, 100, 632, 210}, -12}, {{12, 4, 100, 20}, -12}, {{200, 40, 120, 22}, -14}}}));
+        ScaleCase{"OnlyWider", true, {1264, 418},
+                  {{{20, 20, 200, 30}, -13}, {{0, 100, 632, 210}, -12}, {{12, 4, 100, 20}, -12}, {{200, 40, 120, 22}, -14}}}),
+    ::testing::PrintToStringParamName());
 
 TEST_F(SizerTest, ClientAreaNeverGetsLowerThan100)
 {

@@ -186,6 +186,9 @@ const ReadCase readCases[] = {
      "Naam", Expect::Text, 0, "Jansen – €"},
     {"Regedit4TextInTheWindowsCodePage", QByteArray("REGEDIT4\r\n[HKEY_CURRENT_USER\\Software\\Ovix]\r\n\"Munt\"=\"\x80\"\r\n"),
      "\\Software\\Ovix", "Munt", Expect::Text, 0, "€"},
+    {"Regedit4HexTextInTheWindowsCodePage",
+     QByteArray("REGEDIT4\r\n[HKEY_CURRENT_USER\\Software\\Ovix]\r\n\"Naam\"=hex(1):93,4a,61,6e,73,65,6e,94,20,80,00,41\r\n"),
+     "\\Software\\Ovix", "Naam", Expect::Text, 0, "“Jansen” €"},
     {"ExpandStringAsHex", v5("[HKEY_CURRENT_USER\\Software\\Ovix]\r\n\"Dir\"=hex(2):25,00,41,00,25,00,00,00\r\n"),
      "\\Software\\Ovix", "Dir", Expect::Text, 0, "%A%"},
 };
