@@ -106,9 +106,11 @@ TEST_F(MasterDetailTest, KeySearchByFieldsFindsOrStandsOnNoRow)
     EXPECT_TRUE(master->fieldByName(QStringLiteral("ID"))->isNull());
 }
 
+using DetailOperation = std::function<void(TTable &)>;
+
 struct DetailCase {
     const char *name;
-    std::function<void(TTable &)> run;
+    DetailOperation run;
 };
 
 void PrintTo(const DetailCase &c, std::ostream *os)
