@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -120,7 +121,15 @@ int TaxpayerWindow::openSelected()
     return id > 0 ? openClient(id) : -1;
 }
 
-int TaxpayerWindow::openClient(std::int64_t clientId)
+QPoint TaxpayerWindow::anchorPosition(Anchor anchor) const
+{
+    if (anchor == Anchor::Window)
+        return frameGeometry().topLeft();
+    const QScreen *shownOn = screen();
+    return shownOn ? shownOn->availableGeometry().topLeft() : QPoint();
+}
+
+int TaxpayerWindow::openClient(std::int64_t clientId, Anchor anchor)
 {
     if (!ModuleLibrary::takes(clientId)) {
         const int r = rowOf(clientId);
@@ -129,9 +138,8 @@ int TaxpayerWindow::openClient(std::int64_t clientId)
         QMessageBox::warning(this, QStringLiteral("Durfkapitaal"), refusal);
         return -1;
     }
-    // The module's window stands a little inside the host's, where the suite puts it.
-    const QPoint anchor = frameGeometry().topLeft() + QPoint(40, 40);
-    const int result = module_.open(clientId, winId(), anchor.x(), anchor.y());
+    const QPoint at = anchorPosition(anchor);
+    const int result = module_.open(clientId, winId(), at.x(), at.y());
     status_->setText(QStringLiteral("Laatste bezoek: belastingplichtige %1, resultaat %2").arg(clientId).arg(result));
     try {
         reload();

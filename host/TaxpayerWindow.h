@@ -23,9 +23,14 @@ public:
     // One visit for the selected taxpayer; blocks until the module's window is closed.
     // Returns the module's result, -1 when nothing is selected or it wrote none.
     int openSelected();
+    // Where the module's window stands: at this window's top-left corner, or, when the
+    // module is opened from the command line before this window has found its place, at the
+    // top-left of the screen's free area. Either way a window of the screen's size fits.
+    enum class Anchor { Window, Screen };
     // One visit for clientId, whether listed or not. An ID the module cannot take opens
     // nothing: a box says why, and the result is -1.
-    int openClient(std::int64_t clientId);
+    int openClient(std::int64_t clientId, Anchor anchor = Anchor::Window);
+    QPoint anchorPosition(Anchor anchor) const;
 
     // 0 when nothing is selected.
     std::int64_t selectedClient() const;

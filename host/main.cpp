@@ -94,7 +94,7 @@ int run(QApplication &app)
 
     if (options.clientId != 0) {
         window.selectClient(options.clientId);
-        const int result = window.openClient(options.clientId);
+        const int result = window.openClient(options.clientId, TaxpayerWindow::Anchor::Screen);
         if (options.once) {
             std::printf("result=%d\n", result);
             std::fflush(stdout);
