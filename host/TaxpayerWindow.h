@@ -10,9 +10,10 @@ class QLabel;
 class QPushButton;
 class QTableWidget;
 
-// The host's main window: the taxpayers of the alias with this item's end totals, and the
-// way into the module for the one selected (the button, Enter or a double click). After
-// every visit the list is read again, so the totals the module handed over show at once.
+// The host's main window: the database it works on, the taxpayers in it with this item's end
+// totals, and the way into the module for the one selected (the button, Enter or a double
+// click). After every visit a line says how it ended and the list is read again, so the
+// totals the module handed over show at once.
 class TaxpayerWindow : public QWidget {
 public:
     TaxpayerWindow(ModuleLibrary &module, const QString &databaseFile);

@@ -52,10 +52,10 @@ Options parse(QApplication &app)
         bool ok = false;
         o.clientId = parser.value(client).toLongLong(&ok);
         if (!ok || o.clientId <= 0)
-            throw HostError(QStringLiteral("--client-id takes a positive number, not \"%1\"").arg(parser.value(client)));
+            throw HostError(QStringLiteral("--client-id verwacht een positief getal, niet \"%1\"").arg(parser.value(client)));
     }
     if (o.once && o.clientId == 0)
-        throw HostError(QStringLiteral("--once needs --client-id N"));
+        throw HostError(QStringLiteral("--once werkt alleen met --client-id N"));
     // Unattended, there is no one to read a box: the refusal is the one line on stderr.
     if (o.once && !ModuleLibrary::takes(o.clientId))
         throw HostError(ModuleLibrary::refusal(o.clientId));
