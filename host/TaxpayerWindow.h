@@ -31,13 +31,13 @@ public:
     // One visit for clientId, whether listed or not. An ID the module cannot take opens
     // nothing: a box says why, and the result is -1.
     int openClient(std::int64_t clientId, Anchor anchor = Anchor::Window);
-    QPoint anchorPosition(Anchor anchor) const;
 
     // 0 when nothing is selected.
     std::int64_t selectedClient() const;
     int rowCount() const;
 
 private:
+    QPoint anchorPosition(Anchor anchor) const;
     // The row that lists this taxpayer; -1 when none does.
     int rowOf(std::int64_t clientId) const;
 

@@ -105,7 +105,7 @@ void TForm::applyInnerSize(QSize size)
 {
     innerSize_ = size;
     assumedFrame_ = frameMargins();
-    outerSize_ = size + QSize(assumedFrame_.left() + assumedFrame_.right(), assumedFrame_.top() + assumedFrame_.bottom());
+    outerSize_ = size.grownBy(assumedFrame_);
     if (this->size() != size || minimumSize() != size || maximumSize() != size)
         setFixedSize(size);
 }
