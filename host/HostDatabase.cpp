@@ -17,18 +17,18 @@ QString requireAliasFile()
 {
     const QString file = aliasFilePath();
     if (!QFileInfo::exists(file))
-        throw HostError(QStringLiteral("alias file %1 not found (set OVIX_ALIASES, or create a demo "
-                                       "database with --demo)").arg(file));
+        throw HostError(QStringLiteral("aliasbestand %1 niet gevonden (zet OVIX_ALIASES, of maak een "
+                                       "demodatabase met --demo)").arg(file));
     return file;
 }
 
 DatabaseLocation locateAlias(const QString &aliasFile)
 {
     if (!Session().isAlias(HostAlias))
-        throw HostError(QStringLiteral("alias %1 not found in the alias file %2").arg(HostAlias, aliasFile));
+        throw HostError(QStringLiteral("alias %1 staat niet in het aliasbestand %2").arg(HostAlias, aliasFile));
     const QString driver = Session().aliasDriver(HostAlias);
     if (driver.compare(QStringLiteral("SQLITE"), Qt::CaseInsensitive) != 0)
-        throw HostError(QStringLiteral("alias %1 in %2 uses the driver %3, which this host does not support")
+        throw HostError(QStringLiteral("alias %1 in %2 gebruikt het stuurprogramma %3, dat dit programma niet kent")
                             .arg(HostAlias, aliasFile, driver));
     return {aliasFile, Session().aliasPath(HostAlias), databaseFilePath(HostAlias)};
 }
@@ -38,11 +38,11 @@ void writeDemoAliasFile(const QString &file)
     QDir().mkpath(QFileInfo(file).absolutePath());
     QSaveFile out(file);
     if (!out.open(QIODevice::WriteOnly | QIODevice::Text))
-        throw HostError(QStringLiteral("cannot write the alias file %1: %2").arg(file, out.errorString()));
+        throw HostError(QStringLiteral("kan het aliasbestand %1 niet schrijven: %2").arg(file, out.errorString()));
     const QString text = QStringLiteral("[%1]\nDRIVER=SQLITE\nPATH=%2\n").arg(HostAlias, demoDatabaseDirectory());
     out.write(text.toUtf8());
     if (!out.commit())
-        throw HostError(QStringLiteral("cannot write the alias file %1: %2").arg(file, out.errorString()));
+        throw HostError(QStringLiteral("kan het aliasbestand %1 niet schrijven: %2").arg(file, out.errorString()));
 }
 
 } // namespace
@@ -62,7 +62,7 @@ DatabaseLocation requireDatabase()
 {
     const DatabaseLocation location = locateAlias(requireAliasFile());
     if (!QFileInfo::exists(location.databaseFile))
-        throw HostError(QStringLiteral("database %1 of alias %2 not found (create it with --create-database)")
+        throw HostError(QStringLiteral("database %1 van alias %2 niet gevonden (maak die met --create-database)")
                             .arg(location.databaseFile, HostAlias));
     return location;
 }
@@ -74,11 +74,11 @@ DatabaseLocation createDatabase()
     const DatabaseLocation location = locateAlias(requireAliasFile());
     if (!QFileInfo::exists(location.databaseFile)) {
         if (!QDir().mkpath(location.directory))
-            throw HostError(QStringLiteral("cannot create the database directory %1").arg(location.directory));
+            throw HostError(QStringLiteral("kan de databasemap %1 niet maken").arg(location.directory));
         try {
             CreateDeclarationSchema(location.databaseFile);
         } catch (const Exception &e) {
-            throw HostError(QStringLiteral("cannot create the database %1: %2").arg(location.databaseFile, e.message()));
+            throw HostError(QStringLiteral("kan de database %1 niet maken: %2").arg(location.databaseFile, e.message()));
         }
     }
     return location;

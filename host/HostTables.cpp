@@ -18,7 +18,7 @@ public:
     {
         // Never creates a file: a database that is not there is an error of the caller's.
         if (sqlite3_open_v2(QFile::encodeName(file).constData(), &db_, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
-            fail(QStringLiteral("cannot open"));
+            fail(QStringLiteral("kan niet openen"));
         sqlite3_busy_timeout(db_, 5000);
     }
     ~Connection() { sqlite3_close_v2(db_); }

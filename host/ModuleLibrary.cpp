@@ -24,7 +24,7 @@ QString executableDirectory()
 QString loaderError()
 {
     const char *reason = dlerror();
-    return reason ? QString::fromLocal8Bit(reason) : QStringLiteral("unknown error");
+    return reason ? QString::fromLocal8Bit(reason) : QStringLiteral("onbekende fout");
 }
 
 } // namespace
@@ -43,18 +43,18 @@ QString ModuleLibrary::defaultPath()
 void ModuleLibrary::load(const QString &path)
 {
     if (!QFileInfo::exists(path))
-        throw HostError(QStringLiteral("cannot load the module %1: file not found").arg(path));
+        throw HostError(QStringLiteral("kan de module %1 niet laden: het bestand bestaat niet").arg(path));
     dlerror();
     handle_ = dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL);
     if (!handle_)
-        throw HostError(QStringLiteral("cannot load the module %1: %2").arg(path, loaderError()));
+        throw HostError(QStringLiteral("kan de module %1 niet laden: %2").arg(path, loaderError()));
     dlerror();
     void *symbol = dlsym(handle_, "GetPga_DurfKapitaal");
     if (!symbol) {
         const QString reason = loaderError();
         dlclose(handle_);
         handle_ = nullptr;
-        throw HostError(QStringLiteral("cannot load the module %1: %2").arg(path, reason));
+        throw HostError(QStringLiteral("kan de module %1 niet laden: %2").arg(path, reason));
     }
     entry_ = reinterpret_cast<GetPga_DurfKapitaalFn>(symbol);
 }
@@ -76,7 +76,7 @@ QString ModuleLibrary::refusal(std::int64_t clientId, const QString &name)
 int ModuleLibrary::open(std::int64_t clientId, WId hostWindow, int left, int top)
 {
     if (!entry_)
-        throw HostError(QStringLiteral("the module is not loaded"));
+        throw HostError(QStringLiteral("de module is niet geladen"));
     // Cut to 32 bits the ID would name another taxpayer.
     if (!takes(clientId))
         throw HostError(refusal(clientId));

@@ -1,16 +1,19 @@
 // SPDX-License-Identifier: MIT
 #include "TaxpayerWindow.h"
 
+#include "HostDatabase.h"
 #include "HostError.h"
 #include "HostTables.h"
 #include "ModuleLibrary.h"
 #include "platform/core/Dispatch.h"
 #include "platform/core/Exceptions.h"
 
+#include <QDir>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -30,13 +33,28 @@ QString total(const std::optional<std::int64_t> &value)
     return value ? wholeEuros(*value) : QString();
 }
 
+// What a visit came to, in words: the module hands back who declares.
+QString visitOutcome(const QString &who, int result)
+{
+    switch (result) {
+    case 1:
+        return QStringLiteral("Durfkapitaal voor %1 is gesloten; aangegeven door de belastingplichtige.").arg(who);
+    case 2:
+        return QStringLiteral("Durfkapitaal voor %1 is gesloten; aangegeven door de fiscaal partner.").arg(who);
+    case -1:
+        return QStringLiteral("Durfkapitaal voor %1 is gesloten zonder uitkomst.").arg(who);
+    default:
+        return QStringLiteral("Durfkapitaal voor %1 is gesloten met een onbekende uitkomst (%2).").arg(who).arg(result);
+    }
+}
+
 } // namespace
 
 TaxpayerWindow::TaxpayerWindow(ModuleLibrary &module, const QString &databaseFile)
     : module_(module), databaseFile_(databaseFile)
 {
     setObjectName(QStringLiteral("TaxpayerWindow"));
-    setWindowTitle(QStringLiteral("Durfkapitaal host - belastingplichtigen"));
+    setWindowTitle(QStringLiteral("Durfkapitaal - belastingplichtigen"));
     resize(900, 380);
 
     table_ = new QTableWidget(0, ColumnCount, this);
@@ -51,12 +69,18 @@ TaxpayerWindow::TaxpayerWindow(ModuleLibrary &module, const QString &databaseFil
     table_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     table_->horizontalHeader()->setSectionResizeMode(NameColumn, QHeaderView::Stretch);
 
+    // Which of possibly several databases the list and the module work on.
+    auto *database = new QLabel(QStringLiteral("Database %1: %2").arg(HostAlias, QDir::toNativeSeparators(databaseFile)), this);
+    database->setObjectName(QStringLiteral("database"));
+    database->setTextInteractionFlags(Qt::TextSelectableByMouse);
+
     openButton_ = new QPushButton(QStringLiteral("Durfkapitaal openen"), this);
     openButton_->setObjectName(QStringLiteral("open"));
     status_ = new QLabel(this);
     status_->setObjectName(QStringLiteral("status"));
 
     auto *layout = new QVBoxLayout(this);
+    layout->addWidget(database);
     layout->addWidget(table_);
     layout->addWidget(openButton_, 0, Qt::AlignRight);
     layout->addWidget(status_);
@@ -120,19 +144,29 @@ int TaxpayerWindow::openSelected()
     return id > 0 ? openClient(id) : -1;
 }
 
-int TaxpayerWindow::openClient(std::int64_t clientId)
+QPoint TaxpayerWindow::anchorPosition(Anchor anchor) const
 {
+    if (anchor == Anchor::Window)
+        return frameGeometry().topLeft();
+    const QScreen *shownOn = screen();
+    return shownOn ? shownOn->availableGeometry().topLeft() : QPoint();
+}
+
+int TaxpayerWindow::openClient(std::int64_t clientId, Anchor anchor)
+{
+    const int row = rowOf(clientId);
+    const QString name = row >= 0 ? table_->item(row, NameColumn)->text() : QString();
     if (!ModuleLibrary::takes(clientId)) {
-        const int r = rowOf(clientId);
-        const QString refusal = ModuleLibrary::refusal(clientId, r >= 0 ? table_->item(r, NameColumn)->text() : QString());
+        const QString refusal = ModuleLibrary::refusal(clientId, name);
         status_->setText(refusal);
         QMessageBox::warning(this, QStringLiteral("Durfkapitaal"), refusal);
         return -1;
     }
-    // The module's window stands a little inside the host's, where the suite puts it.
-    const QPoint anchor = frameGeometry().topLeft() + QPoint(40, 40);
-    const int result = module_.open(clientId, winId(), anchor.x(), anchor.y());
-    status_->setText(QStringLiteral("Laatste bezoek: belastingplichtige %1, resultaat %2").arg(clientId).arg(result));
+    const QPoint at = anchorPosition(anchor);
+    const int result = module_.open(clientId, winId(), at.x(), at.y());
+    const QString who = name.isEmpty() ? QStringLiteral("belastingplichtige %1").arg(clientId)
+                                       : QStringLiteral("%1 (%2)").arg(name).arg(clientId);
+    status_->setText(visitOutcome(who, result));
     try {
         reload();
     } catch (const HostError &e) {

@@ -65,10 +65,10 @@ Options optionsOf(const CommandLine &line)
         bool ok = false;
         o.clientId = parser.value(line.client).toLongLong(&ok);
         if (!ok || o.clientId <= 0)
-            throw HostError(QStringLiteral("--client-id takes a positive number, not \"%1\"").arg(parser.value(line.client)));
+            throw HostError(QStringLiteral("--client-id verwacht een positief getal, niet \"%1\"").arg(parser.value(line.client)));
     }
     if (o.once && o.clientId == 0)
-        throw HostError(QStringLiteral("--once needs --client-id N"));
+        throw HostError(QStringLiteral("--once werkt alleen met --client-id N"));
     // Unattended, there is no one to read a box: the refusal is the one line on stderr.
     if (o.once && !ModuleLibrary::takes(o.clientId))
         throw HostError(ModuleLibrary::refusal(o.clientId));
@@ -131,7 +131,7 @@ int run(QCoreApplication &app)
 
     if (options.clientId != 0) {
         window.selectClient(options.clientId);
-        const int result = window.openClient(options.clientId);
+        const int result = window.openClient(options.clientId, TaxpayerWindow::Anchor::Screen);
         if (options.once) {
             std::printf("result=%d\n", result);
             std::fflush(stdout);

@@ -69,6 +69,10 @@ void AdjustLabelHeights(TForm *Form)
             label->setHeight(35);
         if (label->height() >= 36 && label->height() <= 40)
             label->setHeight(40);
+        // The bands suit the design's font; scaled up for a larger window, the font needs
+        // more than 18 pixels, and a lower label would lose its descenders.
+        if (label->height() >= 0 && label->height() < label->textHeight())
+            label->setHeight(label->textHeight());
     }
 }
 

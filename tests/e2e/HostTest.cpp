@@ -92,7 +92,7 @@ TEST_F(Host, DemoOnAnEmptyConfigurationCreatesTheAliasAndDatabaseAndShowsTheList
 {
     const HostRun run = host({QStringLiteral("--demo")});
     EXPECT_EQ(run.exitCode, 0) << run.errorLines.join(QLatin1Char('\n')).toStdString();
-    EXPECT_TRUE(run.out.contains(QStringLiteral("autoclose: Durfkapitaal host - belastingplichtigen"))) << run.out.toStdString();
+    EXPECT_TRUE(run.out.contains(QStringLiteral("autoclose: Durfkapitaal - belastingplichtigen"))) << run.out.toStdString();
 
     EXPECT_TRUE(readFile(defaultAliasFile()).contains(("PATH=" + path(QStringLiteral("data/Ovix/OVIX11"))).toUtf8()));
     ASSERT_TRUE(QFileInfo::exists(demoDatabase()));

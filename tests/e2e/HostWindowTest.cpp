@@ -38,8 +38,11 @@ TEST_P(HostWindow, OpensTheModuleForTheSelectedTaxpayerAndShowsTheNewEndTotals)
     module.load(QStringLiteral(DURF_LIBRARY_PATH));
     TaxpayerWindow window(module, databaseFile());
     window.reload();
+    window.move(60, 30);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    EXPECT_EQ(window.findChild<QLabel *>(QStringLiteral("database"))->text(),
+              QStringLiteral("Database OVIX11: ") + databaseFile());
     auto *table = window.findChild<QTableWidget *>(QStringLiteral("taxpayers"));
     ASSERT_NE(table, nullptr);
     ASSERT_EQ(table->rowCount(), 2);
@@ -53,6 +56,7 @@ TEST_P(HostWindow, OpensTheModuleForTheSelectedTaxpayerAndShowsTheNewEndTotals)
 
     bool hostHidden = false;
     QString moduleCaption;
+    QPoint moduleAt;
     QTimer::singleShot(0, qApp, [&] {
         QWidget *modal = nullptr;
         if (!waitFor([&] { return (modal = QApplication::activeModalWidget()) && QApplication::activeWindow() == modal; })) {
@@ -63,6 +67,7 @@ TEST_P(HostWindow, OpensTheModuleForTheSelectedTaxpayerAndShowsTheNewEndTotals)
         }
         hostHidden = !window.isVisible();
         moduleCaption = modal->windowTitle();
+        moduleAt = modal->frameGeometry().topLeft();
         QWidget *focus = QApplication::focusWidget();
         QTest::keyClick(focus ? focus : modal, Qt::Key_F12);
     });
@@ -73,12 +78,15 @@ TEST_P(HostWindow, OpensTheModuleForTheSelectedTaxpayerAndShowsTheNewEndTotals)
 
     EXPECT_EQ(moduleCaption, ModuleCaption);
     EXPECT_TRUE(hostHidden);
+    // Where the host's window stood: a module window of the host's screen size fits there.
+    EXPECT_EQ(moduleAt, window.frameGeometry().topLeft());
     EXPECT_TRUE(window.isVisible());
     EXPECT_EQ(window.selectedClient(), 2);
     EXPECT_EQ(cellText(*table, 1, 3), QStringLiteral("8.000"));
     EXPECT_EQ(cellText(*table, 1, 4), QStringLiteral("0"));
     EXPECT_EQ(cellText(*table, 0, 3), QStringLiteral("0")) << "the other taxpayer's totals changed";
-    EXPECT_TRUE(window.findChild<QLabel *>(QStringLiteral("status"))->text().contains(QStringLiteral("resultaat 1")));
+    EXPECT_EQ(window.findChild<QLabel *>(QStringLiteral("status"))->text(),
+              QStringLiteral("Durfkapitaal voor M. Jansen (2) is gesloten; aangegeven door de belastingplichtige."));
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, HostWindow, ::testing::Values(OpenBy::Enter, OpenBy::Button),

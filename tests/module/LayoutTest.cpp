@@ -71,6 +71,73 @@ INSTANTIATE_TEST_SUITE_P(Sizes, LayoutTest,
                                            FormSize{1920, 800, 600, 100, 266, 114, 262, 6}));
 
 // ---------------------------------------------------------------------------------------
+// The labels keep their whole text, descenders included, at every size: the design's width
+// of 1024 with heights from the smallest the stored geometry allows to the screen's, and a
+// few other widths. With DURF_SCREENSHOT_DIR set, the two pages with labels are saved there.
+
+struct WindowSize {
+    int width;
+    int height;
+};
+
+void PrintTo(const WindowSize &s, std::ostream *os)
+{
+    *os << s.width << "x" << s.height;
+}
+
+class LabelFitTest : public ModuleFixture, public ::testing::WithParamInterface<WindowSize> {};
+
+TEST_P(LabelFitTest, EveryLabelHoldsItsTextWhole)
+{
+    const QSize size(GetParam().width, GetParam().height);
+    ScopedScreenMetrics screen(1280, 1024, 17);
+    writeWindowInfo(0, 0, size.width(), size.height(), 30);
+    TFrm_Hoofd *created = openForm();
+    ASSERT_EQ(created->width(), size.width());
+    ASSERT_EQ(created->height(), size.height());
+    const QString folder = qEnvironmentVariable("DURF_SCREENSHOT_DIR");
+
+    runModal([&](TFrm_Hoofd &form) {
+        for (TLabel *label : {form.Label3, form.Label6, form.Label1, form.Label4}) {
+            SCOPED_TRACE(label->name().toStdString());
+            auto *widget = static_cast<QLabel *>(label);
+            const QRect box = widget->contentsRect();
+            const QFontMetrics metrics(widget->font());
+            // The line as it is laid out when drawn, ascent and descent rounded up.
+            const QRect line = metrics.boundingRect(box, int(widget->alignment()), widget->text());
+            EXPECT_LE(line.bottom(), box.bottom())
+                << "a line " << line.height() << " high (ascent " << metrics.ascent() << ", descent "
+                << metrics.descent() << ") in " << box.height();
+            // The blanks at the end need no room.
+            EXPECT_LE(metrics.horizontalAdvance(widget->text().trimmed()), box.width());
+            // Nor does the panel under the label cut it off.
+            EXPECT_TRUE(widget->parentWidget()->rect().contains(widget->geometry()));
+        }
+        if (!folder.isEmpty()) {
+            QDir().mkpath(folder);
+            for (int page : {1, 2}) {
+                form.PageControl1->changePage(page);
+                ASSERT_TRUE(waitFor([&] { return form.PageControl1->activePageIndex() == page; }));
+                form.grab().save(QStringLiteral("%1/labels-%2x%3-page%4.png")
+                                     .arg(folder)
+                                     .arg(size.width())
+                                     .arg(size.height())
+                                     .arg(page));
+            }
+        }
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, LabelFitTest,
+                         ::testing::Values(WindowSize{1024, 300}, WindowSize{1024, 480}, WindowSize{1024, 600},
+                                           WindowSize{1024, 700}, WindowSize{1024, 768}, WindowSize{1024, 900},
+                                           WindowSize{1024, 1024}, WindowSize{800, 600}, WindowSize{1280, 1024},
+                                           WindowSize{640, 1024}),
+                         [](const ::testing::TestParamInfo<WindowSize> &info) {
+                             return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
+                         });
+
+// ---------------------------------------------------------------------------------------
 // The routines one by one.
 
 class LayoutRoutineTest : public ModuleFixture {};

@@ -27,9 +27,10 @@ namespace {
 // position plus a size) leaves the int range, whatever a program asks for.
 constexpr qint64 MaxExtent = QWIDGETSIZE_MAX;
 
-int extent(qint64 value)
+// The window's own size inside a frame: the whole window, frame included, stays in range.
+int innerExtent(qint64 value, int frame)
 {
-    return static_cast<int>(std::clamp<qint64>(value, 0, MaxExtent));
+    return static_cast<int>(std::clamp<qint64>(value, 0, MaxExtent - frame));
 }
 
 int position(int value)
@@ -53,6 +54,9 @@ TForm::TForm(TComponent *owner) : QDialog(nullptr), TWinControl(owner, this), cl
     setSizeGripEnabled(false);
     setFocusPolicy(Qt::NoFocus);
     client_->setObjectName(QStringLiteral("client"));
+    // The native window first: where the window system knows the frame before the window is
+    // shown, the first bounds are already laid out under it.
+    create();
     applyInnerSize(size());
     layoutChrome();
 }
@@ -81,39 +85,59 @@ QRect TForm::boundsRect() const
 {
     // A shown window takes a new geometry when the window system gets round to it; the
     // program sees the one it asked for at once, as it would on the original desktop.
-    return QRect(requestedPos_.value_or(frameGeometry().topLeft()), innerSize_ + frameSize());
+    return QRect(requestedPos_.value_or(framePosition()), outerSize_);
+}
+
+QMargins TForm::frameMargins() const
+{
+    // From the window itself: while a resize or a new frame is on its way the widget's own
+    // sizes do not agree with each other.
+    return windowHandle() ? windowHandle()->frameMargins() : QMargins();
+}
+
+QPoint TForm::framePosition() const
+{
+    const QMargins m = frameMargins();
+    return geometry().topLeft() - QPoint(m.left(), m.top());
 }
 
 void TForm::applyInnerSize(QSize size)
 {
     innerSize_ = size;
+    assumedFrame_ = frameMargins();
+    outerSize_ = size.grownBy(assumedFrame_);
     if (this->size() != size || minimumSize() != size || maximumSize() != size)
         setFixedSize(size);
 }
 
-QSize TForm::frameSize() const
-{
-    // From the window itself: while a resize is on its way the widget's own sizes do
-    // not agree with each other.
-    const QMargins m = windowHandle() ? windowHandle()->frameMargins() : QMargins();
-    return QSize(m.left() + m.right(), m.top() + m.bottom());
-}
-
 void TForm::setBounds(int left, int top, int width, int height)
 {
-    const QSize frame = frameSize();
-    qint64 clientH = qint64(height) - frame.height() - menuHeight();
-    if (sizer_)
-        clientH = std::max<qint64>(clientH, GTDBForm::MinimumClientHeight);
-    const QSize inner(extent(qint64(width) - frame.width()), extent(std::max<qint64>(0, clientH) + menuHeight()));
+    const QMargins frame = frameMargins();
+    const int frameW = frame.left() + frame.right();
+    const int frameH = frame.top() + frame.bottom();
+    const qint64 clientH = std::max<qint64>(qint64(height) - frameH - menuHeight(),
+                                            sizer_ ? GTDBForm::MinimumClientHeight : 0);
+    const QSize inner(innerExtent(qint64(width) - frameW, frameW), innerExtent(clientH + menuHeight(), frameH));
     applyInnerSize(inner);
     const QPoint pos(position(left), position(top));
+    placedAt_ = pos;
     if (boundsRect().topLeft() != pos) {
-        move(pos);
+        // The client area goes where the frame leaves it, so that the frame's corner lands on pos.
+        setGeometry(QRect(pos + QPoint(frame.left(), frame.top()), innerSize_));
         if (isVisible())
             requestedPos_ = pos;
     }
     layoutChrome();
+}
+
+void TForm::fitFrame()
+{
+    if (destroying_ || frameMargins() == assumedFrame_)
+        return;
+    // The new frame's corner goes where the program (or the user) put the window, whatever
+    // the manager made of it while it did not know the frame yet.
+    requestedPos_.reset();
+    setBounds(placedAt_.x(), placedAt_.y(), outerSize_.width(), outerSize_.height());
 }
 
 void TForm::setClientWidth(int value)
@@ -437,6 +461,10 @@ void TForm::handleMessage(TMessageEvent &msg)
 void TForm::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
+    if (windowHandle() && windowHandle() != watchedWindow_) {
+        watchedWindow_ = windowHandle();
+        watchedWindow_->installEventFilter(this);
+    }
     if (!event->spontaneous())
         dispatch::guarded([this] { doShow(); });
 }
@@ -453,14 +481,28 @@ void TForm::resizeEvent(QResizeEvent *event)
 {
     QDialog::resizeEvent(event);
     layoutChrome();
+    dispatch::guarded([this] { fitFrame(); });
+}
+
+bool TForm::eventFilter(QObject *watched, QEvent *event)
+{
+    // The window manager's frame is known once the window is mapped, which only its
+    // native window hears of when nothing else about it changed.
+    if (watched == watchedWindow_ && event->type() == QEvent::Expose)
+        dispatch::guarded([this] { fitFrame(); });
+    return QDialog::eventFilter(watched, event);
 }
 
 void TForm::moveEvent(QMoveEvent *event)
 {
     QDialog::moveEvent(event);
     // The window system answered the move asked for (or moved the window itself).
-    if (requestedPos_ && (frameGeometry().topLeft() == *requestedPos_ || event->spontaneous()))
+    if (requestedPos_ && (framePosition() == *requestedPos_ || event->spontaneous()))
         requestedPos_.reset();
+    // A move that comes with a new frame is the manager's framing, not a place of the user's.
+    if (event->spontaneous() && frameMargins() == assumedFrame_)
+        placedAt_ = framePosition();
+    dispatch::guarded([this] { fitFrame(); });
     TWMMove msg;
     const QPoint client = geometry().topLeft() + QPoint(0, menuHeight());
     msg.xPos = client.x();

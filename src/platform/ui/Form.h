@@ -5,11 +5,13 @@
 #include "platform/win/Messages.h"
 
 #include <QDialog>
+#include <QMargins>
 #include <QPointer>
 #include <QSize>
 #include <optional>
 
 class QMenuBar;
+class QWindow;
 class GTDBForm;
 class TMainMenu;
 class TXPMenu;
@@ -53,7 +55,9 @@ public:
     bool created() const { return created_; }
 
     QWidget *clientWidget() const override { return client_; }
-    // The outer rectangle of the window, frame included, on the screen.
+    // The outer rectangle of the window, frame included, on the screen. A window manager's
+    // frame is part of it, as the original desktop's border is: it comes out of the client
+    // area, never on top of the size the program gave.
     QRect boundsRect() const override;
     void setBounds(int left, int top, int width, int height) override;
     void setClientWidth(int value);
@@ -125,6 +129,7 @@ protected:
     void closeEvent(QCloseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void moveEvent(QMoveEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     bool focusNextPrevChild(bool next) override;
     void reject() override;
@@ -136,8 +141,14 @@ private:
     int menuHeight() const;
     // The size the program gave the window; it cannot be resized otherwise.
     void applyInnerSize(QSize size);
-    // The window frame's share of the outer size.
-    QSize frameSize() const;
+    // The window manager's frame around the client area, as it reports it; none without
+    // a manager, and none until it has framed the window.
+    QMargins frameMargins() const;
+    // Where the frame's top-left corner stands.
+    QPoint framePosition() const;
+    // A window manager frames a window only once it is mapped, and may change the frame
+    // later: the bounds asked for before are applied again under the frame it reports.
+    void fitFrame();
 
     // First, because making the client area below already sends events to the form.
     bool destroying_ = false;
@@ -149,7 +160,13 @@ private:
     QString caption_;
     QSize lastClientSize_;
     QSize innerSize_;
+    QSize outerSize_;
+    // The frame the window's current geometry was asked for under.
+    QMargins assumedFrame_;
+    QPointer<QWindow> watchedWindow_;
     std::optional<QPoint> requestedPos_;
+    // Where the program last put the frame's corner, or the user moved it since.
+    QPoint placedAt_;
     bool keyPreview_ = false;
     bool created_ = false;
     bool modal_ = false;

@@ -69,6 +69,15 @@ int TLabel::textWidth() const
     return text.isEmpty() ? 0 : QFontMetrics(TControl::font().toQFont()).horizontalAdvance(text);
 }
 
+int TLabel::textHeight() const
+{
+    // Laid out as the label draws it: ascent and descent each rounded up, which can be a
+    // pixel more than the font's own height.
+    const QFontMetrics metrics(TControl::font().toQFont());
+    const QString text = TControl::caption().isEmpty() ? QStringLiteral(" ") : TControl::caption();
+    return metrics.boundingRect(QRect(0, 0, QWIDGETSIZE_MAX, QWIDGETSIZE_MAX), Qt::AlignLeft | Qt::AlignTop, text).height();
+}
+
 void TLabel::setBounds(int left, int top, int width, int height)
 {
     TControl::setBounds(left, top, autoSize_ ? textWidth() : width, height);

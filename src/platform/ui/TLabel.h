@@ -27,6 +27,9 @@ public:
     void setAlignment(TAlignment alignment);
 
     void setBounds(int left, int top, int width, int height) override;
+    // How high the caption stands when drawn in the label's font, descenders included:
+    // a label lower than this cuts its text off at the bottom.
+    int textHeight() const;
 
 protected:
     void applyColor() override;
