@@ -290,7 +290,14 @@ void TDataModule1::Tbl_Pga_DurfkapitaalBeforeCommit(TDataSet *)
     // The stored total follows every saved or deleted line in the same transaction, so no
     // crash between the two can leave a total that is handed over later for lines that are
     // no longer there. Recomputing when the loss page is left still runs as before.
-    ExecTotalsStatement();
+    try {
+        ExecTotalsStatement();
+    } catch (EDatabaseError &e) {
+        // The line is not saved because its total cannot be (a sum beyond the range of
+        // money, a totals table that refuses the change): say which part failed.
+        e.setMessage(QStringLiteral("Fout in berekening Durfkapitaal") + QChar(10) + e.message());
+        throw;
+    }
 }
 
 void TDataModule1::Tbl_Pga_DurfkapitaalPostError(TDataSet *DataSet, EDatabaseError &E, TDataAction &)

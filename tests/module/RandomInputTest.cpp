@@ -238,6 +238,9 @@ bool expectedError(const EdgeWatch::Error &e)
         QRegularExpression::DotMatchesEverythingOption);
     if (e.className == QStringLiteral("EDatabaseError") && notANumber.match(e.message).hasMatch())
         return true;
+    // Lines whose sum leaves the range of money: the line that would make it so is not saved.
+    if (e.className == QStringLiteral("EDBEngineError") && e.message.startsWith(QStringLiteral("Fout in berekening Durfkapitaal\n")))
+        return true;
     // A share and a total so large that the split leaves the range of money.
     if (e.className == QStringLiteral("ERangeError") && e.message == QStringLiteral("Share out of range"))
         return true;
@@ -304,7 +307,8 @@ std::vector<StreamSeed> seeds()
         return {{chosen.toULongLong(), false}};
     std::random_device device;
     const quint64 fresh = (static_cast<quint64>(device()) << 32) ^ device();
-    return {{20261222, false}, {7, false}, {31337, false}, {fresh, true}};
+    // 17471714175803177697 types amounts whose sum leaves the range of money.
+    return {{20261222, false}, {7, false}, {31337, false}, {17471714175803177697ull, false}, {fresh, true}};
 }
 
 int streamLength()
