@@ -104,22 +104,16 @@ void TFrm_Hoofd::FormShow(TComponent *)
     taxpayerFound_ = false;
     TDataModule1 *dm = DataModule1;
     try {
-        for (TTable *table : tablesInOpenOrder(dm)) {
-            if (!table->active())
-                table->open();
-        }
-
-        dm->Tbl_Belastingplichtige->setKey();
+        // The taxpayer is found before the details open, and each detail is tied to it
+        // before it opens (index, master source, master fields, in the order of the
+        // design), so every detail reads its rows once, for this taxpayer only, instead of
+        // first for whichever taxpayer the table stood on and again at every link.
+        TTable *taxpayer = dm->Tbl_Belastingplichtige;
+        if (!taxpayer->active())
+            taxpayer->open();
+        taxpayer->setKey();
         dm->Tbl_BelastingplichtigeID->setAsInteger(ClientId);
-        taxpayerFound_ = dm->Tbl_Belastingplichtige->gotoKey();
-        // Not found, the taxpayer table stands on no row, so the details linked to it
-        // below show no rows and take none: nothing of another taxpayer can be seen or
-        // touched.
-        if (!taxpayerFound_)
-            MessageDlg(QStringLiteral("Kan record niet vinden"), mtError, {mbOK}, 0);
-
-        if (!dm->Tbl_Totalen->active())
-            dm->Tbl_Totalen->open();
+        const bool found = taxpayer->gotoKey();
 
         const struct {
             TTable *table;
@@ -136,6 +130,19 @@ void TFrm_Hoofd::FormShow(TComponent *)
             link.table->setMasterSource(dm->DtSrc_Belastingplichtige);
             link.table->setMasterFields(QStringLiteral("ID"));
         }
+        for (TTable *table : tablesInOpenOrder(dm)) {
+            if (!table->active())
+                table->open();
+        }
+
+        // Not found, the taxpayer table stands on no row, so the details linked to it show
+        // no rows and take none: nothing of another taxpayer can be seen or touched.
+        taxpayerFound_ = found;
+        if (!taxpayerFound_)
+            MessageDlg(QStringLiteral("Kan record niet vinden"), mtError, {mbOK}, 0);
+
+        if (!dm->Tbl_Totalen->active())
+            dm->Tbl_Totalen->open();
         tablesLinked_ = true;
 
         DBGrid_Durfkapitaal->setFocus();
