@@ -5,6 +5,7 @@
 #include "data/Schema.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Session.h"
+#include "platform/db/SqliteDriver.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -82,4 +83,12 @@ DatabaseLocation createDatabase()
         }
     }
     return location;
+}
+
+std::shared_ptr<SqlDriver> connectDatabase(const QString &databaseFile)
+{
+    // Never creates a file: a database that is not there is an error of the caller's.
+    auto db = SqliteDriver::open(databaseFile);
+    db->setBusyTimeout(5000);
+    return db;
 }

@@ -2,6 +2,9 @@
 #pragma once
 
 #include <QString>
+#include <memory>
+
+class SqlDriver;
 
 // The alias under which the suite keeps its shared database.
 inline const QString HostAlias = QStringLiteral("OVIX11");
@@ -29,3 +32,6 @@ DatabaseLocation createDatabase();
 
 // The demo alias's directory.
 QString demoDatabaseDirectory();
+
+// A connection of the host's own to the database a location names. EDatabaseError on failure.
+std::shared_ptr<SqlDriver> connectDatabase(const QString &databaseFile);

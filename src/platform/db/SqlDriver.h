@@ -75,8 +75,6 @@ public:
     // Changes whenever the schema changes, on this connection or another: what is derived
     // from table descriptions holds while it stays the same.
     virtual qint64 schemaVersion() = 0;
-    // The engine key of the row the last insert made.
-    virtual qint64 lastInsertKey() = 0;
     virtual void setBusyTimeout(int milliseconds) = 0;
 
     // Transactions nest. The outermost one is the database's own transaction and takes the

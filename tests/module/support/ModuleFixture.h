@@ -16,13 +16,17 @@
 #include <gtest/gtest.h>
 
 class QWidget;
+class SqlDriver;
 class TFrm_Hoofd;
 
 // One plain-SQL connection to the test database, apart from the engine's own: seeds rows
-// before the form opens and checks what the form stored. Values are always bound.
+// before the form opens and checks what the form stored. Statements mark values with '?';
+// values are always bound.
 class CheckConnection {
 public:
+    // An SQLite file of its own.
     explicit CheckConnection(const QString &file);
+    explicit CheckConnection(std::shared_ptr<SqlDriver> db);
     ~CheckConnection();
     CheckConnection(const CheckConnection &) = delete;
     CheckConnection &operator=(const CheckConnection &) = delete;
@@ -33,6 +37,7 @@ public:
     std::vector<QVariantList> rows(const QString &sql, const QVariantList &values = {});
     // The first column of the first row; an invalid QVariant when there is no row.
     QVariant scalar(const QString &sql, const QVariantList &values = {});
+    SqlDriver *driver() const;
 
 private:
     struct Impl;
