@@ -127,7 +127,59 @@ SqlDialect::Translation SqlDialect::translate(const QString &localSql,
             out.sql += quoteIdentifier(table.isEmpty() ? identifier : table);
         },
         [&](const QString &text) { out.sql += text; });
+    const QString lock = lockFirst(localSql);
+    if (!lock.isEmpty()) {
+        const Translation first = translate(lock, resolveTable);
+        out.lockSql = first.sql;
+        out.lockParameters = first.parameters;
+    }
     return out;
+}
+
+bool SqlDialect::splitUpdate(const QString &localSql, QString &target, QString &condition)
+{
+    // The words at the top level, with quoted text and parenthesised parts kept whole.
+    QString text = localSql.trimmed();
+    if (!text.startsWith(QLatin1String("UPDATE"), Qt::CaseInsensitive) || text.size() < 7 || !text.at(6).isSpace())
+        return false;
+    qsizetype i = 6;
+    while (i < text.size() && text.at(i).isSpace())
+        ++i;
+    const qsizetype targetStart = i;
+    if (i < text.size() && text.at(i) == QLatin1Char('"')) {
+        i = text.indexOf(QLatin1Char('"'), i + 1);
+        if (i < 0)
+            return false;
+        ++i;
+    } else {
+        while (i < text.size() && !text.at(i).isSpace())
+            ++i;
+    }
+    target = text.mid(targetStart, i - targetStart);
+    int depth = 0;
+    QChar quote;
+    for (; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+        } else if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            quote = c;
+        } else if (c == QLatin1Char('-') && i + 1 < text.size() && text.at(i + 1) == QLatin1Char('-')) {
+            return false; // a comment could hide or fake the condition; nothing is locked first
+        } else if (c == QLatin1Char('(')) {
+            ++depth;
+        } else if (c == QLatin1Char(')')) {
+            --depth;
+        } else if (depth == 0 && c.isSpace() && text.mid(i + 1, 5).compare(QLatin1String("WHERE"), Qt::CaseInsensitive) == 0 &&
+                   i + 6 < text.size() && text.at(i + 6).isSpace()) {
+            condition = text.mid(i + 7).trimmed();
+            if (condition.endsWith(QLatin1Char(';')))
+                condition.chop(1);
+            return !condition.isEmpty();
+        }
+    }
+    return false;
 }
 
 QStringList SqlDialect::parameterNames(const QString &localSql)
@@ -407,6 +459,15 @@ QString SqliteDialect::columnType(const SqlColumnDef &column) const
 QString PgDialect::quoteIdentifier(const QString &name) const
 {
     return SqlDialect::quoteIdentifier(name.toLower());
+}
+
+QString PgDialect::lockFirst(const QString &localSql) const
+{
+    QString target;
+    QString condition;
+    if (!splitUpdate(localSql, target, condition))
+        return QString();
+    return QLatin1String("SELECT 1 FROM ") + target + QLatin1String(" WHERE ") + condition + QLatin1String(" FOR UPDATE");
 }
 
 QString PgDialect::columnType(const SqlColumnDef &column) const

@@ -102,6 +102,10 @@ public:
     struct Translation {
         QString sql;
         QStringList parameters; // distinct names in order of first use; placeholder n = parameters[n-1]
+        // When not empty: run first, in one transaction with the statement, with its own
+        // parameters (lockParameters).
+        QString lockSql;
+        QStringList lockParameters;
     };
     // resolveTable gives the stored name of a quoted table name, or an empty string when it
     // names no table (the identifier then stays as written). String literals, comments and
@@ -110,6 +114,14 @@ public:
                           const std::function<QString(const QString &)> &resolveTable) const;
     // The distinct parameter names of a local-SQL text, in order of first use.
     static QStringList parameterNames(const QString &localSql);
+
+protected:
+    // Local SQL that locks the rows an UPDATE will change, for products on which the
+    // UPDATE's reads could otherwise miss a write committed while it waited for those rows;
+    // empty when there is nothing to lock first.
+    virtual QString lockFirst(const QString &) const { return QString(); }
+    // For an UPDATE at the top level: its target and its WHERE condition, as written.
+    static bool splitUpdate(const QString &localSql, QString &target, QString &condition);
 
 private:
     QString rangeWhere(const SqlRowSet &rows, int &marks, bool more) const;
@@ -136,6 +148,13 @@ public:
     QString ascending(const QString &column) const override { return column + QLatin1String(" NULLS FIRST"); }
     QString columnType(const SqlColumnDef &column) const override;
     QStringList createTypes() const override;
+
+protected:
+    // Each statement reads what was committed when it started: an UPDATE that recomputes a
+    // sum and waits for the row's lock would write the sum as it was before the other
+    // writer's lines. Locking the row in a statement of its own first makes the UPDATE
+    // start after the other writer committed.
+    QString lockFirst(const QString &localSql) const override;
 };
 
 // The name PostgreSQL keeps money columns under: a BIGINT of ten-thousandths that the
