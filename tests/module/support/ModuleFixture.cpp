@@ -8,7 +8,9 @@
 #include "form/Hoofd.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Session.h"
+#include "platform/db/PgDriver.h"
 #include "platform/db/SqliteDriver.h"
+#include "PgTestServer.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/TApplication.h"
 
@@ -127,22 +129,36 @@ void writeFile(const QString &path, const QByteArray &bytes)
 
 } // namespace
 
+ModuleFixture::ModuleFixture() = default;
+ModuleFixture::~ModuleFixture() = default;
+
 void ModuleFixture::SetUp()
 {
     ASSERT_TRUE(dir_.isValid());
     oldAliases_ = qgetenv("OVIX_ALIASES");
     oldRegistry_ = qgetenv("OVIX_REGISTRY");
 
+    if (onPostgres()) {
+        schema_ = std::make_unique<PgTestSchema>();
+        ASSERT_FALSE(HasFailure());
+    }
     const QString aliases = dir_.filePath(QStringLiteral("aliases.ini"));
-    writeFile(aliases, QStringLiteral("[OVIX11]\nDRIVER=SQLITE\nPATH=%1\n").arg(dir_.path()).toUtf8());
+    writeFile(aliases, (QStringLiteral("[OVIX11]\n") + aliasSection()).toUtf8());
     qputenv("OVIX_ALIASES", aliases.toUtf8());
     qputenv("OVIX_REGISTRY", dir_.filePath(QStringLiteral("user.reg")).toUtf8());
     writeRegistry(QStringLiteral("REGEDIT4\n"));
 
     // Connections of an earlier test point at a directory that is gone.
     Session().closeDatabases();
-    CreateDeclarationSchema(databaseFile());
-    db_ = std::make_unique<CheckConnection>(databaseFile());
+    try {
+        if (onPostgres())
+            CreateDeclarationSchema(*connect());
+        else
+            CreateDeclarationSchema(databaseFile());
+        db_ = std::make_unique<CheckConnection>(connect());
+    } catch (const Exception &e) {
+        FAIL() << "cannot make the test database: " << e.message().toStdString();
+    }
 
     if (!DataModule1)
         DataModule1 = new TDataModule1(TApplication::instance());
@@ -177,6 +193,7 @@ void ModuleFixture::TearDown()
     dialogs_.reset();
     host_.reset();
     db_.reset();
+    schema_.reset();
     ClientId = 0;
     HostWindow = 0;
     qputenv("OVIX_ALIASES", oldAliases_);
@@ -186,6 +203,73 @@ void ModuleFixture::TearDown()
 QString ModuleFixture::databaseFile() const
 {
     return dir_.filePath(databaseFileName());
+}
+
+QString ModuleFixture::aliasSection() const
+{
+    if (onPostgres())
+        return QStringLiteral("DRIVER=POSTGRES\nCONNECTION=%1\n").arg(schema_->connection());
+    return QStringLiteral("DRIVER=SQLITE\nPATH=%1\n").arg(dir_.path());
+}
+
+std::shared_ptr<SqlDriver> ModuleFixture::connect() const
+{
+    if (onPostgres())
+        return PgDriver::open(schema_->connection());
+    auto db = SqliteDriver::open(databaseFile());
+    db->setBusyTimeout(5000);
+    return db;
+}
+
+void ModuleFixture::afterRowWrite(const QString &table, const QString &event, const QString &statement)
+{
+    const QString name = QStringLiteral("after_write_%1").arg(++triggers_);
+    if (!onPostgres()) {
+        db().exec(QStringLiteral("CREATE TRIGGER %1 AFTER %2 ON %3 BEGIN %4; END").arg(name, event, table, statement));
+        return;
+    }
+    db().exec(QStringLiteral("CREATE FUNCTION %1() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN %2; RETURN NULL; END $$")
+                  .arg(name, statement));
+    db().exec(QStringLiteral("CREATE TRIGGER %1 AFTER %2 ON %3 FOR EACH ROW EXECUTE FUNCTION %1()").arg(name, event, table));
+}
+
+void ModuleFixture::refuseRowWrites(const QString &table, const QString &event, const QString &message)
+{
+    QString text = message;
+    text.replace(QLatin1Char('\''), QLatin1String("''"));
+    const QString name = QStringLiteral("refuse_%1").arg(++triggers_);
+    if (!onPostgres()) {
+        db().exec(QStringLiteral("CREATE TRIGGER %1 BEFORE %2 ON %3 BEGIN SELECT RAISE(ABORT, '%4'); END")
+                      .arg(name, event, table, text));
+        return;
+    }
+    db().exec(QStringLiteral("CREATE FUNCTION %1() RETURNS trigger LANGUAGE plpgsql AS "
+                             "$$ BEGIN RAISE EXCEPTION USING MESSAGE = '%2', ERRCODE = '23514'; END $$")
+                  .arg(name, text));
+    db().exec(QStringLiteral("CREATE TRIGGER %1 BEFORE %2 ON %3 FOR EACH ROW EXECUTE FUNCTION %1()").arg(name, event, table));
+}
+
+// SQLite has one write lock for the whole file; on PostgreSQL the same is every table of
+// the module locked against writes (reads go on, as under SQLite's WAL).
+void ModuleFixture::holdDatabase()
+{
+    if (!onPostgres()) {
+        db().exec(QStringLiteral("BEGIN IMMEDIATE"));
+        return;
+    }
+    db().exec(QStringLiteral("BEGIN"));
+    db().exec(QStringLiteral("LOCK TABLE Pga_Durfkapitaal, Pga_DurfkapitaalAlg, Tot_Pga, B_Totalen, P_Totalen, "
+                             "Belplichtige IN EXCLUSIVE MODE"));
+}
+
+void ModuleFixture::releaseDatabase()
+{
+    db().exec(QStringLiteral("ROLLBACK"));
+}
+
+QString ModuleFixture::lockedMessage() const
+{
+    return onPostgres() ? QStringLiteral("canceling statement due to lock timeout") : QStringLiteral("database is locked");
 }
 
 void ModuleFixture::writeRegistry(const QString &text)

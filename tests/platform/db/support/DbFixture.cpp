@@ -12,11 +12,6 @@
 #include <QDir>
 #include <QFile>
 
-std::string driverName(DbDriver driver)
-{
-    return driver == DbDriver::Postgres ? "Postgres" : "Sqlite";
-}
-
 DbFixture::DbFixture() = default;
 DbFixture::~DbFixture() = default;
 
