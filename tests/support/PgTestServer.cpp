@@ -43,7 +43,10 @@ void runAsAdmin(const QString &sql)
 PgTestSchema::PgTestSchema()
     : name_(QStringLiteral("test_%1").arg(QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0')))
 {
-    runAsAdmin(QStringLiteral("CREATE SCHEMA %1; GRANT ALL ON SCHEMA %1 TO clerk").arg(name_));
+    runAsAdmin(QStringLiteral("CREATE SCHEMA %1; GRANT ALL ON SCHEMA %1 TO clerk; "
+                               "ALTER DEFAULT PRIVILEGES IN SCHEMA %1 GRANT ALL ON TABLES TO clerk; "
+                               "ALTER DEFAULT PRIVILEGES IN SCHEMA %1 GRANT ALL ON SEQUENCES TO clerk")
+                   .arg(name_));
 }
 
 PgTestSchema::~PgTestSchema()

@@ -252,7 +252,8 @@ std::shared_ptr<PgDriver> PgDriver::open(const QString &conninfo)
     if (!options) {
         const QString message = error ? QString::fromUtf8(error).trimmed() : QStringLiteral("out of memory");
         PQfreemem(error);
-        throw EDBEngineError(QStringLiteral("Invalid connection string: %1").arg(message), DbErrorKind::Connection);
+        throw EDBEngineError(QStringLiteral("Onjuiste verbindingsgegevens van de database: %1").arg(message),
+                             DbErrorKind::Connection);
     }
     bool namesPassword = false;
     for (PQconninfoOption *o = options; o->keyword; ++o)
@@ -260,8 +261,8 @@ std::shared_ptr<PgDriver> PgDriver::open(const QString &conninfo)
             namesPassword = true;
     PQconninfoFree(options);
     if (namesPassword)
-        throw EDBEngineError(QStringLiteral("The connection string names a password; it belongs in the password "
-                                            "file (~/.pgpass) or the environment (PGPASSWORD)"),
+        throw EDBEngineError(QStringLiteral("De verbindingsgegevens van de database noemen een wachtwoord; dat hoort "
+                                            "in het wachtwoordbestand (~/.pgpass) of de omgeving (PGPASSWORD)"),
                              DbErrorKind::Connection);
 
     pg_conn *conn = PQconnectdb(conninfo.toUtf8().constData());
@@ -270,7 +271,7 @@ std::shared_ptr<PgDriver> PgDriver::open(const QString &conninfo)
     if (PQstatus(conn) != CONNECTION_OK) {
         const QString message = connectionMessage(conn);
         PQfinish(conn);
-        throw EDBEngineError(QStringLiteral("Cannot connect to the database server (%1): %2").arg(conninfo, message),
+        throw EDBEngineError(QStringLiteral("Kan geen verbinding maken met de databaseserver (%1): %2").arg(conninfo, message),
                              DbErrorKind::Connection);
     }
     std::shared_ptr<PgDriver> driver(new PgDriver(conn, conninfo));
