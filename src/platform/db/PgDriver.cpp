@@ -180,10 +180,10 @@ struct PgDriver::Result {
 };
 
 namespace {
-// Runs when first stepped, with the values bound until then; the driver must outlive it.
+// Runs when first stepped, with the values bound until then.
 class PgStatement : public SqlStatement {
 public:
-    PgStatement(PgDriver *driver, QString sql) : driver_(driver), sql_(std::move(sql)) {}
+    PgStatement(std::shared_ptr<PgDriver> driver, QString sql) : driver_(std::move(driver)), sql_(std::move(sql)) {}
 
     void bind(int position, const QVariant &value) override
     {
@@ -237,7 +237,7 @@ public:
     }
 
 private:
-    PgDriver *driver_;
+    std::shared_ptr<PgDriver> driver_;
     QString sql_;
     QVariantList values_;
     std::shared_ptr<PgDriver::Result> result_;
@@ -315,7 +315,7 @@ bool PgDriver::reconnect()
 
 std::unique_ptr<SqlStatement> PgDriver::prepare(const QString &sql)
 {
-    return std::make_unique<PgStatement>(this, sql);
+    return std::make_unique<PgStatement>(shared_from_this(), sql);
 }
 
 std::shared_ptr<PgDriver::Result> PgDriver::run(const QString &sql, const QVariantList &values)

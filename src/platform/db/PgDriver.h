@@ -14,8 +14,8 @@ struct pg_conn;
 // one database. Every statement is prepared once per connection and kept. A lock held
 // elsewhere is waited for as long as the busy timeout (lock_timeout), then reported as Busy.
 // A connection the server dropped while idle is made again once, outside a transaction;
-// what was prepared on it is prepared anew.
-class PgDriver : public SqlDriver {
+// what was prepared on it is prepared anew. A statement keeps its connection open.
+class PgDriver : public SqlDriver, public std::enable_shared_from_this<PgDriver> {
 public:
     // conninfo: a libpq connection string or "service=NAME". The password never comes from
     // here (libpq's password file or environment give it); a string naming one is refused.
