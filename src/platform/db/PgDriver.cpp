@@ -320,6 +320,8 @@ std::unique_ptr<SqlStatement> PgDriver::prepare(const QString &sql)
 
 std::shared_ptr<PgDriver::Result> PgDriver::run(const QString &sql, const QVariantList &values)
 {
+    if (onStatement)
+        onStatement(sql, values);
     try {
         return runOnce(sql, values);
     } catch (const EDBEngineError &e) {

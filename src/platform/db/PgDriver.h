@@ -4,6 +4,7 @@
 #include "platform/db/SqlDriver.h"
 
 #include <QString>
+#include <functional>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -40,6 +41,9 @@ public:
 
     // The server's process for this connection (pg_backend_pid), for tests and tools.
     int backendPid() const;
+    // Hears every statement run through prepare or execute with its values, for tools that
+    // measure the engine against the same statements run bare.
+    std::function<void(const QString &sql, const QVariantList &values)> onStatement;
 
     struct Result;
     // Runs a prepared statement; the result holds every row. Used by the statements it hands out.
