@@ -82,8 +82,9 @@ void TSession::setActive(bool active)
 void TSession::setBusyTimeout(int milliseconds)
 {
     busyTimeoutMs_ = milliseconds < 0 ? 0 : milliseconds;
-    for (auto &entry : databases_)
-        entry.second->setBusyTimeout(busyTimeoutMs_);
+    for (auto &entry : opened_)
+        if (const auto db = entry.second.lock())
+            db->setBusyTimeout(busyTimeoutMs_);
 }
 
 QStringList TSession::aliasNames() const
@@ -131,7 +132,8 @@ std::shared_ptr<SqlDriver> TSession::database(const QString &alias)
     // opens now must share it, or a statement meant for that set's transaction would wait
     // for the set's own lock.
     std::shared_ptr<SqlDriver> db = opened_[key].lock();
-    if (entry->driver == QLatin1String("POSTGRES")) {
+    const bool onServer = entry->driver == QLatin1String("POSTGRES");
+    if (onServer) {
         if (entry->connection.isEmpty())
             throw EDatabaseError(QStringLiteral("Alias '%1' has no CONNECTION").arg(alias));
         if (!db || db->location() != entry->connection)
@@ -146,9 +148,14 @@ std::shared_ptr<SqlDriver> TSession::database(const QString &alias)
         if (!db || db->location() != file)
             db = SqliteDriver::open(file);
     }
-    opened_[key] = db;
-    db->setBusyTimeout(busyTimeoutMs_);
-    databases_.emplace(key, db);
+    if (opened_[key].lock() != db) {
+        db->setBusyTimeout(busyTimeoutMs_);
+        opened_[key] = db;
+    }
+    // A server connection lives as long as a data set uses it: a visit opens one and its end
+    // lets it go, so an idle workstation holds none of the server's connections.
+    if (!onServer)
+        databases_.emplace(key, db);
     active_ = true;
     return db;
 }

@@ -10,6 +10,8 @@
 #include "platform/db/Session.h"
 #include "platform/db/Table.h"
 
+#include <QTest>
+
 namespace {
 
 class PgDriverTest : public DbFixture {
@@ -124,6 +126,23 @@ TEST_F(PgDriverTest, EveryStatementIsPreparedOnceOnItsConnection)
     auto prepared = engine().prepare(QStringLiteral("SELECT COUNT(*) FROM pg_prepared_statements WHERE statement LIKE 'UPDATE \"pga_durfkapitaal\"%'"));
     ASSERT_TRUE(prepared->step());
     EXPECT_EQ(prepared->value(0).toInt(), 1);
+}
+
+// An idle workstation holds none of the server's connections: the visit's tables share one,
+// and it ends with the last of them.
+TEST_F(PgDriverTest, AVisitsTablesShareOneConnectionThatEndsWithThem)
+{
+    auto taxpayers = table(QStringLiteral("Belplichtige"));
+    taxpayers->open();
+    const int pid = engine().backendPid();
+    const auto connected = [&] {
+        return scalar(QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE pid = ?"), {pid}).toInt() == 1;
+    };
+    EXPECT_TRUE(connected());
+    lines->close();
+    EXPECT_EQ(engine().backendPid(), pid) << "one connection for every table of the alias";
+    taxpayers->close();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !connected(); }, 5000)) << "the connection outlived the visit";
 }
 
 } // namespace
