@@ -5,6 +5,8 @@
 #include "data/Schema.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Session.h"
+#include "platform/db/PgDriver.h"
+#include "platform/db/SqliteDriver.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -22,12 +24,23 @@ QString requireAliasFile()
     return file;
 }
 
+bool onServer()
+{
+    return Session().aliasDriver(HostAlias) == QLatin1String("POSTGRES");
+}
+
 DatabaseLocation locateAlias(const QString &aliasFile)
 {
     if (!Session().isAlias(HostAlias))
         throw HostError(QStringLiteral("alias %1 staat niet in het aliasbestand %2").arg(HostAlias, aliasFile));
     const QString driver = Session().aliasDriver(HostAlias);
-    if (driver.compare(QStringLiteral("SQLITE"), Qt::CaseInsensitive) != 0)
+    if (onServer()) {
+        const QString connection = Session().aliasConnection(HostAlias);
+        if (connection.isEmpty())
+            throw HostError(QStringLiteral("alias %1 in %2 heeft geen CONNECTION").arg(HostAlias, aliasFile));
+        return {aliasFile, QString(), connection};
+    }
+    if (!driver.isEmpty() && driver != QLatin1String("SQLITE"))
         throw HostError(QStringLiteral("alias %1 in %2 gebruikt het stuurprogramma %3, dat dit programma niet kent")
                             .arg(HostAlias, aliasFile, driver));
     return {aliasFile, Session().aliasPath(HostAlias), databaseFilePath(HostAlias)};
@@ -61,6 +74,14 @@ bool noConfiguration()
 DatabaseLocation requireDatabase()
 {
     const DatabaseLocation location = locateAlias(requireAliasFile());
+    if (onServer()) {
+        try {
+            connectDatabase(location.databaseFile);
+        } catch (const Exception &e) {
+            throw HostError(QStringLiteral("database van alias %1: %2").arg(HostAlias, e.message()));
+        }
+        return location;
+    }
     if (!QFileInfo::exists(location.databaseFile))
         throw HostError(QStringLiteral("database %1 van alias %2 niet gevonden (maak die met --create-database)")
                             .arg(location.databaseFile, HostAlias));
@@ -72,14 +93,30 @@ DatabaseLocation createDatabase()
     if (noConfiguration())
         writeDemoAliasFile(aliasFilePath());
     const DatabaseLocation location = locateAlias(requireAliasFile());
-    if (!QFileInfo::exists(location.databaseFile)) {
-        if (!QDir().mkpath(location.directory))
+    // On a server the schema is made where it is missing, table by table: the database
+    // itself is the server administrator's to create.
+    const bool exists = !onServer() && QFileInfo::exists(location.databaseFile);
+    if (!exists) {
+        if (!onServer() && !QDir().mkpath(location.directory))
             throw HostError(QStringLiteral("kan de databasemap %1 niet maken").arg(location.directory));
         try {
-            CreateDeclarationSchema(location.databaseFile);
+            if (onServer())
+                CreateDeclarationSchema(*connectDatabase(location.databaseFile));
+            else
+                CreateDeclarationSchema(location.databaseFile);
         } catch (const Exception &e) {
             throw HostError(QStringLiteral("kan de database %1 niet maken: %2").arg(location.databaseFile, e.message()));
         }
     }
     return location;
+}
+
+std::shared_ptr<SqlDriver> connectDatabase(const QString &databaseFile)
+{
+    if (onServer() && databaseFile == Session().aliasConnection(HostAlias))
+        return PgDriver::open(databaseFile);
+    // Never creates a file: a database that is not there is an error of the caller's.
+    auto db = SqliteDriver::open(databaseFile);
+    db->setBusyTimeout(5000);
+    return db;
 }

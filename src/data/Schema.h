@@ -3,8 +3,12 @@
 
 #include <QString>
 
+class SqlDriver;
+
 // The declaration tables this module works with, as the suite keeps them: Pga_Durfkapitaal,
 // Pga_DurfkapitaalAlg, Tot_Pga, B_Totalen, P_Totalen and Belplichtige, with their indexes.
-// Creates the file and whatever is missing; never drops or changes what is there.
+// Creates whatever is missing, all or nothing; never drops or changes what is there.
 // EDatabaseError on failure.
+void CreateDeclarationSchema(SqlDriver &db);
+// The same in an SQLite file, made when it is missing.
 void CreateDeclarationSchema(const QString &databaseFile);

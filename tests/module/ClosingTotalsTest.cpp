@@ -14,12 +14,7 @@ namespace {
 
 enum class CloseBy { F12, CloseButton };
 
-void PrintTo(CloseBy by, std::ostream *os)
-{
-    *os << (by == CloseBy::F12 ? "F12" : "CloseButton");
-}
-
-class ClosingTotalsTest : public ModuleFixture, public ::testing::WithParamInterface<CloseBy> {};
+class ClosingTotalsTest : public OnEachDriverWith<ModuleFixture, CloseBy> {};
 
 TEST_P(ClosingTotalsTest, ALineTypedJustBeforeClosingCountsInTheEndTotals)
 {
@@ -38,7 +33,7 @@ TEST_P(ClosingTotalsTest, ALineTypedJustBeforeClosingCountsInTheEndTotals)
         QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("701"));
         // The amount is still in the cell editor when the window is closed.
         ASSERT_TRUE(form.DBGrid_Durfkapitaal->inplaceEditor());
-        if (GetParam() == CloseBy::F12)
+        if (testCase() == CloseBy::F12)
             press(form, Qt::Key_F12);
         else
             pressCloseButton(form);
@@ -52,8 +47,8 @@ TEST_P(ClosingTotalsTest, ALineTypedJustBeforeClosingCountsInTheEndTotals)
     EXPECT_EQ(dialogs().count(), 0) << dialogs().texts().join(QStringLiteral(" | ")).toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(Close, ClosingTotalsTest, ::testing::Values(CloseBy::F12, CloseBy::CloseButton),
-                         ::testing::PrintToStringParamName());
+DURF_CASES_ON_EACH_DRIVER(Close, ClosingTotalsTest, ::testing::Values(CloseBy::F12, CloseBy::CloseButton),
+                         [](CloseBy c) { return c == CloseBy::F12 ? "F12" : "CloseButton"; });
 
 } // namespace
 
@@ -61,16 +56,7 @@ namespace {
 
 enum class LeaveBy { F12, PageDown, TabClick };
 
-void PrintTo(LeaveBy by, std::ostream *os)
-{
-    switch (by) {
-    case LeaveBy::F12: *os << "F12"; return;
-    case LeaveBy::PageDown: *os << "PageDown"; return;
-    default: *os << "TabClick"; return;
-    }
-}
-
-class TypedCellTest : public ModuleFixture, public ::testing::WithParamInterface<LeaveBy> {};
+class TypedCellTest : public OnEachDriverWith<ModuleFixture, LeaveBy> {};
 
 // A new line whose description is still in the cell editor is no empty line: leaving the page
 // or closing saves it instead of dropping it.
@@ -85,7 +71,7 @@ TEST_P(TypedCellTest, ALineTypedOnlyInTheCellEditorIsKept)
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Insert);
         QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Fonds X"));
         ASSERT_TRUE(form.DBGrid_Durfkapitaal->editorMode());
-        switch (GetParam()) {
+        switch (testCase()) {
         case LeaveBy::F12:
             press(form, Qt::Key_F12);
             break;
@@ -107,7 +93,13 @@ TEST_P(TypedCellTest, ALineTypedOnlyInTheCellEditorIsKept)
     EXPECT_EQ(dialogs().count(), 0) << dialogs().texts().join(QStringLiteral(" | ")).toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(Leave, TypedCellTest, ::testing::Values(LeaveBy::F12, LeaveBy::PageDown, LeaveBy::TabClick),
-                         ::testing::PrintToStringParamName());
+DURF_CASES_ON_EACH_DRIVER(Leave, TypedCellTest, ::testing::Values(LeaveBy::F12, LeaveBy::PageDown, LeaveBy::TabClick),
+                         [](LeaveBy c) {
+                             switch (c) {
+                             case LeaveBy::F12: return "F12";
+                             case LeaveBy::PageDown: return "PageDown";
+                             default: return "TabClick";
+                             }
+                         });
 
 } // namespace

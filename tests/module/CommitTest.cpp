@@ -12,7 +12,7 @@
 namespace {
 
 // Triggers on the second connection count what the engine writes to the loss and totals tables.
-class CommitTest : public ModuleFixture {
+class CommitFixture : public ModuleFixture {
 protected:
     void SetUp() override
     {
@@ -20,8 +20,8 @@ protected:
         db().exec(QStringLiteral("CREATE TABLE writes (tbl TEXT)"));
         for (const char *table : {"Pga_Durfkapitaal", "Pga_DurfkapitaalAlg", "Tot_Pga"})
             for (const char *when : {"INSERT", "UPDATE"})
-                db().exec(QStringLiteral("CREATE TRIGGER count_%1_%2 AFTER %2 ON %1 BEGIN INSERT INTO writes VALUES ('%1'); END")
-                              .arg(QString::fromLatin1(table), QString::fromLatin1(when)));
+                afterRowWrite(QString::fromLatin1(table), QString::fromLatin1(when),
+                              QStringLiteral("INSERT INTO writes VALUES ('%1')").arg(QString::fromLatin1(table)));
         addTaxpayer(clientId());
         addTotals(clientId(), 0);
     }
@@ -46,16 +46,11 @@ struct NewLineCase {
     bool kept;
 };
 
-void PrintTo(const NewLineCase &c, std::ostream *os)
-{
-    *os << c.name;
-}
-
-class NewLineOnLeavingTest : public CommitTest, public ::testing::WithParamInterface<NewLineCase> {};
+class NewLineOnLeavingTest : public OnEachDriverWith<CommitFixture, NewLineCase> {};
 
 TEST_P(NewLineOnLeavingTest, AnUntouchedLineIsDroppedAnythingEnteredIsKept)
 {
-    const NewLineCase c = GetParam();
+    const NewLineCase c = testCase();
     addLossLine(clientId(), QStringLiteral("Bestaand"), 100);
     openCounting();
     runModal([&](TFrm_Hoofd &form) {
@@ -77,14 +72,16 @@ TEST_P(NewLineOnLeavingTest, AnUntouchedLineIsDroppedAnythingEnteredIsKept)
     EXPECT_EQ(dialogs().count(), 0) << dialogs().texts().join(QStringLiteral(" | ")).toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(Lines, NewLineOnLeavingTest,
+DURF_CASES_ON_EACH_DRIVER(Lines, NewLineOnLeavingTest,
                          ::testing::Values(NewLineCase{"Untouched", std::nullopt, std::nullopt, false},
                                            NewLineCase{"OnlyDescription", "Fonds B", std::nullopt, true},
                                            NewLineCase{"OnlyAmount", std::nullopt, 250, true},
                                            NewLineCase{"AmountZero", std::nullopt, 0, true}),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         [](const auto &c) { return c.name; });
 
-TEST_F(CommitTest, AStoredEmptyLineBeingBrowsedStays)
+using CommitTest = OnEachDriver<CommitFixture>;
+
+TEST_P(CommitTest, AStoredEmptyLineBeingBrowsedStays)
 {
     addLossLine(clientId(), QString(), std::nullopt);
     openCounting();
@@ -96,7 +93,7 @@ TEST_F(CommitTest, AStoredEmptyLineBeingBrowsedStays)
     EXPECT_EQ(lossLineCount(clientId()), 1);
 }
 
-TEST_F(CommitTest, AnEditedLineEmptiedGetsItsStoredValuesBack)
+TEST_P(CommitTest, AnEditedLineEmptiedGetsItsStoredValuesBack)
 {
     addLossLine(clientId(), QStringLiteral("Fonds A"), 100);
     openCounting();
@@ -111,7 +108,7 @@ TEST_F(CommitTest, AnEditedLineEmptiedGetsItsStoredValuesBack)
     EXPECT_EQ(lossLines(clientId()).front().second, QVariant(100.0));
 }
 
-TEST_F(CommitTest, FromTheGridTheCurrentLineIsPostedAndTheTotalRecomputed)
+TEST_P(CommitTest, FromTheGridTheCurrentLineIsPostedAndTheTotalRecomputed)
 {
     addLossLine(clientId(), QStringLiteral("Fonds A"), 100);
     addLossLine(clientId(), QStringLiteral("Fonds B"), 200);
@@ -128,7 +125,7 @@ TEST_F(CommitTest, FromTheGridTheCurrentLineIsPostedAndTheTotalRecomputed)
 }
 
 // A line nobody typed is never stored, by whichever road it would be saved.
-TEST_F(CommitTest, NoEmptyLineIsStoredByAnyRoad)
+TEST_P(CommitTest, NoEmptyLineIsStoredByAnyRoad)
 {
     openCounting();
     runModal([&](TFrm_Hoofd &form) {
@@ -144,7 +141,7 @@ TEST_F(CommitTest, NoEmptyLineIsStoredByAnyRoad)
     EXPECT_EQ(writesTo("Pga_Durfkapitaal"), 0);
 }
 
-TEST_F(CommitTest, FromTheShareEditTheGeneralRecordIsPostedWithoutRecomputing)
+TEST_P(CommitTest, FromTheShareEditTheGeneralRecordIsPostedWithoutRecomputing)
 {
     openCounting();
     runModal([&](TFrm_Hoofd &form) {
@@ -158,7 +155,7 @@ TEST_F(CommitTest, FromTheShareEditTheGeneralRecordIsPostedWithoutRecomputing)
     EXPECT_EQ(writesTo("Tot_Pga"), 0);
 }
 
-TEST_F(CommitTest, FromAnyOtherControlNothingHappens)
+TEST_P(CommitTest, FromAnyOtherControlNothingHappens)
 {
     addLossLine(clientId(), QStringLiteral("Fonds A"), 100);
     openCounting();
@@ -172,11 +169,10 @@ TEST_F(CommitTest, FromAnyOtherControlNothingHappens)
     EXPECT_EQ(writesTo("Pga_Durfkapitaal") + writesTo("Pga_DurfkapitaalAlg") + writesTo("Tot_Pga"), 0);
 }
 
-TEST_F(CommitTest, ARejectedPostIsReportedAndTheCallerGoesOn)
+TEST_P(CommitTest, ARejectedPostIsReportedAndTheCallerGoesOn)
 {
     addLossLine(clientId(), QStringLiteral("Fonds A"), 100);
-    db().exec(QStringLiteral("CREATE TRIGGER refuse_lines BEFORE UPDATE ON Pga_Durfkapitaal "
-                             "BEGIN SELECT RAISE(ABORT, 'regel vergrendeld'); END"));
+    refuseRowWrites(QStringLiteral("Pga_Durfkapitaal"), QStringLiteral("UPDATE"), QStringLiteral("regel vergrendeld"));
     openCounting();
     bool returned = false;
     runModal([&](TFrm_Hoofd &form) {
@@ -200,7 +196,7 @@ TEST_F(CommitTest, ARejectedPostIsReportedAndTheCallerGoesOn)
     EXPECT_EQ(lossLines(clientId()).front().second, QVariant(100.0));
 }
 
-TEST_F(CommitTest, PendingEditsArePostedAndBrowsingTablesLeftAlone)
+TEST_P(CommitTest, PendingEditsArePostedAndBrowsingTablesLeftAlone)
 {
     addLossLine(clientId(), QStringLiteral("Fonds A"), 100);
     addShare(clientId(), 40);
@@ -217,5 +213,7 @@ TEST_F(CommitTest, PendingEditsArePostedAndBrowsingTablesLeftAlone)
     EXPECT_EQ(writesTo("Pga_Durfkapitaal"), 0);
     EXPECT_EQ(storedShare(clientId()), 60.0);
 }
+
+DURF_ON_EACH_DRIVER(CommitTest);
 
 } // namespace

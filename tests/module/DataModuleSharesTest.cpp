@@ -9,7 +9,7 @@
 
 namespace {
 
-class DataModuleSharesTest : public ModuleFixture {
+class DataModuleSharesFixture : public ModuleFixture {
 protected:
     // Rows of another taxpayer that must not count.
     void addOtherTaxpayer()
@@ -47,16 +47,11 @@ struct ShareCase {
     qint64 partner;               // CALC_AANDEELPARTNER, ten-thousandths
 };
 
-void PrintTo(const ShareCase &c, std::ostream *os)
-{
-    *os << c.name;
-}
-
-class SharesTest : public DataModuleSharesTest, public ::testing::WithParamInterface<ShareCase> {};
+class SharesTest : public OnEachDriverWith<DataModuleSharesFixture, ShareCase> {};
 
 TEST_P(SharesTest, OverviewSplitsTheTotal)
 {
-    const ShareCase c = GetParam();
+    const ShareCase c = testCase();
     addTaxpayer(clientId(), QStringLiteral("J"));
     addOtherTaxpayer();
     addTotals(clientId(), c.total);
@@ -69,7 +64,7 @@ TEST_P(SharesTest, OverviewSplitsTheTotal)
     });
 }
 
-INSTANTIATE_TEST_SUITE_P(
+DURF_CASES_ON_EACH_DRIVER(
     Cases, SharesTest,
     ::testing::Values(ShareCase{"NoGeneralRecord", 1000, false, std::nullopt, 10000000, 0},
                       ShareCase{"EmptyShare", 1000, true, std::nullopt, 10000000, 0},
@@ -81,9 +76,11 @@ INSTANTIATE_TEST_SUITE_P(
                       ShareCase{"EmptyTotal", std::nullopt, true, 50, 0, 0},
                       ShareCase{"ExactAtTheTopOfTheRange", 900000000000000, true, 33.33, 6000300000000000000,
                                 2999700000000000000}),
-    [](const auto &info) { return std::string(info.param.name); });
+    [](const auto &c) { return c.name; });
 
-TEST_F(DataModuleSharesTest, SavingAChangedShareUpdatesTheOverview)
+using DataModuleSharesTest = OnEachDriver<DataModuleSharesFixture>;
+
+TEST_P(DataModuleSharesTest, SavingAChangedShareUpdatesTheOverview)
 {
     addTaxpayer(clientId(), QStringLiteral("J"));
     addTotals(clientId(), 1000);
@@ -110,16 +107,11 @@ struct EntryCase {
     double stored;
 };
 
-void PrintTo(const EntryCase &c, std::ostream *os)
-{
-    *os << c.name;
-}
-
-class ShareEntryTest : public DataModuleSharesTest, public ::testing::WithParamInterface<EntryCase> {};
+class ShareEntryTest : public OnEachDriverWith<DataModuleSharesFixture, EntryCase> {};
 
 TEST_P(ShareEntryTest, AboveHundredIsRefusedOnLeavingTheEdit)
 {
-    const EntryCase c = GetParam();
+    const EntryCase c = testCase();
     addTaxpayer(clientId(), QStringLiteral("J"));
     addTotals(clientId(), 1000);
     addShare(clientId(), 40);
@@ -146,14 +138,14 @@ TEST_P(ShareEntryTest, AboveHundredIsRefusedOnLeavingTheEdit)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Entries, ShareEntryTest,
+DURF_CASES_ON_EACH_DRIVER(Entries, ShareEntryTest,
                          ::testing::Values(EntryCase{"Hundred20", "120", false, 40},
                                            EntryCase{"JustAboveHalf", "100,51", false, 40},
                                            EntryCase{"HalfRoundsToHundred", "100,5", true, 100.5},
                                            EntryCase{"Negative", "-5", true, -5}),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         [](const auto &c) { return c.name; });
 
-TEST_F(DataModuleSharesTest, EverySavedRowCarriesTheDeclarant)
+TEST_P(DataModuleSharesTest, EverySavedRowCarriesTheDeclarant)
 {
     addTaxpayer(clientId(), QStringLiteral("J"));
     addTotals(clientId(), 0);
@@ -178,7 +170,7 @@ TEST_F(DataModuleSharesTest, EverySavedRowCarriesTheDeclarant)
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT AANGEVER FROM Pga_DurfkapitaalAlg")).toString(), QStringLiteral("1"));
 }
 
-TEST_F(DataModuleSharesTest, EachPageShowsTheStateOfItsOwnTable)
+TEST_P(DataModuleSharesTest, EachPageShowsTheStateOfItsOwnTable)
 {
     addTaxpayer(clientId(), QStringLiteral("J"));
     addTotals(clientId(), 0);
@@ -200,5 +192,7 @@ TEST_F(DataModuleSharesTest, EachPageShowsTheStateOfItsOwnTable)
         DataModule1->Tbl_Pga_Durfkapitaal->cancel();
     });
 }
+
+DURF_ON_EACH_DRIVER(DataModuleSharesTest);
 
 } // namespace

@@ -47,7 +47,7 @@ private:
     QProcess process_;
 };
 
-class SecondClerkTest : public ModuleFixture {
+class SecondClerkFixture : public ModuleFixture {
 protected:
     static void pressKey(Qt::Key key)
     {
@@ -62,7 +62,9 @@ protected:
     std::pair<QVariant, QVariant> storedLine() { return lossLines(clientId()).at(0); }
 };
 
-TEST_F(SecondClerkTest, ChangesToDifferentFieldsBothSurvive)
+using SecondClerkTest = OnEachDriver<SecondClerkFixture>;
+
+TEST_P(SecondClerkTest, ChangesToDifferentFieldsBothSurvive)
 {
     addLossLine(clientId(), QStringLiteral("Fonds A"), 100);
     openForm();
@@ -83,7 +85,7 @@ TEST_F(SecondClerkTest, ChangesToDifferentFieldsBothSurvive)
     EXPECT_EQ(lossLineCount(clientId()), 1);
 }
 
-TEST_F(SecondClerkTest, TheLaterSaveOfTheSameFieldIsRefusedAndKeptForTheNextSave)
+TEST_P(SecondClerkTest, TheLaterSaveOfTheSameFieldIsRefusedAndKeptForTheNextSave)
 {
     addLossLine(clientId(), QStringLiteral("Fonds A"), 100);
     openForm();
@@ -115,5 +117,7 @@ TEST_F(SecondClerkTest, TheLaterSaveOfTheSameFieldIsRefusedAndKeptForTheNextSave
     });
     EXPECT_EQ(storedLine(), (std::pair<QVariant, QVariant>{QStringLiteral("Fonds A"), 300.0}));
 }
+
+DURF_ON_EACH_DRIVER(SecondClerkTest);
 
 } // namespace

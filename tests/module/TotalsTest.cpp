@@ -10,14 +10,13 @@
 
 namespace {
 
-class TotalsTest : public ModuleFixture {
+class TotalsFixture : public ModuleFixture {
 protected:
     // Counts the statements that change Tot_Pga, seen from the database itself.
     void countTotalsUpdates()
     {
         db().exec(QStringLiteral("CREATE TABLE totals_updates (n INTEGER)"));
-        db().exec(QStringLiteral("CREATE TRIGGER count_totals AFTER UPDATE ON Tot_Pga "
-                                 "BEGIN INSERT INTO totals_updates VALUES (1); END"));
+        afterRowWrite(QStringLiteral("Tot_Pga"), QStringLiteral("UPDATE"), QStringLiteral("INSERT INTO totals_updates VALUES (1)"));
     }
     int totalsUpdates() { return db().scalar(QStringLiteral("SELECT COUNT(*) FROM totals_updates")).toInt(); }
     int rowsOf(const char *table, int id)
@@ -38,16 +37,11 @@ struct HandOverCase {
     double partner;    // P_Totalen afterwards
 };
 
-void PrintTo(const HandOverCase &c, std::ostream *os)
-{
-    *os << c.name;
-}
-
-class HandOverTest : public TotalsTest, public ::testing::WithParamInterface<HandOverCase> {};
+class HandOverTest : public OnEachDriverWith<TotalsFixture, HandOverCase> {};
 
 TEST_P(HandOverTest, ClosingWritesBothRoundedShares)
 {
-    const HandOverCase c = GetParam();
+    const HandOverCase c = testCase();
     addTaxpayer(clientId(), QString::fromLatin1(c.fiscalPartner));
     addTaxpayer(otherClientId());
     addEndTotals(otherClientId(), 11, 22);
@@ -78,7 +72,7 @@ TEST_P(HandOverTest, ClosingWritesBothRoundedShares)
     EXPECT_EQ(dialogs().count(), 0) << dialogs().texts().join(QStringLiteral(" | ")).toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(
+DURF_CASES_ON_EACH_DRIVER(
     Cases, HandOverTest,
     ::testing::Values(HandOverCase{"HalvesRoundAwayFromZero", {300, 701}, 50, true, true, true, "J", 501, 501},
                       HandOverCase{"NegativeHalvesRoundAwayFromZero", {-300, -701}, 50, true, true, true, "J", -501, -501},
@@ -88,9 +82,11 @@ INSTANTIATE_TEST_SUITE_P(
                       HandOverCase{"NoTotalsRowGivesZeroAndCreatesNone", {1000}, 40, false, false, false, "J", 0, 0},
                       HandOverCase{"PartnerShareWithoutFiscalPartner", {1000}, 25, true, true, true, "N", 750, 250},
                       HandOverCase{"LowerCaseJIsNoPartnerButStillGetsTheShare", {1000}, 25, true, true, true, "j", 750, 250}),
-    [](const auto &info) { return std::string(info.param.name); });
+    [](const auto &c) { return c.name; });
 
-TEST_F(TotalsTest, LeavingTheLossPageUnchangedRunsNoStatement)
+using TotalsTest = OnEachDriver<TotalsFixture>;
+
+TEST_P(TotalsTest, LeavingTheLossPageUnchangedRunsNoStatement)
 {
     addTaxpayer(clientId());
     addLossLine(clientId(), QStringLiteral("Fonds A"), 300);
@@ -107,7 +103,7 @@ TEST_F(TotalsTest, LeavingTheLossPageUnchangedRunsNoStatement)
     EXPECT_EQ(storedTotal(clientId()), 999.0);
 }
 
-TEST_F(TotalsTest, AChangedLineRecomputesTheTotalOnceOnLeaving)
+TEST_P(TotalsTest, AChangedLineRecomputesTheTotalOnceOnLeaving)
 {
     addTaxpayer(clientId());
     addLossLine(clientId(), QStringLiteral("Fonds A"), 300);
@@ -141,7 +137,7 @@ TEST_F(TotalsTest, AChangedLineRecomputesTheTotalOnceOnLeaving)
     EXPECT_EQ(storedTotal(otherClientId()), 5000.0);
 }
 
-TEST_F(TotalsTest, DeletingTheLastLineEmptiesTheTotal)
+TEST_P(TotalsTest, DeletingTheLastLineEmptiesTheTotal)
 {
     addTaxpayer(clientId());
     addLossLine(clientId(), QStringLiteral("Fonds A"), 300);
@@ -162,7 +158,7 @@ TEST_F(TotalsTest, DeletingTheLastLineEmptiesTheTotal)
 
 // A total that could not be recomputed is known to be out of date: the next page leave and
 // the close try again, and its shares are never handed over.
-TEST_F(TotalsTest, AFailedRecomputeIsRetriedAndNeverHandedOver)
+TEST_P(TotalsTest, AFailedRecomputeIsRetriedAndNeverHandedOver)
 {
     addTaxpayer(clientId());
     addLossLine(clientId(), QStringLiteral("Fonds A"), 100);
@@ -172,14 +168,14 @@ TEST_F(TotalsTest, AFailedRecomputeIsRetriedAndNeverHandedOver)
     openForm();
     const bool closed = runModal([&](TFrm_Hoofd &form) {
         TotalsCurrent = false; // as after a change of a line
-        db().exec(QStringLiteral("BEGIN IMMEDIATE")); // another program holds the database
+        holdDatabase();
         clickTab(form, 1);
         EXPECT_TRUE(waitFor([&] { return form.PageControl1->activePageIndex() == 1; }));
         EXPECT_FALSE(TotalsCurrent);
         EXPECT_EQ(form.ProgressBar_Durf->position(), 0);
         press(form, Qt::Key_F12);
         EXPECT_TRUE(form.isVisible()) << "no hand-over of a total known to be out of date";
-        db().exec(QStringLiteral("ROLLBACK"));
+        releaseDatabase();
         press(form, Qt::Key_F12);
     });
     EXPECT_TRUE(closed);
@@ -191,7 +187,7 @@ TEST_F(TotalsTest, AFailedRecomputeIsRetriedAndNeverHandedOver)
             continue;
         ++recomputeErrors;
         EXPECT_EQ(box.type, mtError);
-        EXPECT_TRUE(box.text.contains(QStringLiteral("database is locked"))) << box.text.toStdString();
+        EXPECT_TRUE(box.text.contains(lockedMessage())) << box.text.toStdString();
     }
     EXPECT_EQ(recomputeErrors, 2) << dialogs().texts().join(QStringLiteral(" | ")).toStdString();
     EXPECT_EQ(storedTotal(clientId()), 150.0);
@@ -200,7 +196,7 @@ TEST_F(TotalsTest, AFailedRecomputeIsRetriedAndNeverHandedOver)
 
 // The waste basket on the share page deletes the share: from then on the partner's part is 0,
 // on the overview and in the hand-over.
-TEST_F(TotalsTest, ADeletedShareCountsAsNone)
+TEST_P(TotalsTest, ADeletedShareCountsAsNone)
 {
     addTaxpayer(clientId(), QStringLiteral("J"));
     addLossLine(clientId(), QStringLiteral("Fonds A"), 1);
@@ -233,5 +229,7 @@ TEST(RoundAwayTest, RoundsAwayFromZero)
     for (const auto &[x, expected] : cases)
         EXPECT_EQ(RoundAway(x), expected) << static_cast<double>(x);
 }
+
+DURF_ON_EACH_DRIVER(TotalsTest);
 
 } // namespace

@@ -125,14 +125,26 @@ void TQuery::execSQL()
         databaseError(QStringLiteral("No SQL statement available"));
     std::shared_ptr<SqlDriver> db = Session().database(databaseName_);
     const SqlDialect::Translation &t = translation(db, text);
-    QVariantList values;
-    for (const QString &name : t.parameters) {
-        const auto found = params_.find(name.toUpper());
-        if (found == params_.end() || !found->second->assigned())
-            databaseError(NoParameterValue.arg(name));
-        values.append(found->second->value());
+    const auto valuesOf = [this](const QStringList &names) {
+        QVariantList values;
+        for (const QString &name : names) {
+            const auto found = params_.find(name.toUpper());
+            if (found == params_.end() || !found->second->assigned())
+                databaseError(NoParameterValue.arg(name));
+            values.append(found->second->value());
+        }
+        return values;
+    };
+    const QVariantList values = valuesOf(t.parameters);
+    if (t.lockSql.isEmpty()) {
+        rowsAffected_ = db->execute(t.sql, values);
+        return;
     }
-    rowsAffected_ = db->execute(t.sql, values);
+    const QVariantList lockValues = valuesOf(t.lockParameters);
+    db->transaction([&] {
+        db->execute(t.lockSql, lockValues);
+        rowsAffected_ = db->execute(t.sql, values);
+    });
 }
 
 // ---- a result set, read-only ---------------------------------------------------------

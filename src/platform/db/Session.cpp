@@ -2,6 +2,7 @@
 #include "platform/db/Session.h"
 
 #include "platform/core/Exceptions.h"
+#include "platform/db/PgDriver.h"
 #include "platform/db/SqliteDriver.h"
 
 #include <QDir>
@@ -14,6 +15,7 @@ struct AliasEntry {
     QString name;
     QString driver;
     QString path;
+    QString connection;
 };
 
 // The alias file is small and edited by hand, so it is read afresh each time; sections and
@@ -37,7 +39,7 @@ std::vector<AliasEntry> readAliases()
                 if (a.name.compare(name, Qt::CaseInsensitive) == 0)
                     current = &a;
             if (!current) {
-                aliases.push_back({name, QString(), QString()});
+                aliases.push_back({name, QString(), QString(), QString()});
                 current = &aliases.back();
             }
             continue;
@@ -51,6 +53,8 @@ std::vector<AliasEntry> readAliases()
             current->driver = value.toUpper();
         else if (key.compare(QLatin1String("PATH"), Qt::CaseInsensitive) == 0)
             current->path = value;
+        else if (key.compare(QLatin1String("CONNECTION"), Qt::CaseInsensitive) == 0)
+            current->connection = value;
     }
     return aliases;
 }
@@ -78,8 +82,9 @@ void TSession::setActive(bool active)
 void TSession::setBusyTimeout(int milliseconds)
 {
     busyTimeoutMs_ = milliseconds < 0 ? 0 : milliseconds;
-    for (auto &entry : databases_)
-        entry.second->setBusyTimeout(busyTimeoutMs_);
+    for (auto &entry : opened_)
+        if (const auto db = entry.second.lock())
+            db->setBusyTimeout(busyTimeoutMs_);
 }
 
 QStringList TSession::aliasNames() const
@@ -101,6 +106,12 @@ QString TSession::aliasPath(const QString &alias) const
     return a ? a->path : QString();
 }
 
+QString TSession::aliasConnection(const QString &alias) const
+{
+    const auto a = findAlias(alias);
+    return a ? a->connection : QString();
+}
+
 QString TSession::aliasDriver(const QString &alias) const
 {
     const auto a = findAlias(alias);
@@ -117,23 +128,34 @@ std::shared_ptr<SqlDriver> TSession::database(const QString &alias)
     const auto entry = findAlias(alias);
     if (!entry)
         throw EDatabaseError(QStringLiteral("Unknown database alias '%1' (alias file %2)").arg(alias, aliasFilePath()));
-    if (!entry->driver.isEmpty() && entry->driver != QLatin1String("SQLITE"))
-        throw EDatabaseError(
-            QStringLiteral("Database driver '%1' of alias '%2' is not supported").arg(entry->driver, alias));
-    if (entry->path.isEmpty())
-        throw EDatabaseError(QStringLiteral("Alias '%1' has no PATH").arg(alias));
-
-    const QString file = QFileInfo(QDir(entry->path).filePath(databaseFileName())).absoluteFilePath();
     // A data set still open on the connection dropped by closeDatabases keeps using it; whatever
     // opens now must share it, or a statement meant for that set's transaction would wait
     // for the set's own lock.
     std::shared_ptr<SqlDriver> db = opened_[key].lock();
-    if (!db || db->location() != file) {
-        db = SqliteDriver::open(file);
+    const bool onServer = entry->driver == QLatin1String("POSTGRES");
+    if (onServer) {
+        if (entry->connection.isEmpty())
+            throw EDatabaseError(QStringLiteral("Alias '%1' has no CONNECTION").arg(alias));
+        if (!db || db->location() != entry->connection)
+            db = PgDriver::open(entry->connection);
+    } else {
+        if (!entry->driver.isEmpty() && entry->driver != QLatin1String("SQLITE"))
+            throw EDatabaseError(
+                QStringLiteral("Database driver '%1' of alias '%2' is not supported").arg(entry->driver, alias));
+        if (entry->path.isEmpty())
+            throw EDatabaseError(QStringLiteral("Alias '%1' has no PATH").arg(alias));
+        const QString file = QFileInfo(QDir(entry->path).filePath(databaseFileName())).absoluteFilePath();
+        if (!db || db->location() != file)
+            db = SqliteDriver::open(file);
+    }
+    if (opened_[key].lock() != db) {
+        db->setBusyTimeout(busyTimeoutMs_);
         opened_[key] = db;
     }
-    db->setBusyTimeout(busyTimeoutMs_);
-    databases_.emplace(key, db);
+    // A server connection lives as long as a data set uses it: a visit opens one and its end
+    // lets it go, so an idle workstation holds none of the server's connections.
+    if (!onServer)
+        databases_.emplace(key, db);
     active_ = true;
     return db;
 }

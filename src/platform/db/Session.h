@@ -17,7 +17,13 @@ class SqlDriver;
 //     [OVIX11]
 //     DRIVER=SQLITE
 //     PATH=/dir
-// The directory holds the alias's one database file, databaseFileName().
+// The directory holds the alias's one database file, databaseFileName(). An office's
+// workstations share one PostgreSQL database instead:
+//     [OVIX11]
+//     DRIVER=POSTGRES
+//     CONNECTION=host=db.kantoor port=5432 dbname=ovix user=ovix
+// CONNECTION is a libpq connection string or service=NAME; the password comes from libpq's
+// password file or environment, never from this file.
 class TSession : public TComponent {
 public:
     explicit TSession(TComponent *owner = nullptr);
@@ -42,12 +48,16 @@ public:
     bool isAlias(const QString &alias) const;
     // The alias's directory; empty for an unknown alias.
     QString aliasPath(const QString &alias) const;
-    // "SQLITE", ...; empty for an unknown alias.
+    // The libpq connection string of a POSTGRES alias; empty otherwise.
+    QString aliasConnection(const QString &alias) const;
+    // "SQLITE", "POSTGRES"; empty for an unknown alias.
     QString aliasDriver(const QString &alias) const;
 
     // The connection for an alias, opened on first use (EDatabaseError when the alias is
-    // unknown, its driver unsupported or its database file missing). Every table and query
-    // of one alias gets the same connection, so they share its transactions.
+    // unknown, its driver unsupported, its database file missing or its server unreachable).
+    // Every table and query of one alias gets the same connection, so they share its
+    // transactions. A file's connection is kept until closeDatabases; a server's only while a
+    // data set or a caller holds it.
     std::shared_ptr<SqlDriver> database(const QString &alias);
     // Drops the session's connections; open data sets keep theirs until they close.
     void closeDatabases();

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "platform/db/SqlDialect.h"
 
+#include "platform/db/SqlDriver.h"
+
 namespace {
 bool isNameStart(QChar c)
 {
@@ -125,7 +127,59 @@ SqlDialect::Translation SqlDialect::translate(const QString &localSql,
             out.sql += quoteIdentifier(table.isEmpty() ? identifier : table);
         },
         [&](const QString &text) { out.sql += text; });
+    const QString lock = lockFirst(localSql);
+    if (!lock.isEmpty()) {
+        const Translation first = translate(lock, resolveTable);
+        out.lockSql = first.sql;
+        out.lockParameters = first.parameters;
+    }
     return out;
+}
+
+bool SqlDialect::splitUpdate(const QString &localSql, QString &target, QString &condition)
+{
+    // The words at the top level, with quoted text and parenthesised parts kept whole.
+    QString text = localSql.trimmed();
+    if (!text.startsWith(QLatin1String("UPDATE"), Qt::CaseInsensitive) || text.size() < 7 || !text.at(6).isSpace())
+        return false;
+    qsizetype i = 6;
+    while (i < text.size() && text.at(i).isSpace())
+        ++i;
+    const qsizetype targetStart = i;
+    if (i < text.size() && text.at(i) == QLatin1Char('"')) {
+        i = text.indexOf(QLatin1Char('"'), i + 1);
+        if (i < 0)
+            return false;
+        ++i;
+    } else {
+        while (i < text.size() && !text.at(i).isSpace())
+            ++i;
+    }
+    target = text.mid(targetStart, i - targetStart);
+    int depth = 0;
+    QChar quote;
+    for (; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+        } else if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            quote = c;
+        } else if (c == QLatin1Char('-') && i + 1 < text.size() && text.at(i + 1) == QLatin1Char('-')) {
+            return false; // a comment could hide or fake the condition; nothing is locked first
+        } else if (c == QLatin1Char('(')) {
+            ++depth;
+        } else if (c == QLatin1Char(')')) {
+            --depth;
+        } else if (depth == 0 && c.isSpace() && text.mid(i + 1, 5).compare(QLatin1String("WHERE"), Qt::CaseInsensitive) == 0 &&
+                   i + 6 < text.size() && text.at(i + 6).isSpace()) {
+            condition = text.mid(i + 7).trimmed();
+            if (condition.endsWith(QLatin1Char(';')))
+                condition.chop(1);
+            return !condition.isEmpty();
+        }
+    }
+    return false;
 }
 
 QStringList SqlDialect::parameterNames(const QString &localSql)
@@ -139,4 +193,303 @@ QStringList SqlDialect::parameterNames(const QString &localSql)
         },
         [](const QString &) {}, [](const QString &) {});
     return names;
+}
+
+// ---- statements ----------------------------------------------------------------------
+
+namespace {
+QString joined(const QStringList &parts, const char *separator)
+{
+    return parts.join(QLatin1String(separator));
+}
+
+bool containsName(const QStringList &names, const QString &name)
+{
+    return names.contains(name, Qt::CaseInsensitive);
+}
+} // namespace
+
+QString SqlDialect::ascending(const QString &column) const
+{
+    return column;
+}
+
+// " WHERE r1 = ?1 AND ..." for the range, numbering on from `marks`.
+QString SqlDialect::rangeWhere(const SqlRowSet &rows, int &marks, bool more) const
+{
+    QStringList parts;
+    for (const QString &c : rows.range)
+        parts.append(quoteIdentifier(c) + QLatin1String(" = ") + placeholder(++marks));
+    if (parts.isEmpty())
+        return more ? QStringLiteral(" WHERE ") : QString();
+    return QLatin1String(" WHERE ") + joined(parts, " AND ") + (more ? QLatin1String(" AND ") : QLatin1String(""));
+}
+
+QString SqlDialect::orderBy(const SqlRowSet &rows) const
+{
+    QStringList parts;
+    for (const QString &c : rows.order)
+        parts.append(ascending(quoteIdentifier(c)));
+    return QLatin1String(" ORDER BY ") + joined(parts, ", ");
+}
+
+QString SqlDialect::selectKeys(const SqlRowSet &rows, const std::vector<bool> *afterNull) const
+{
+    QStringList names{quoteIdentifier(rows.keyColumn)};
+    for (const QString &c : rows.order)
+        names.append(quoteIdentifier(c));
+    int marks = 0;
+    QString sql = QLatin1String("SELECT ") + joined(names, ", ") + QLatin1String(" FROM ") + quoteIdentifier(rows.table);
+    if (!afterNull) {
+        sql += rangeWhere(rows, marks, false);
+    } else {
+        sql += rangeWhere(rows, marks, true);
+        // After (v1, .., vn): for some i, the same on the first i-1 columns and greater on
+        // the i-th (nulls sort first: anything not null is greater than null).
+        QStringList alternatives;
+        QStringList sameSoFar;
+        for (int i = 0; i < rows.order.size(); ++i) {
+            if (containsName(rows.range, rows.order.at(i)))
+                continue;
+            const QString c = quoteIdentifier(rows.order.at(i));
+            QStringList parts = sameSoFar;
+            if (afterNull->at(static_cast<size_t>(i))) {
+                parts.append(c + QLatin1String(" IS NOT NULL"));
+                sameSoFar.append(c + QLatin1String(" IS NULL"));
+            } else {
+                const QString mark = placeholder(++marks);
+                parts.append(c + QLatin1String(" > ") + mark);
+                sameSoFar.append(c + QLatin1String(" = ") + mark);
+            }
+            alternatives.append(QLatin1String("(") + joined(parts, " AND ") + QLatin1String(")"));
+        }
+        sql += QLatin1String("(") + joined(alternatives, " OR ") + QLatin1String(")");
+    }
+    return sql + orderBy(rows) + QLatin1String(" LIMIT ") + placeholder(++marks);
+}
+
+QString SqlDialect::selectOrderValues(const SqlRowSet &rows) const
+{
+    QStringList names;
+    for (const QString &c : rows.order)
+        names.append(quoteIdentifier(c));
+    int marks = 0;
+    QString sql = QLatin1String("SELECT ") + joined(names, ", ") + QLatin1String(" FROM ") +
+                  quoteIdentifier(rows.table) + rangeWhere(rows, marks, true);
+    return sql + quoteIdentifier(rows.keyColumn) + QLatin1String(" = ") + placeholder(++marks);
+}
+
+QString SqlDialect::countBefore(const SqlRowSet &rows) const
+{
+    int marks = 0;
+    QString sql = QLatin1String("SELECT COUNT(*) FROM ") + quoteIdentifier(rows.table) + rangeWhere(rows, marks, true);
+    // Rows before (v1, .., vn): for some i, equal on the first i-1 columns and less (or null,
+    // which sorts first) on the i-th. Columns the range binds are equal anyway.
+    QStringList alternatives;
+    QStringList equalSoFar;
+    for (const QString &name : rows.order) {
+        if (containsName(rows.range, name))
+            continue;
+        const QString c = quoteIdentifier(name);
+        const QString mark = placeholder(++marks);
+        QStringList parts = equalSoFar;
+        parts.append(QLatin1String("(") + c + QLatin1String(" < ") + mark + QLatin1String(" OR ") + c +
+                     QLatin1String(" IS NULL)"));
+        alternatives.append(QLatin1String("(") + joined(parts, " AND ") + QLatin1String(")"));
+        equalSoFar.append(c + QLatin1String(" = ") + mark);
+    }
+    return sql + QLatin1String("(") + joined(alternatives, " OR ") + QLatin1String(")");
+}
+
+QString SqlDialect::countRows(const SqlRowSet &rows) const
+{
+    int marks = 0;
+    return QLatin1String("SELECT COUNT(*) FROM ") + quoteIdentifier(rows.table) + rangeWhere(rows, marks, false);
+}
+
+QString SqlDialect::findKey(const SqlRowSet &rows, const QStringList &keyColumns) const
+{
+    int marks = 0;
+    QString sql = QLatin1String("SELECT ") + quoteIdentifier(rows.keyColumn) + QLatin1String(" FROM ") +
+                  quoteIdentifier(rows.table) + rangeWhere(rows, marks, true);
+    QStringList parts;
+    for (const QString &c : keyColumns)
+        parts.append(isNotDistinctFrom(quoteIdentifier(c), placeholder(++marks)));
+    return sql + joined(parts, " AND ") + orderBy(rows) + QLatin1String(" LIMIT 1");
+}
+
+QString SqlDialect::selectRow(const QString &table, const QStringList &columns, const QString &keyColumn) const
+{
+    QStringList names;
+    for (const QString &c : columns)
+        names.append(quoteIdentifier(c));
+    if (names.isEmpty())
+        names.append(quoteIdentifier(keyColumn));
+    return QLatin1String("SELECT ") + joined(names, ", ") + QLatin1String(" FROM ") + quoteIdentifier(table) +
+           QLatin1String(" WHERE ") + quoteIdentifier(keyColumn) + QLatin1String(" = ") + placeholder(1);
+}
+
+QString SqlDialect::insertRow(const QString &table, const QStringList &columns, const QString &keyColumn) const
+{
+    QStringList names;
+    QStringList marks;
+    for (const QString &c : columns) {
+        names.append(quoteIdentifier(c));
+        marks.append(placeholder(static_cast<int>(marks.size()) + 1));
+    }
+    const QString into = QLatin1String("INSERT INTO ") + quoteIdentifier(table);
+    const QString returning = QLatin1String(" RETURNING ") + quoteIdentifier(keyColumn);
+    if (names.isEmpty())
+        return into + QLatin1String(" DEFAULT VALUES") + returning;
+    return into + QLatin1String(" (") + joined(names, ", ") + QLatin1String(") VALUES (") + joined(marks, ", ") +
+           QLatin1String(")") + returning;
+}
+
+namespace {
+// Per column "c = now" and its guard "(c is what was read OR c is already now)".
+void guardedColumns(const SqlDialect &dialect, const QStringList &columns, QStringList &sets, QStringList &guards)
+{
+    int marks = 0;
+    for (const QString &name : columns) {
+        const QString c = dialect.quoteIdentifier(name);
+        const QString now = dialect.placeholder(++marks);
+        const QString before = dialect.placeholder(++marks);
+        sets.append(c + QLatin1String(" = ") + now);
+        guards.append(QLatin1String("(") + dialect.isNotDistinctFrom(c, before) + QLatin1String(" OR ") +
+                      dialect.isNotDistinctFrom(c, now) + QLatin1String(")"));
+    }
+}
+} // namespace
+
+QString SqlDialect::updateRow(const QString &table, const QStringList &columns, const QString &keyColumn) const
+{
+    QStringList sets;
+    QStringList guards;
+    guardedColumns(*this, columns, sets, guards);
+    guards.prepend(quoteIdentifier(keyColumn) + QLatin1String(" = ") + placeholder(2 * static_cast<int>(columns.size()) + 1));
+    return QLatin1String("UPDATE ") + quoteIdentifier(table) + QLatin1String(" SET ") + joined(sets, ", ") +
+           QLatin1String(" WHERE ") + joined(guards, " AND ");
+}
+
+QString SqlDialect::probeRow(const QString &table, const QStringList &columns, const QString &keyColumn) const
+{
+    QStringList sets;
+    QStringList guards;
+    guardedColumns(*this, columns, sets, guards);
+    QStringList look{QStringLiteral("1")};
+    for (int n = 0; n < columns.size(); ++n)
+        look << QLatin1String("CASE WHEN ") + guards.at(n) + QLatin1String(" THEN 1 ELSE 0 END")
+             << quoteIdentifier(columns.at(n));
+    return QLatin1String("SELECT ") + joined(look, ", ") + QLatin1String(" FROM ") + quoteIdentifier(table) +
+           QLatin1String(" WHERE ") + quoteIdentifier(keyColumn) + QLatin1String(" = ") +
+           placeholder(2 * static_cast<int>(columns.size()) + 1);
+}
+
+QString SqlDialect::deleteRow(const QString &table, const QString &keyColumn) const
+{
+    return QLatin1String("DELETE FROM ") + quoteIdentifier(table) + QLatin1String(" WHERE ") +
+           quoteIdentifier(keyColumn) + QLatin1String(" = ") + placeholder(1);
+}
+
+// ---- schema --------------------------------------------------------------------------
+
+QStringList SqlDialect::createTable(const SqlTableDef &table) const
+{
+    QStringList columns;
+    for (const SqlColumnDef &c : table.columns)
+        columns.append(quoteIdentifier(c.name) + QLatin1Char(' ') + columnType(c));
+    QStringList statements{QLatin1String("CREATE TABLE IF NOT EXISTS ") + quoteIdentifier(table.name) +
+                           QLatin1String(" (") + joined(columns, ", ") + QLatin1String(")")};
+    for (const SqlIndexDef &index : table.indexes) {
+        QStringList parts;
+        for (const QString &c : index.columns)
+            parts.append(ascending(quoteIdentifier(c)));
+        statements.append(QLatin1String("CREATE INDEX IF NOT EXISTS ") +
+                          quoteIdentifier(engineIndexName(table.name, index.name)) + QLatin1String(" ON ") +
+                          quoteIdentifier(table.name) + QLatin1String(" (") + joined(parts, ", ") + QLatin1String(")"));
+    }
+    return statements;
+}
+
+QString SqlDialect::positional(const QString &sql) const
+{
+    QString out;
+    int n = 0;
+    QChar quote;
+    for (qsizetype i = 0; i < sql.size(); ++i) {
+        const QChar c = sql.at(i);
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+            out += c;
+        } else if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            quote = c;
+            out += c;
+        } else if (c == QLatin1Char('?')) {
+            // "?NNN" names its value; a bare '?' takes the next one.
+            qsizetype end = i + 1;
+            while (end < sql.size() && sql.at(end).isDigit())
+                ++end;
+            out += placeholder(end > i + 1 ? sql.mid(i + 1, end - i - 1).toInt() : ++n);
+            i = end - 1;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+QString SqliteDialect::columnType(const SqlColumnDef &column) const
+{
+    switch (column.type) {
+    case SqlColumnType::Integer:
+        return QStringLiteral("INTEGER");
+    case SqlColumnType::Text:
+        return QStringLiteral("VARCHAR(%1)").arg(column.size);
+    case SqlColumnType::Money:
+        return QStringLiteral("MONEY");
+    case SqlColumnType::EngineKey:
+        return QStringLiteral("INTEGER PRIMARY KEY");
+    case SqlColumnType::Identity:
+        return QStringLiteral("INTEGER PRIMARY KEY AUTOINCREMENT");
+    }
+    return QString();
+}
+
+QString PgDialect::quoteIdentifier(const QString &name) const
+{
+    return SqlDialect::quoteIdentifier(name.toLower());
+}
+
+QString PgDialect::lockFirst(const QString &localSql) const
+{
+    QString target;
+    QString condition;
+    if (!splitUpdate(localSql, target, condition))
+        return QString();
+    return QLatin1String("SELECT 1 FROM ") + target + QLatin1String(" WHERE ") + condition + QLatin1String(" FOR UPDATE");
+}
+
+QString PgDialect::columnType(const SqlColumnDef &column) const
+{
+    switch (column.type) {
+    case SqlColumnType::Integer:
+        return QStringLiteral("INTEGER");
+    case SqlColumnType::Text:
+        return QStringLiteral("VARCHAR(%1)").arg(column.size);
+    case SqlColumnType::Money:
+        return PgMoneyDomain;
+    case SqlColumnType::EngineKey:
+        return QStringLiteral("BIGINT GENERATED BY DEFAULT AS IDENTITY PRIMARY KEY");
+    case SqlColumnType::Identity:
+        return QStringLiteral("INTEGER GENERATED BY DEFAULT AS IDENTITY PRIMARY KEY");
+    }
+    return QString();
+}
+
+QStringList PgDialect::createTypes() const
+{
+    // A domain has no IF NOT EXISTS; one made already (by another workstation) is fine.
+    return {QStringLiteral("DO $$ BEGIN CREATE DOMAIN %1 AS BIGINT; EXCEPTION WHEN duplicate_object THEN NULL; END $$")
+                .arg(PgMoneyDomain)};
 }

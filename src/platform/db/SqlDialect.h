@@ -4,10 +4,50 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <vector>
 
-// How one database product writes SQL. The toolkit's local SQL names tables by file name in
-// double quotes ("Tot_Pga.db") and parameters as :NAME, one name used twice being one value;
-// translate() turns that into the product's text with positional placeholders.
+// What a table is made of, said once for every database product.
+enum class SqlColumnType {
+    Integer,   // 32-bit signed
+    Text,      // at most `size` characters
+    Money,     // a count of ten-thousandths, 64-bit
+    EngineKey, // the row's own key, assigned by the engine, in insertion order
+    Identity,  // an engine-assigned key that may also be given explicitly
+};
+
+struct SqlColumnDef {
+    QString name;
+    SqlColumnType type = SqlColumnType::Integer;
+    int size = 0;
+};
+
+struct SqlIndexDef {
+    QString name; // as the module names it; stored per table (engineIndexName)
+    QStringList columns;
+};
+
+struct SqlTableDef {
+    QString name;
+    std::vector<SqlColumnDef> columns;
+    std::vector<SqlIndexDef> indexes;
+};
+
+// The rows a table shows: the range the master's values bind, in an order made unique by
+// the engine key last.
+struct SqlRowSet {
+    QString table;     // as stored
+    QString keyColumn; // the engine key
+    QStringList order; // the index's columns, the engine key last
+    QStringList range; // the leading columns the master's values bind; empty when unlinked
+};
+
+// How one database product writes SQL: every statement the engine runs is written here, so
+// nothing above the driver knows the product. Placeholders are numbered in the order the
+// values are given; each builder says in what order that is.
+//
+// The toolkit's local SQL names tables by file name in double quotes ("Tot_Pga.db") and
+// parameters as :NAME, one name used twice being one value; translate() turns that into the
+// product's text with positional placeholders.
 class SqlDialect {
 public:
     virtual ~SqlDialect() = default;
@@ -17,10 +57,55 @@ public:
     virtual QString placeholder(int n) const = 0;
     // A comparison that holds when both sides are equal or both are null.
     virtual QString isNotDistinctFrom(const QString &left, const QString &right) const;
+    // An ORDER BY term; nulls sort first on every product.
+    virtual QString ascending(const QString &column) const;
+
+    // ---- rows of one table ----
+    // The keys of a range in order, `limit` rows. Values: the range's, then (when after is
+    // given) the last row's order values that are not null and not bound by the range, then
+    // the limit. after[i] tells whether order column i of the last row read was null.
+    QString selectKeys(const SqlRowSet &rows, const std::vector<bool> *afterNull) const;
+    // The order values of one row of the range. Values: the range's, then the key.
+    QString selectOrderValues(const SqlRowSet &rows) const;
+    // How many rows of the range sort before a row whose order values are known and not
+    // null. Values: the range's, then the row's order values not bound by the range.
+    QString countBefore(const SqlRowSet &rows) const;
+    // Values: the range's.
+    QString countRows(const SqlRowSet &rows) const;
+    // The first row of the range whose leading order columns equal the key (null equals
+    // null). Values: the range's, then one per key column.
+    QString findKey(const SqlRowSet &rows, const QStringList &keyColumns) const;
+    // Values: the key.
+    QString selectRow(const QString &table, const QStringList &columns, const QString &keyColumn) const;
+    // Gives the new row's engine key as its one result. Values: one per column.
+    virtual QString insertRow(const QString &table, const QStringList &columns, const QString &keyColumn) const;
+    // Writes the columns only where each still holds what was read, or already the new
+    // value. Values: per column the new value, then the value read; then the key.
+    QString updateRow(const QString &table, const QStringList &columns, const QString &keyColumn) const;
+    // After an update changed no row: one row when the row exists, with per column whether
+    // its guard holds (1 or 0) and its stored value. The update's values.
+    QString probeRow(const QString &table, const QStringList &columns, const QString &keyColumn) const;
+    // Values: the key.
+    QString deleteRow(const QString &table, const QString &keyColumn) const;
+
+    // ---- schema ----
+    // Creates the table and its indexes unless they exist; never changes what is there.
+    QStringList createTable(const SqlTableDef &table) const;
+    virtual QString columnType(const SqlColumnDef &column) const = 0;
+    // What the tables' column types need, made unless it exists; run before createTable.
+    virtual QStringList createTypes() const { return {}; }
+
+    // Plain SQL with '?' marks (outside literals and quoted names) in this product's
+    // placeholders: "?N" is value N, a bare '?' the next in order.
+    QString positional(const QString &sql) const;
 
     struct Translation {
         QString sql;
         QStringList parameters; // distinct names in order of first use; placeholder n = parameters[n-1]
+        // When not empty: run first, in one transaction with the statement, with its own
+        // parameters (lockParameters).
+        QString lockSql;
+        QStringList lockParameters;
     };
     // resolveTable gives the stored name of a quoted table name, or an empty string when it
     // names no table (the identifier then stays as written). String literals, comments and
@@ -29,6 +114,18 @@ public:
                           const std::function<QString(const QString &)> &resolveTable) const;
     // The distinct parameter names of a local-SQL text, in order of first use.
     static QStringList parameterNames(const QString &localSql);
+
+protected:
+    // Local SQL that locks the rows an UPDATE will change, for products on which the
+    // UPDATE's reads could otherwise miss a write committed while it waited for those rows;
+    // empty when there is nothing to lock first.
+    virtual QString lockFirst(const QString &) const { return QString(); }
+    // For an UPDATE at the top level: its target and its WHERE condition, as written.
+    static bool splitUpdate(const QString &localSql, QString &target, QString &condition);
+
+private:
+    QString rangeWhere(const SqlRowSet &rows, int &marks, bool more) const;
+    QString orderBy(const SqlRowSet &rows) const;
 };
 
 class SqliteDialect : public SqlDialect {
@@ -38,4 +135,28 @@ public:
     {
         return left + QLatin1String(" IS ") + right;
     }
+    QString ascending(const QString &column) const override { return column; }
+    QString columnType(const SqlColumnDef &column) const override;
 };
+
+// Names are kept in lower case, as PostgreSQL folds unquoted names: local SQL and plain
+// SQL then reach the same columns quoted or not.
+class PgDialect : public SqlDialect {
+public:
+    QString quoteIdentifier(const QString &name) const override;
+    QString placeholder(int n) const override { return QStringLiteral("$%1").arg(n); }
+    QString ascending(const QString &column) const override { return column + QLatin1String(" NULLS FIRST"); }
+    QString columnType(const SqlColumnDef &column) const override;
+    QStringList createTypes() const override;
+
+protected:
+    // Each statement reads what was committed when it started: an UPDATE that recomputes a
+    // sum and waits for the row's lock would write the sum as it was before the other
+    // writer's lines. Locking the row in a statement of its own first makes the UPDATE
+    // start after the other writer committed.
+    QString lockFirst(const QString &localSql) const override;
+};
+
+// The name PostgreSQL keeps money columns under: a BIGINT of ten-thousandths that the
+// catalogue still tells from a plain integer.
+inline const QString PgMoneyDomain = QStringLiteral("durf_money");

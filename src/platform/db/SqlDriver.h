@@ -12,7 +12,8 @@
 #include <vector>
 
 // The engine's view of one database connection; one implementation per database product
-// (SQLite now). Data sets speak only to this interface. Every failure is an EDatabaseError
+// (SQLite embedded, PostgreSQL for an office), each with the dialect that writes its
+// statements. Data sets speak only to this interface. Every failure is an EDatabaseError
 // carrying the database's own message; what the engine itself reports is an EDBEngineError
 // with its kind.
 
@@ -75,14 +76,13 @@ public:
     // Changes whenever the schema changes, on this connection or another: what is derived
     // from table descriptions holds while it stays the same.
     virtual qint64 schemaVersion() = 0;
-    // The engine key of the row the last insert made.
-    virtual qint64 lastInsertKey() = 0;
     virtual void setBusyTimeout(int milliseconds) = 0;
 
-    // Transactions nest. The outermost one is the database's own transaction and takes the
-    // write lock at its start, so a lock held elsewhere is waited for there (busy timeout)
-    // rather than met half-way; inner ones can be undone on their own. Everything run on this
-    // connection in between belongs to the innermost one. A commit that fails rolls back.
+    // Transactions nest. The outermost one is the database's own transaction; on SQLite it
+    // takes the write lock at its start, so a lock held elsewhere is waited for there (busy
+    // timeout) rather than met half-way, on a server each row lock is waited for where it is
+    // met. Inner ones can be undone on their own. Everything run on this connection in between
+    // belongs to the innermost one. A commit that fails rolls back.
     virtual void begin() = 0;
     virtual void commit() = 0;
     // Never fails: it runs on the way out of an error.

@@ -358,11 +358,6 @@ std::optional<SqlTableInfo> SqliteDriver::readTable(const QString &name)
     return info;
 }
 
-qint64 SqliteDriver::lastInsertKey()
-{
-    return sqlite3_last_insert_rowid(db_);
-}
-
 void SqliteDriver::setBusyTimeout(int milliseconds)
 {
     sqlite3_busy_timeout(db_, milliseconds);

@@ -26,7 +26,6 @@ public:
     int execute(const QString &sql, const QVariantList &values) override;
     std::optional<SqlTableInfo> table(const QString &name) override;
     qint64 schemaVersion() override;
-    qint64 lastInsertKey() override;
     void setBusyTimeout(int milliseconds) override;
     void begin() override;
     void commit() override;

@@ -65,33 +65,22 @@ struct TTable::Impl {
     // No master row to belong to: nothing is shown and nothing may be written.
     bool masterMissing() const { return ranged ? emptyRange : requiresMaster; }
 
-    QString quote(const QString &name) const { return db->dialect().quoteIdentifier(name); }
-    QString placeholder(int n) const { return db->dialect().placeholder(n); }
-    QString table() const { return quote(info.name); }
+    const SqlDialect &dialect() const { return db->dialect(); }
 
-    // " WHERE c1 = ?1 AND ..." for the range; values are appended to `values`.
-    QString rangeWhere(QVariantList &values, bool more) const
+    // The rows shown, as the driver's statements take them.
+    SqlRowSet rowSet() const
     {
-        QStringList parts;
-        if (ranged) {
-            for (int i = 0; i < rangeColumns.size(); ++i) {
-                values.append(rangeValues.value(i));
-                parts.append(quote(rangeColumns.at(i)) + QLatin1String(" = ") + placeholder(static_cast<int>(values.size())));
-            }
-        }
-        if (parts.isEmpty())
-            return more ? QStringLiteral(" WHERE ") : QString();
-        return QLatin1String(" WHERE ") + parts.join(QLatin1String(" AND ")) + (more ? QLatin1String(" AND ") : QLatin1String(""));
+        return SqlRowSet{info.name, keyColumn, fullOrder(), ranged ? rangeColumns : QStringList()};
     }
+    // The range's values, first in every statement over the range.
+    QVariantList rangeValuesBound() const { return ranged ? rangeValues : QVariantList(); }
 
-    QString orderBy() const
+    std::unique_ptr<SqlStatement> run(const QString &sql, const QVariantList &values) const
     {
-        QStringList parts;
-        for (const QString &c : orderColumns)
-            parts.append(quote(c));
-        if (!orderColumns.contains(keyColumn, Qt::CaseInsensitive))
-            parts.append(quote(keyColumn));
-        return QLatin1String(" ORDER BY ") + parts.join(QLatin1String(", "));
+        auto statement = db->prepare(sql);
+        for (int i = 0; i < values.size(); ++i)
+            statement->bind(i + 1, values.at(i));
+        return statement;
     }
 
     // The keys of the range in order, read in growing chunks as far as positions are asked
@@ -125,7 +114,6 @@ struct TTable::Impl {
 
     void forgetKeys() { keys.reset(); }
 
-    // Loads keys until position `position` is known or the range is exhausted.
     // Loads keys until position `position` is known or the range is exhausted. Each chunk
     // starts after the last row read (by its order values, not by a count of rows), so rows
     // another program adds or removes meanwhile neither repeat nor hide rows of the range.
@@ -137,50 +125,29 @@ struct TTable::Impl {
             // At least as far as the position asked, so a screenful of rows is one query.
             const int chunk = std::max({FirstChunk, static_cast<int>(k.loaded.size()),
                                         position + 1 - static_cast<int>(k.loaded.size())});
-            QStringList names{quote(keyColumn)};
-            for (const QString &c : order)
-                names.append(quote(c));
-            QVariantList values;
-            QString sql = QLatin1String("SELECT ") + names.join(QLatin1String(", ")) + QLatin1String(" FROM ") + table();
-            if (k.loaded.empty()) {
-                sql += rangeWhere(values, false);
-            } else {
-                sql += rangeWhere(values, true);
-                // After (v1, .., vn): for some i, the same on the first i-1 columns and greater
-                // on the i-th (nulls sort first: anything not null is greater than null).
-                QStringList alternatives;
-                QStringList sameSoFar;
+            const SqlRowSet rows = rowSet();
+            QVariantList values = rangeValuesBound();
+            std::vector<bool> afterNull;
+            if (!k.loaded.empty()) {
+                bool free = false;
                 for (int i = 0; i < order.size(); ++i) {
+                    const QVariant &v = k.lastOrder.at(i);
+                    afterNull.push_back(isNullValue(v));
                     if (isRangeColumn(order.at(i)))
                         continue;
-                    const QString c = quote(order.at(i));
-                    const QVariant &v = k.lastOrder.at(i);
-                    QStringList parts = sameSoFar;
-                    if (isNullValue(v)) {
-                        parts.append(c + QLatin1String(" IS NOT NULL"));
-                        sameSoFar.append(c + QLatin1String(" IS NULL"));
-                    } else {
+                    free = true;
+                    if (!isNullValue(v))
                         values.append(v);
-                        const QString mark = placeholder(static_cast<int>(values.size()));
-                        parts.append(c + QLatin1String(" > ") + mark);
-                        sameSoFar.append(c + QLatin1String(" = ") + mark);
-                    }
-                    alternatives.append(QLatin1String("(") + parts.join(QLatin1String(" AND ")) + QLatin1String(")"));
                 }
-                if (alternatives.isEmpty()) {
+                if (!free) {
                     // The range binds every order column: its one row is read.
                     k.complete = true;
                     k.count = static_cast<int>(k.loaded.size());
                     break;
                 }
-                sql += QLatin1String("(") + alternatives.join(QLatin1String(" OR ")) + QLatin1String(")");
             }
-            sql += orderBy();
             values.append(chunk);
-            sql += QLatin1String(" LIMIT ") + placeholder(static_cast<int>(values.size()));
-            auto statement = db->prepare(sql);
-            for (int i = 0; i < values.size(); ++i)
-                statement->bind(i + 1, values.at(i));
+            auto statement = run(dialect().selectKeys(rows, k.loaded.empty() ? nullptr : &afterNull), values);
             int read = 0;
             while (statement->step()) {
                 k.loaded.push_back(statement->value(0).toLongLong());
@@ -213,10 +180,7 @@ struct TTable::Impl {
     {
         Keys &k = rowKeys();
         if (!k.count) {
-            QVariantList values;
-            auto statement = db->prepare(QLatin1String("SELECT COUNT(*) FROM ") + table() + rangeWhere(values, false));
-            for (int i = 0; i < values.size(); ++i)
-                statement->bind(i + 1, values.at(i));
+            auto statement = run(dialect().countRows(rowSet()), rangeValuesBound());
             k.count = statement->step() ? static_cast<int>(statement->value(0).toLongLong()) : 0;
         }
         return *k.count;
@@ -264,52 +228,25 @@ struct TTable::Impl {
     std::optional<int> countRowsBefore(Key key)
     {
         const QStringList order = fullOrder();
-        QVariantList rowValues;
+        const SqlRowSet rows = rowSet();
+        QVariantList values = rangeValuesBound();
         {
-            QStringList names;
-            for (const QString &c : order)
-                names.append(quote(c));
-            QVariantList values;
-            QString sql = QLatin1String("SELECT ") + names.join(QLatin1String(", ")) + QLatin1String(" FROM ") +
-                          table() + rangeWhere(values, true);
-            values.append(static_cast<qlonglong>(key));
-            sql += quote(keyColumn) + QLatin1String(" = ") + placeholder(static_cast<int>(values.size()));
-            auto statement = db->prepare(sql);
-            for (int i = 0; i < values.size(); ++i)
-                statement->bind(i + 1, values.at(i));
+            QVariantList find = values;
+            find.append(static_cast<qlonglong>(key));
+            auto statement = run(dialect().selectOrderValues(rows), find);
             if (!statement->step())
                 return -1;
             for (int i = 0; i < order.size(); ++i) {
                 const QVariant v = statement->value(i);
                 if (isNullValue(v))
                     return std::nullopt;
-                rowValues.append(v);
+                if (!isRangeColumn(order.at(i)))
+                    values.append(v);
             }
         }
-        // Rows before (v1, .., vn): for some i, equal on the first i-1 columns and less (or
-        // null, which sorts first) on the i-th. Columns the range binds are equal anyway.
-        QVariantList values;
-        QString sql = QLatin1String("SELECT COUNT(*) FROM ") + table() + rangeWhere(values, true);
-        QStringList alternatives;
-        QStringList equalSoFar;
-        for (int i = 0; i < order.size(); ++i) {
-            const QString c = quote(order.at(i));
-            if (isRangeColumn(order.at(i)))
-                continue;
-            values.append(rowValues.at(i));
-            const QString mark = placeholder(static_cast<int>(values.size()));
-            QStringList parts = equalSoFar;
-            parts.append(QLatin1String("(") + c + QLatin1String(" < ") + mark + QLatin1String(" OR ") + c +
-                         QLatin1String(" IS NULL)"));
-            alternatives.append(QLatin1String("(") + parts.join(QLatin1String(" AND ")) + QLatin1String(")"));
-            equalSoFar.append(c + QLatin1String(" = ") + mark);
-        }
-        if (alternatives.isEmpty())
+        if (static_cast<int>(values.size()) == static_cast<int>(rangeValuesBound().size()))
             return 0;
-        sql += QLatin1String("(") + alternatives.join(QLatin1String(" OR ")) + QLatin1String(")");
-        auto statement = db->prepare(sql);
-        for (int i = 0; i < values.size(); ++i)
-            statement->bind(i + 1, values.at(i));
+        auto statement = run(dialect().countBefore(rows), values);
         return statement->step() ? static_cast<int>(statement->value(0).toLongLong()) : 0;
     }
 
@@ -318,7 +255,7 @@ struct TTable::Impl {
         for (size_t i = 0; i < column.size(); ++i) {
             if (column[i].isEmpty())
                 continue;
-            names.append(quote(column[i]));
+            names.append(column[i]);
             fieldIndexes.push_back(i);
         }
     }
@@ -503,19 +440,9 @@ bool TTable::gotoKey()
 
     std::optional<Key> found;
     if (!columns.isEmpty() && !d->masterMissing()) {
-        QVariantList values;
-        QString sql = QLatin1String("SELECT ") + d->quote(d->keyColumn) + QLatin1String(" FROM ") + d->table() +
-                      d->rangeWhere(values, true);
-        QStringList parts;
-        for (int i = 0; i < columns.size(); ++i) {
-            values.append(keyValues.at(i));
-            parts.append(d->db->dialect().isNotDistinctFrom(d->quote(columns.at(i)),
-                                                            d->placeholder(static_cast<int>(values.size()))));
-        }
-        sql += parts.join(QLatin1String(" AND ")) + d->orderBy() + QLatin1String(" LIMIT 1");
-        auto statement = d->db->prepare(sql);
-        for (int i = 0; i < values.size(); ++i)
-            statement->bind(i + 1, values.at(i));
+        QVariantList values = d->rangeValuesBound();
+        values.append(keyValues);
+        auto statement = d->run(d->dialect().findKey(d->rowSet(), columns), values);
         if (statement->step())
             found = statement->value(0).toLongLong();
     }
@@ -627,10 +554,7 @@ bool TTable::internalReadRow(Key key, Row &row, Row *raw)
     if (d->readSql.isEmpty()) {
         QStringList names;
         d->selectColumns(names, d->readFields);
-        if (names.isEmpty())
-            names.append(d->quote(d->keyColumn));
-        d->readSql = QLatin1String("SELECT ") + names.join(QLatin1String(", ")) + QLatin1String(" FROM ") + d->table() +
-                     QLatin1String(" WHERE ") + d->quote(d->keyColumn) + QLatin1String(" = ") + d->placeholder(1);
+        d->readSql = d->dialect().selectRow(d->info.name, names, d->keyColumn);
     }
     auto statement = d->db->prepare(d->readSql);
     statement->bind(1, QVariant(static_cast<qlonglong>(key)));
@@ -678,27 +602,21 @@ TDataSet::Key TTable::internalInsertRow(const Row &row)
         shape.push_back(std::find(uncovered.begin(), uncovered.end(), r) != uncovered.end());
     if (d->insertShape != shape || d->insertSql.isEmpty()) {
         QStringList names;
-        QStringList marks;
-        for (size_t i = 0; i < d->column.size(); ++i) {
-            if (!shape[i])
-                continue;
-            names.append(d->quote(d->column[i]));
-            marks.append(d->placeholder(static_cast<int>(marks.size()) + 1));
-        }
-        for (int r : uncovered) {
-            names.append(d->quote(d->rangeColumns.at(r)));
-            marks.append(d->placeholder(static_cast<int>(marks.size()) + 1));
-        }
-        d->insertSql = names.isEmpty()
-                           ? QLatin1String("INSERT INTO ") + d->table() + QLatin1String(" DEFAULT VALUES")
-                           : QLatin1String("INSERT INTO ") + d->table() + QLatin1String(" (") +
-                                 names.join(QLatin1String(", ")) + QLatin1String(") VALUES (") +
-                                 marks.join(QLatin1String(", ")) + QLatin1String(")");
+        for (size_t i = 0; i < d->column.size(); ++i)
+            if (shape[i])
+                names.append(d->column[i]);
+        for (int r : uncovered)
+            names.append(d->rangeColumns.at(r));
+        d->insertSql = d->dialect().insertRow(d->info.name, names, d->keyColumn);
         d->insertShape = shape;
     }
-    d->db->execute(d->insertSql, values);
+    auto statement = d->run(d->insertSql, values);
+    if (!statement->step())
+        databaseError(QStringLiteral("The new row got no key"));
+    const Key key = statement->value(0).toLongLong();
+    statement.reset();
     d->forgetKeys();
-    return d->db->lastInsertKey();
+    return key;
 }
 
 // Each column written carries its own guard: it must still hold what was read, or already
@@ -708,9 +626,7 @@ TDataSet::Key TTable::internalInsertRow(const Row &row)
 void TTable::internalUpdateRow(Key key, const Row &row, const std::vector<size_t> &fields, Row &originalRaw)
 {
     internalCheckCanModify();
-    const SqlDialect &dialect = d->db->dialect();
-    QStringList sets;
-    QStringList guards;
+    QStringList columns;
     std::vector<size_t> written;
     QVariantList values;
     for (const size_t i : fields) {
@@ -720,34 +636,19 @@ void TTable::internalUpdateRow(Key key, const Row &row, const std::vector<size_t
         if (c.isEmpty() || c.compare(d->keyColumn, Qt::CaseInsensitive) == 0)
             continue;
         values.append(row[i]);
-        const QString now = d->placeholder(static_cast<int>(values.size()));
         values.append(originalRaw[i]);
-        const QString before = d->placeholder(static_cast<int>(values.size()));
-        sets.append(d->quote(c) + QLatin1String(" = ") + now);
-        guards.append(QLatin1String("(") + dialect.isNotDistinctFrom(d->quote(c), before) + QLatin1String(" OR ") +
-                      dialect.isNotDistinctFrom(d->quote(c), now) + QLatin1String(")"));
+        columns.append(c);
         written.push_back(i);
     }
     values.append(QVariant(static_cast<qlonglong>(key)));
-    const QString where = QLatin1String(" WHERE ") + d->quote(d->keyColumn) + QLatin1String(" = ") +
-                          d->placeholder(static_cast<int>(values.size()));
-    if (!sets.isEmpty()) {
-        const int changed = d->db->execute(QLatin1String("UPDATE ") + d->table() + QLatin1String(" SET ") +
-                                               sets.join(QLatin1String(", ")) + where + QLatin1String(" AND ") +
-                                               guards.join(QLatin1String(" AND ")),
-                                           values);
+    if (!columns.isEmpty()) {
+        const int changed = d->db->execute(d->dialect().updateRow(d->info.name, columns, d->keyColumn), values);
         d->forgetKeys();
         if (changed > 0)
             return;
     }
     // Nothing to write, or nothing written: does the row still exist, and what does it hold?
-    QStringList look{QStringLiteral("1")};
-    for (int n = 0; n < guards.size(); ++n)
-        look << guards.at(n) << d->quote(d->column[written[static_cast<size_t>(n)]]);
-    auto statement = d->db->prepare(QLatin1String("SELECT ") + look.join(QLatin1String(", ")) + QLatin1String(" FROM ") +
-                                    d->table() + where);
-    for (int i = 0; i < values.size(); ++i)
-        statement->bind(i + 1, values.at(i));
+    auto statement = d->run(d->dialect().probeRow(d->info.name, columns, d->keyColumn), values);
     if (!statement->step())
         databaseError(RowGone);
     if (written.empty())
@@ -762,8 +663,7 @@ void TTable::internalUpdateRow(Key key, const Row &row, const std::vector<size_t
 void TTable::internalDeleteRow(Key key)
 {
     internalCheckCanModify();
-    d->db->execute(QLatin1String("DELETE FROM ") + d->table() + QLatin1String(" WHERE ") + d->quote(d->keyColumn) +
-                       QLatin1String(" = ") + d->placeholder(1),
+    d->db->execute(d->dialect().deleteRow(d->info.name, d->keyColumn),
                    QVariantList{QVariant(static_cast<qlonglong>(key))});
     d->forgetKeys();
 }

@@ -4,12 +4,13 @@
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
+#include <memory>
 
-struct sqlite3;
+class SqlDriver;
 
 // A plain connection to a database file of the suite, apart from anything the library or
 // the host opens: seeds rows before a visit and reads what the visit stored. Values are
-// always bound. Failures fail the test.
+// marked '?' and always bound. Failures fail the test.
 class SqlFile {
 public:
     explicit SqlFile(const QString &file);
@@ -22,7 +23,7 @@ public:
     QVariant scalar(const QString &sql, const QVariantList &values = {});
 
 private:
-    sqlite3 *db_ = nullptr;
+    std::shared_ptr<SqlDriver> db_;
 };
 
 // Money as the tables keep it: whole ten-thousandths of a euro.

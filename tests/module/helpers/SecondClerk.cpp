@@ -5,6 +5,8 @@
 //
 //     edit <FIELD> <text>   the first loss line into editing with FIELD set → "pending"
 //     post                  saves it → "saved", or "refused <kind> <message>"
+//     append <n> <tag>      appends n lines "<tag> <i>" with amount i, i = 1..n, one save each
+//                           → "saved <i>" or "refused <i> <kind> <message>" per line, then "done"
 //     quit
 //
 //     module_second_clerk <client id>      (alias OVIX11 of OVIX_ALIASES; "ready" once linked)
@@ -87,6 +89,23 @@ int main(int argc, char **argv)
                 lines->edit();
                 lines->fieldByName(field)->setAsString(text);
                 say(QStringLiteral("pending"));
+            } else if (command.startsWith(QStringLiteral("append "))) {
+                const int count = command.section(QLatin1Char(' '), 1, 1).toInt();
+                const QString tag = command.section(QLatin1Char(' '), 2);
+                for (int i = 1; i <= count; ++i) {
+                    try {
+                        lines->append();
+                        dm->Tbl_Pga_DurfkapitaalOMSCHRIJVING->setAsString(QStringLiteral("%1 %2").arg(tag).arg(i));
+                        dm->Tbl_Pga_DurfkapitaalBEDRAG->setAsInteger(i);
+                        lines->post();
+                        DbiSaveChanges(lines->handle());
+                        say(QStringLiteral("saved %1").arg(i));
+                    } catch (const Exception &e) {
+                        lines->cancel();
+                        say(QStringLiteral("refused %1 %2 %3").arg(QString::number(i), kindName(e), e.message()));
+                    }
+                }
+                say(QStringLiteral("done"));
             } else if (command == QStringLiteral("post")) {
                 lines->post();
                 DbiSaveChanges(lines->handle());

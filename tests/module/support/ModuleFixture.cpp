@@ -6,7 +6,11 @@
 #include "data/Totals.h"
 #include "entry/CallContext.h"
 #include "form/Hoofd.h"
+#include "platform/core/Exceptions.h"
 #include "platform/db/Session.h"
+#include "platform/db/PgDriver.h"
+#include "platform/db/SqliteDriver.h"
+#include "PgTestServer.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/TApplication.h"
 
@@ -16,102 +20,78 @@
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
-#include <sqlite3.h>
 
 // ---------------------------------------------------------------------------------------
 // The second connection
 
 struct CheckConnection::Impl {
-    sqlite3 *db = nullptr;
+    std::shared_ptr<SqlDriver> db;
 
-    // A prepared statement with its values bound; finalised on every way out.
-    struct Statement {
-        sqlite3_stmt *stmt = nullptr;
-        ~Statement() { sqlite3_finalize(stmt); }
-    };
-
-    bool prepare(Statement &st, const QString &sql, const QVariantList &values)
+    // The statement with its '?' marks numbered for the driver and its values bound.
+    std::unique_ptr<SqlStatement> prepare(const QString &sql, const QVariantList &values)
     {
-        const QByteArray text = sql.toUtf8();
-        if (sqlite3_prepare_v2(db, text.constData(), -1, &st.stmt, nullptr) != SQLITE_OK) {
-            ADD_FAILURE() << "prepare failed: " << sqlite3_errmsg(db) << "\n  " << text.constData();
-            return false;
-        }
-        for (int i = 0; i < values.size(); ++i) {
-            const QVariant &v = values.at(i);
-            const int n = i + 1;
-            if (v.isNull()) {
-                sqlite3_bind_null(st.stmt, n);
-            } else if (v.typeId() == QMetaType::QString) {
-                const QByteArray utf8 = v.toString().toUtf8();
-                sqlite3_bind_text(st.stmt, n, utf8.constData(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT);
-            } else if (v.typeId() == QMetaType::Double) {
-                sqlite3_bind_double(st.stmt, n, v.toDouble());
-            } else {
-                sqlite3_bind_int64(st.stmt, n, v.toLongLong());
-            }
-        }
-        return true;
-    }
-
-    static QVariant column(sqlite3_stmt *stmt, int i)
-    {
-        switch (sqlite3_column_type(stmt, i)) {
-        case SQLITE_NULL:
-            return QVariant();
-        case SQLITE_INTEGER:
-            return QVariant(static_cast<qlonglong>(sqlite3_column_int64(stmt, i)));
-        case SQLITE_FLOAT:
-            return QVariant(sqlite3_column_double(stmt, i));
-        default:
-            return QVariant(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, i))));
-        }
+        auto statement = db->prepare(db->dialect().positional(sql));
+        for (int i = 0; i < values.size(); ++i)
+            statement->bind(i + 1, values.at(i));
+        return statement;
     }
 };
 
 CheckConnection::CheckConnection(const QString &file)
-    : d(std::make_unique<Impl>())
+    : CheckConnection([&file]() -> std::shared_ptr<SqlDriver> {
+          try {
+              auto db = SqliteDriver::open(file);
+              db->setBusyTimeout(5000);
+              return db;
+          } catch (const Exception &e) {
+              ADD_FAILURE() << "cannot open " << file.toStdString() << ": " << e.message().toStdString();
+              return nullptr;
+          }
+      }())
 {
-    if (sqlite3_open_v2(file.toUtf8().constData(), &d->db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
-        ADD_FAILURE() << "cannot open " << file.toStdString() << ": " << sqlite3_errmsg(d->db);
-    sqlite3_busy_timeout(d->db, 5000);
 }
 
-CheckConnection::~CheckConnection()
+CheckConnection::CheckConnection(std::shared_ptr<SqlDriver> db)
+    : d(std::make_unique<Impl>())
 {
-    sqlite3_close_v2(d->db);
+    d->db = std::move(db);
+}
+
+CheckConnection::~CheckConnection() = default;
+
+SqlDriver *CheckConnection::driver() const
+{
+    return d->db.get();
 }
 
 int CheckConnection::exec(const QString &sql, const QVariantList &values)
 {
-    Impl::Statement st;
-    if (!d->prepare(st, sql, values))
+    if (!d->db)
         return -1;
-    int rc;
-    while ((rc = sqlite3_step(st.stmt)) == SQLITE_ROW) {
-    }
-    if (rc != SQLITE_DONE) {
-        ADD_FAILURE() << "statement failed: " << sqlite3_errmsg(d->db) << "\n  " << sql.toStdString();
+    try {
+        return d->db->execute(d->db->dialect().positional(sql), values);
+    } catch (const Exception &e) {
+        ADD_FAILURE() << "statement failed: " << e.message().toStdString() << "\n  " << sql.toStdString();
         return -1;
     }
-    return sqlite3_changes(d->db);
 }
 
 std::vector<QVariantList> CheckConnection::rows(const QString &sql, const QVariantList &values)
 {
     std::vector<QVariantList> result;
-    Impl::Statement st;
-    if (!d->prepare(st, sql, values))
+    if (!d->db)
         return result;
-    int rc;
-    while ((rc = sqlite3_step(st.stmt)) == SQLITE_ROW) {
-        QVariantList row;
-        for (int i = 0; i < sqlite3_column_count(st.stmt); ++i)
-            row << Impl::column(st.stmt, i);
-        result.push_back(row);
+    try {
+        auto statement = d->prepare(sql, values);
+        while (statement->step()) {
+            QVariantList row;
+            for (int i = 0; i < statement->columnCount(); ++i)
+                row << statement->value(i);
+            result.push_back(row);
+        }
+    } catch (const Exception &e) {
+        ADD_FAILURE() << "query failed: " << e.message().toStdString() << "\n  " << sql.toStdString();
     }
-    if (rc != SQLITE_DONE)
-        ADD_FAILURE() << "query failed: " << sqlite3_errmsg(d->db) << "\n  " << sql.toStdString();
     return result;
 }
 
@@ -149,22 +129,36 @@ void writeFile(const QString &path, const QByteArray &bytes)
 
 } // namespace
 
+ModuleFixture::ModuleFixture() = default;
+ModuleFixture::~ModuleFixture() = default;
+
 void ModuleFixture::SetUp()
 {
     ASSERT_TRUE(dir_.isValid());
     oldAliases_ = qgetenv("OVIX_ALIASES");
     oldRegistry_ = qgetenv("OVIX_REGISTRY");
 
+    if (onPostgres()) {
+        schema_ = std::make_unique<PgTestSchema>();
+        ASSERT_FALSE(HasFailure());
+    }
     const QString aliases = dir_.filePath(QStringLiteral("aliases.ini"));
-    writeFile(aliases, QStringLiteral("[OVIX11]\nDRIVER=SQLITE\nPATH=%1\n").arg(dir_.path()).toUtf8());
+    writeFile(aliases, (QStringLiteral("[OVIX11]\n") + aliasSection()).toUtf8());
     qputenv("OVIX_ALIASES", aliases.toUtf8());
     qputenv("OVIX_REGISTRY", dir_.filePath(QStringLiteral("user.reg")).toUtf8());
     writeRegistry(QStringLiteral("REGEDIT4\n"));
 
     // Connections of an earlier test point at a directory that is gone.
     Session().closeDatabases();
-    CreateDeclarationSchema(databaseFile());
-    db_ = std::make_unique<CheckConnection>(databaseFile());
+    try {
+        if (onPostgres())
+            CreateDeclarationSchema(*connect());
+        else
+            CreateDeclarationSchema(databaseFile());
+        db_ = std::make_unique<CheckConnection>(connect());
+    } catch (const Exception &e) {
+        FAIL() << "cannot make the test database: " << e.message().toStdString();
+    }
 
     if (!DataModule1)
         DataModule1 = new TDataModule1(TApplication::instance());
@@ -199,6 +193,7 @@ void ModuleFixture::TearDown()
     dialogs_.reset();
     host_.reset();
     db_.reset();
+    schema_.reset();
     ClientId = 0;
     HostWindow = 0;
     qputenv("OVIX_ALIASES", oldAliases_);
@@ -208,6 +203,73 @@ void ModuleFixture::TearDown()
 QString ModuleFixture::databaseFile() const
 {
     return dir_.filePath(databaseFileName());
+}
+
+QString ModuleFixture::aliasSection() const
+{
+    if (onPostgres())
+        return QStringLiteral("DRIVER=POSTGRES\nCONNECTION=%1\n").arg(schema_->connection());
+    return QStringLiteral("DRIVER=SQLITE\nPATH=%1\n").arg(dir_.path());
+}
+
+std::shared_ptr<SqlDriver> ModuleFixture::connect() const
+{
+    if (onPostgres())
+        return PgDriver::open(schema_->connection());
+    auto db = SqliteDriver::open(databaseFile());
+    db->setBusyTimeout(5000);
+    return db;
+}
+
+void ModuleFixture::afterRowWrite(const QString &table, const QString &event, const QString &statement)
+{
+    const QString name = QStringLiteral("after_write_%1").arg(++triggers_);
+    if (!onPostgres()) {
+        db().exec(QStringLiteral("CREATE TRIGGER %1 AFTER %2 ON %3 BEGIN %4; END").arg(name, event, table, statement));
+        return;
+    }
+    db().exec(QStringLiteral("CREATE FUNCTION %1() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN %2; RETURN NULL; END $$")
+                  .arg(name, statement));
+    db().exec(QStringLiteral("CREATE TRIGGER %1 AFTER %2 ON %3 FOR EACH ROW EXECUTE FUNCTION %1()").arg(name, event, table));
+}
+
+void ModuleFixture::refuseRowWrites(const QString &table, const QString &event, const QString &message)
+{
+    QString text = message;
+    text.replace(QLatin1Char('\''), QLatin1String("''"));
+    const QString name = QStringLiteral("refuse_%1").arg(++triggers_);
+    if (!onPostgres()) {
+        db().exec(QStringLiteral("CREATE TRIGGER %1 BEFORE %2 ON %3 BEGIN SELECT RAISE(ABORT, '%4'); END")
+                      .arg(name, event, table, text));
+        return;
+    }
+    db().exec(QStringLiteral("CREATE FUNCTION %1() RETURNS trigger LANGUAGE plpgsql AS "
+                             "$$ BEGIN RAISE EXCEPTION USING MESSAGE = '%2', ERRCODE = '23514'; END $$")
+                  .arg(name, text));
+    db().exec(QStringLiteral("CREATE TRIGGER %1 BEFORE %2 ON %3 FOR EACH ROW EXECUTE FUNCTION %1()").arg(name, event, table));
+}
+
+// SQLite has one write lock for the whole file; on PostgreSQL the same is every table of
+// the module locked against writes (reads go on, as under SQLite's WAL).
+void ModuleFixture::holdDatabase()
+{
+    if (!onPostgres()) {
+        db().exec(QStringLiteral("BEGIN IMMEDIATE"));
+        return;
+    }
+    db().exec(QStringLiteral("BEGIN"));
+    db().exec(QStringLiteral("LOCK TABLE Pga_Durfkapitaal, Pga_DurfkapitaalAlg, Tot_Pga, B_Totalen, P_Totalen, "
+                             "Belplichtige IN EXCLUSIVE MODE"));
+}
+
+void ModuleFixture::releaseDatabase()
+{
+    db().exec(QStringLiteral("ROLLBACK"));
+}
+
+QString ModuleFixture::lockedMessage() const
+{
+    return onPostgres() ? QStringLiteral("canceling statement due to lock timeout") : QStringLiteral("database is locked");
 }
 
 void ModuleFixture::writeRegistry(const QString &text)
@@ -279,7 +341,7 @@ std::vector<std::pair<QVariant, QVariant>> ModuleFixture::lossLines(int id)
 {
     std::vector<std::pair<QVariant, QVariant>> result;
     for (const QVariantList &row : db().rows(QStringLiteral("SELECT OMSCHRIJVING, BEDRAG FROM Pga_Durfkapitaal "
-                                                            "WHERE ID = ? ORDER BY rowid"),
+                                                            "WHERE ID = ? ORDER BY ROW_KEY"),
                                              {id})) {
         const auto amount = fromMoney(row.at(1));
         result.emplace_back(row.at(0), amount ? QVariant(*amount) : QVariant());

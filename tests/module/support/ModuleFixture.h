@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "TestDrivers.h"
 #include "platform/ui/Dialogs.h"
 
 #include <QString>
@@ -15,14 +16,19 @@
 
 #include <gtest/gtest.h>
 
+class PgTestSchema;
 class QWidget;
+class SqlDriver;
 class TFrm_Hoofd;
 
 // One plain-SQL connection to the test database, apart from the engine's own: seeds rows
-// before the form opens and checks what the form stored. Values are always bound.
+// before the form opens and checks what the form stored. Statements mark values with '?';
+// values are always bound.
 class CheckConnection {
 public:
+    // An SQLite file of its own.
     explicit CheckConnection(const QString &file);
+    explicit CheckConnection(std::shared_ptr<SqlDriver> db);
     ~CheckConnection();
     CheckConnection(const CheckConnection &) = delete;
     CheckConnection &operator=(const CheckConnection &) = delete;
@@ -33,6 +39,7 @@ public:
     std::vector<QVariantList> rows(const QString &sql, const QVariantList &values = {});
     // The first column of the first row; an invalid QVariant when there is no row.
     QVariant scalar(const QString &sql, const QVariantList &values = {});
+    SqlDriver *driver() const;
 
 private:
     struct Impl;
@@ -42,7 +49,8 @@ private:
 // Money as the tables store it: whole ten-thousandths of a euro.
 inline qint64 money(double euros) { return static_cast<qint64>(euros * 10000.0 + (euros < 0 ? -0.5 : 0.5)); }
 
-// A fresh database for every test, with the data module and (on request) the main form.
+// A fresh database for every test (an SQLite file, or a schema of its own on the test run's
+// PostgreSQL server), with the data module and (on request) the main form.
 //
 // SetUp makes a temporary directory holding the alias file (OVIX_ALIASES, alias OVIX11), the
 // registry file (OVIX_REGISTRY, without a WindowInfo key unless a test writes one: the form
@@ -53,14 +61,25 @@ inline qint64 money(double euros) { return static_cast<qint64>(euros * 10000.0 +
 // answers were queued but not used.
 class ModuleFixture : public ::testing::Test {
 protected:
+    ModuleFixture();
+    ~ModuleFixture() override;
     void SetUp() override;
     void TearDown() override;
+
+    // SQLite unless the suite runs on each driver (OnEachDriver of TestDrivers.h).
+    virtual DbDriver driver() const { return DbDriver::Sqlite; }
+    bool onPostgres() const { return driver() == DbDriver::Postgres; }
+    // The alias file's section for the test's database.
+    QString aliasSection() const;
+    // A new plain connection to the test's database.
+    std::shared_ptr<SqlDriver> connect() const;
 
     // The taxpayer of the visit.
     static constexpr int clientId() { return 7; }
     // Another taxpayer whose rows must never show.
     static constexpr int otherClientId() { return 8; }
 
+    // SQLite only.
     QString databaseFile() const;
     QString directory() const { return dir_.path(); }
     CheckConnection &db() { return *db_; }
@@ -79,6 +98,17 @@ protected:
     void addShare(int id, std::optional<double> percent);
     void addTotals(int id, std::optional<double> durfkapitaal = std::nullopt);
     void addEndTotals(int id, std::optional<double> taxpayer, std::optional<double> partner);
+
+    // Written per product, run on the second connection. After each `event` (INSERT, UPDATE)
+    // of a row of `table` the database runs `statement`, plain SQL without values.
+    void afterRowWrite(const QString &table, const QString &event, const QString &statement);
+    // Every `event` of a row of `table` is refused with `message`.
+    void refuseRowWrites(const QString &table, const QString &event, const QString &message);
+    // Another program holds the database's write lock until releaseDatabase().
+    void holdDatabase();
+    void releaseDatabase();
+    // The engine's own words for a lock held elsewhere that outlasted the wait.
+    QString lockedMessage() const;
 
     // What is stored, read on the second connection. Empty optional: NULL or no row.
     std::optional<double> storedTotal(int id);
@@ -122,11 +152,13 @@ protected:
 
 private:
     QTemporaryDir dir_;
+    std::unique_ptr<PgTestSchema> schema_;
     std::unique_ptr<CheckConnection> db_;
     std::unique_ptr<RecordingDialogs> dialogs_;
     std::unique_ptr<QWidget> host_;
     QByteArray oldAliases_;
     QByteArray oldRegistry_;
+    int triggers_ = 0;
     bool seedTaxpayer_ = true;
     bool taxpayerSeeded_ = false;
 };

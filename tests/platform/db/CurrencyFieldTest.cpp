@@ -9,7 +9,7 @@
 #include <optional>
 
 // The partner-share table: a money field without display format, as the module has it.
-class CurrencyFieldTest : public DbFixture {
+class CurrencyFieldFixture : public DbFixture {
 protected:
     void SetUp() override
     {
@@ -43,30 +43,23 @@ struct TextCase {
     std::optional<qint64> stored;
 };
 
-void PrintTo(const TextCase &c, std::ostream *os)
-{
-    *os << '"' << c.text << "\" -> ";
-    if (c.stored)
-        *os << *c.stored;
-    else
-        *os << "NULL";
-}
-
-class CurrencyTextTest : public CurrencyFieldTest, public ::testing::WithParamInterface<TextCase> {};
+class CurrencyTextTest : public OnEachDriverWith<CurrencyFieldFixture, TextCase> {};
 
 TEST_P(CurrencyTextTest, TextIsStoredExactly)
 {
-    share.setAsString(QString::fromUtf8(GetParam().text));
-    EXPECT_EQ(storedAfterPost(), GetParam().stored);
+    share.setAsString(QString::fromUtf8(testCase().text));
+    EXPECT_EQ(storedAfterPost(), testCase().stored);
 }
 
-INSTANTIATE_TEST_SUITE_P(Texts, CurrencyTextTest,
+DURF_CASES_ON_EACH_DRIVER(Texts, CurrencyTextTest,
                          ::testing::Values(TextCase{"12,5", 125000}, TextCase{"-20", -200000}, TextCase{"100,5", 1005000},
                                            TextCase{"0", 0}, TextCase{"0,00005", 0}, TextCase{"0,00015", 2},
                                            TextCase{"", std::nullopt}),
-                         [](const auto &info) { return caseName(info.param.text); });
+                         [](const TextCase &c) { return caseName(c.text); });
 
-TEST_F(CurrencyFieldTest, BadTextIsRefusedAndTheValueStays)
+using CurrencyFieldTest = OnEachDriver<CurrencyFieldFixture>;
+
+TEST_P(CurrencyFieldTest, BadTextIsRefusedAndTheValueStays)
 {
     share.setAsString(QStringLiteral("40"));
     for (const char *text : {"12%", "abc", "1.234,5"}) {
@@ -81,7 +74,7 @@ TEST_F(CurrencyFieldTest, BadTextIsRefusedAndTheValueStays)
     EXPECT_EQ(storedAfterPost(), 400000);
 }
 
-TEST_F(CurrencyFieldTest, AHalfWayLongDoubleStoresToTheEvenNeighbour)
+TEST_P(CurrencyFieldTest, AHalfWayLongDoubleStoresToTheEvenNeighbour)
 {
     // 0.87655 and 0.12345 sit exactly half-way once scaled to ten-thousandths.
     const long double up = 8765.5L / 10000.0L;
@@ -94,7 +87,7 @@ TEST_F(CurrencyFieldTest, AHalfWayLongDoubleStoresToTheEvenNeighbour)
     EXPECT_EQ(share.asCurrency().raw(), 1234);
 }
 
-TEST_F(CurrencyFieldTest, DisplayFormatGroupsThousandsAndDropsDecimals)
+TEST_P(CurrencyFieldTest, DisplayFormatGroupsThousandsAndDropsDecimals)
 {
     share.setAsString(QStringLiteral("1234567"));
     EXPECT_EQ(share.displayText(), QStringLiteral("1234567"));
@@ -107,3 +100,5 @@ TEST_F(CurrencyFieldTest, DisplayFormatGroupsThousandsAndDropsDecimals)
     EXPECT_EQ(share.asCurrency(), Currency());
     EXPECT_FALSE(share.asVariant().isValid());
 }
+
+DURF_ON_EACH_DRIVER(CurrencyFieldTest);

@@ -25,16 +25,13 @@ QString stateName(TDataSetState s)
 
 // The loss-lines table with persistent fields and a data source, every event logged. A
 // trigger on the second connection counts the rows the engine writes.
-class DataSetTest : public DbFixture {
+class DataSetFixture : public DbFixture {
 protected:
     void SetUp() override
     {
         DbFixture::SetUp();
-        exec(QStringLiteral("CREATE TABLE writes (n INTEGER)"));
-        exec(QStringLiteral("CREATE TRIGGER count_updates AFTER UPDATE ON Pga_Durfkapitaal BEGIN INSERT INTO writes VALUES (1); END"));
-        exec(QStringLiteral("CREATE TRIGGER count_inserts AFTER INSERT ON Pga_Durfkapitaal BEGIN INSERT INTO writes VALUES (1); END"));
-        exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON Pga_Durfkapitaal WHEN NEW.OMSCHRIJVING = 'weiger' "
-                            "BEGIN SELECT RAISE(ABORT, 'regel geweigerd'); END"));
+        countWrites(QStringLiteral("Pga_Durfkapitaal"));
+        refuseDescription(QStringLiteral("weiger"), QStringLiteral("regel geweigerd"));
         table_ = table(QStringLiteral("Pga_Durfkapitaal"), QStringLiteral("Index_PGA_DurfKapitaal"));
         for (auto *f : std::initializer_list<TField *>{&id, &description, &amount})
             f->setDataSet(table_.get());
@@ -92,7 +89,9 @@ protected:
     QStringList log;
 };
 
-TEST_F(DataSetTest, OpenAndCloseReportTheirStates)
+using DataSetTest = OnEachDriver<DataSetFixture>;
+
+TEST_P(DataSetTest, OpenAndCloseReportTheirStates)
 {
     EXPECT_EQ(t().state(), TDataSetState::dsInactive);
     t().open();
@@ -103,7 +102,7 @@ TEST_F(DataSetTest, OpenAndCloseReportTheirStates)
     EXPECT_EQ(log, (QStringList{QStringLiteral("State Browse"), QStringLiteral("State Inactive")}));
 }
 
-TEST_F(DataSetTest, EditOnAnEmptySetStartsInserting)
+TEST_P(DataSetTest, EditOnAnEmptySetStartsInserting)
 {
     openQuietly();
     t().edit();
@@ -112,7 +111,7 @@ TEST_F(DataSetTest, EditOnAnEmptySetStartsInserting)
     EXPECT_TRUE(log.contains(QStringLiteral("OnNewRecord")));
 }
 
-TEST_F(DataSetTest, InsertRunsItsEventsInOrder)
+TEST_P(DataSetTest, InsertRunsItsEventsInOrder)
 {
     openQuietly();
     t().append();
@@ -120,7 +119,7 @@ TEST_F(DataSetTest, InsertRunsItsEventsInOrder)
                                 QStringLiteral("OnNewRecord"), QStringLiteral("AfterInsert")}));
 }
 
-TEST_F(DataSetTest, PostRunsItsEventsInOrderAroundTheWrite)
+TEST_P(DataSetTest, PostRunsItsEventsInOrderAroundTheWrite)
 {
     seed(7, QStringLiteral("a"), 10000);
     openQuietly();
@@ -132,7 +131,7 @@ TEST_F(DataSetTest, PostRunsItsEventsInOrderAroundTheWrite)
                                 QStringLiteral("State Browse"), QStringLiteral("AfterPost writes=1")}));
 }
 
-TEST_F(DataSetTest, PostOfAnUnchangedRecordRunsItsEventsButWritesOnlyANewOne)
+TEST_P(DataSetTest, PostOfAnUnchangedRecordRunsItsEventsButWritesOnlyANewOne)
 {
     seed(7, QStringLiteral("a"), 10000);
     openQuietly();
@@ -147,7 +146,7 @@ TEST_F(DataSetTest, PostOfAnUnchangedRecordRunsItsEventsButWritesOnlyANewOne)
     EXPECT_EQ(writes(), 1);
 }
 
-TEST_F(DataSetTest, CancelRestoresOrDropsThePendingRecord)
+TEST_P(DataSetTest, CancelRestoresOrDropsThePendingRecord)
 {
     seed(7, QStringLiteral("a"), 10000);
     openQuietly();
@@ -165,7 +164,7 @@ TEST_F(DataSetTest, CancelRestoresOrDropsThePendingRecord)
     EXPECT_EQ(description.asString(), QStringLiteral("a"));
 }
 
-TEST_F(DataSetTest, DeleteWhileInsertingOnlyDiscardsTheNewRecord)
+TEST_P(DataSetTest, DeleteWhileInsertingOnlyDiscardsTheNewRecord)
 {
     seed(7, QStringLiteral("a"), 10000);
     openQuietly();
@@ -177,7 +176,7 @@ TEST_F(DataSetTest, DeleteWhileInsertingOnlyDiscardsTheNewRecord)
     EXPECT_EQ(description.asString(), QStringLiteral("a"));
 }
 
-TEST_F(DataSetTest, DeleteRemovesTheCurrentRowAndStandsOnTheNext)
+TEST_P(DataSetTest, DeleteRemovesTheCurrentRowAndStandsOnTheNext)
 {
     seed(7, QStringLiteral("a"), 10000);
     seed(7, QStringLiteral("b"), 20000);
@@ -198,16 +197,11 @@ struct RefreshCase {
     int rowsAfter;
 };
 
-void PrintTo(const RefreshCase &c, std::ostream *os)
-{
-    *os << c.name;
-}
-
-class DataSetRefreshTest : public DataSetTest, public ::testing::WithParamInterface<RefreshCase> {};
+class DataSetRefreshTest : public OnEachDriverWith<DataSetFixture, RefreshCase> {};
 
 TEST_P(DataSetRefreshTest, EndsThePendingRecordFirst)
 {
-    const RefreshCase c = GetParam();
+    const RefreshCase c = testCase();
     seed(7, QStringLiteral("a"), 10000);
     openQuietly();
     if (c.inserting)
@@ -223,14 +217,14 @@ TEST_P(DataSetRefreshTest, EndsThePendingRecordFirst)
     EXPECT_EQ(description.asString(), c.changed ? QStringLiteral("nieuw") : QStringLiteral("a"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Pending, DataSetRefreshTest,
+DURF_CASES_ON_EACH_DRIVER(Pending, DataSetRefreshTest,
                          ::testing::Values(RefreshCase{"ChangedNewRecordIsPosted", true, true, 2},
                                            RefreshCase{"UntouchedNewRecordIsDropped", true, false, 1},
                                            RefreshCase{"ChangedEditIsPosted", false, true, 1},
                                            RefreshCase{"UnchangedEditIsDropped", false, false, 1}),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         [](const auto &c) { return c.name; });
 
-TEST_F(DataSetTest, RefreshReadsWhatOthersStoredAndKeepsTheCurrentRow)
+TEST_P(DataSetTest, RefreshReadsWhatOthersStoredAndKeepsTheCurrentRow)
 {
     seed(7, QStringLiteral("a"), 10000);
     seed(7, QStringLiteral("b"), 20000);
@@ -245,7 +239,7 @@ TEST_F(DataSetTest, RefreshReadsWhatOthersStoredAndKeepsTheCurrentRow)
     EXPECT_EQ(t().recNo(), 3);
 }
 
-TEST_F(DataSetTest, AFailedPostGoesToOnPostErrorThenToTheCallerAndKeepsTheRecord)
+TEST_P(DataSetTest, AFailedPostGoesToOnPostErrorThenToTheCallerAndKeepsTheRecord)
 {
     openQuietly();
     QString handled;
@@ -274,7 +268,7 @@ TEST_F(DataSetTest, AFailedPostGoesToOnPostErrorThenToTheCallerAndKeepsTheRecord
     EXPECT_EQ(scalar(QStringLiteral("SELECT BEDRAG FROM Pga_Durfkapitaal WHERE OMSCHRIJVING = 'goed'")).toLongLong(), 125000);
 }
 
-TEST_F(DataSetTest, OnValidateSeesTheNewValueAndARefusalKeepsTheOldOne)
+TEST_P(DataSetTest, OnValidateSeesTheNewValueAndARefusalKeepsTheOldOne)
 {
     seed(7, QStringLiteral("a"), 10000);
     openQuietly();
@@ -291,7 +285,7 @@ TEST_F(DataSetTest, OnValidateSeesTheNewValueAndARefusalKeepsTheOldOne)
     EXPECT_EQ(seen, (std::vector<Currency>{Currency::fromUnits(50), Currency::fromUnits(120)}));
 }
 
-TEST_F(DataSetTest, WritesOutsideEditingAreRefused)
+TEST_P(DataSetTest, WritesOutsideEditingAreRefused)
 {
     seed(7, QStringLiteral("a"), 10000);
     openQuietly();
@@ -304,7 +298,7 @@ TEST_F(DataSetTest, WritesOutsideEditingAreRefused)
     EXPECT_EQ(description.asString(), QStringLiteral("a"));
 }
 
-TEST_F(DataSetTest, DataSourceHearsMovesAndFieldChanges)
+TEST_P(DataSetTest, DataSourceHearsMovesAndFieldChanges)
 {
     seed(7, QStringLiteral("a"), 10000);
     seed(7, QStringLiteral("b"), 20000);
@@ -319,7 +313,7 @@ TEST_F(DataSetTest, DataSourceHearsMovesAndFieldChanges)
     t().cancel();
 }
 
-TEST_F(DataSetTest, ARowDeletedElsewhereIsReportedAndTheEditKept)
+TEST_P(DataSetTest, ARowDeletedElsewhereIsReportedAndTheEditKept)
 {
     seed(7, QStringLiteral("a"), 10000);
     openQuietly();
@@ -335,9 +329,9 @@ TEST_F(DataSetTest, ARowDeletedElsewhereIsReportedAndTheEditKept)
 }
 
 // Tot_Pga with a calculated field: filled on every read of a record, never stored.
-class CalcFieldsTest : public DbFixture {};
+using CalcFieldsTest = OnEachDriver<DbFixture>;
 
-TEST_F(CalcFieldsTest, AreFilledOnEveryRecordRead)
+TEST_P(CalcFieldsTest, AreFilledOnEveryRecordRead)
 {
     exec(QStringLiteral("INSERT INTO Tot_Pga (ID, DURFKAPITAAL) VALUES (7, 10000), (8, 30000)"));
     auto t = table(QStringLiteral("Tot_Pga"), QStringLiteral("Index_Totalen"));
@@ -369,3 +363,7 @@ TEST_F(CalcFieldsTest, AreFilledOnEveryRecordRead)
     for (TField *f : std::initializer_list<TField *>{&id, &total, &doubled})
         f->setDataSet(nullptr);
 }
+
+DURF_ON_EACH_DRIVER(DataSetTest);
+
+DURF_ON_EACH_DRIVER(CalcFieldsTest);

@@ -10,7 +10,7 @@
 
 // The taxpayer table as master, the loss lines as detail over ID, linked the way the form does
 // it: both opened, the master positioned by a key search, then the link set.
-class MasterDetailTest : public DbFixture {
+class MasterDetailFixture : public DbFixture {
 protected:
     void SetUp() override
     {
@@ -59,7 +59,9 @@ protected:
     TDataSource masterSource;
 };
 
-TEST_F(MasterDetailTest, DetailShowsOnlyTheMastersRowsAndFollowsIt)
+using MasterDetailTest = OnEachDriver<MasterDetailFixture>;
+
+TEST_P(MasterDetailTest, DetailShowsOnlyTheMastersRowsAndFollowsIt)
 {
     ASSERT_TRUE(master->findKey({7}));
     link();
@@ -70,7 +72,7 @@ TEST_F(MasterDetailTest, DetailShowsOnlyTheMastersRowsAndFollowsIt)
     EXPECT_EQ(shown(), QStringLiteral("xy"));
 }
 
-TEST_F(MasterDetailTest, ANewDetailRowTakesTheMastersId)
+TEST_P(MasterDetailTest, ANewDetailRowTakesTheMastersId)
 {
     ASSERT_TRUE(master->findKey({8}));
     link();
@@ -82,7 +84,7 @@ TEST_F(MasterDetailTest, ANewDetailRowTakesTheMastersId)
     EXPECT_EQ(shown(), QStringLiteral("xyz"));
 }
 
-TEST_F(MasterDetailTest, LinkSetBeforeOpeningHoldsFromTheStart)
+TEST_P(MasterDetailTest, LinkSetBeforeOpeningHoldsFromTheStart)
 {
     detail->close();
     link();
@@ -91,7 +93,7 @@ TEST_F(MasterDetailTest, LinkSetBeforeOpeningHoldsFromTheStart)
     EXPECT_EQ(shown(), QStringLiteral("xy"));
 }
 
-TEST_F(MasterDetailTest, KeySearchByFieldsFindsOrStandsOnNoRow)
+TEST_P(MasterDetailTest, KeySearchByFieldsFindsOrStandsOnNoRow)
 {
     master->setKey();
     EXPECT_EQ(master->state(), TDataSetState::dsSetKey);
@@ -108,17 +110,7 @@ TEST_F(MasterDetailTest, KeySearchByFieldsFindsOrStandsOnNoRow)
 
 using DetailOperation = std::function<void(TTable &)>;
 
-struct DetailCase {
-    const char *name;
-    DetailOperation run;
-};
-
-void PrintTo(const DetailCase &c, std::ostream *os)
-{
-    *os << c.name;
-}
-
-class DetailWithoutMasterTest : public MasterDetailTest, public ::testing::WithParamInterface<DetailCase> {};
+class DetailWithoutMasterTest : public OnEachDriverWith<MasterDetailFixture, std::pair<const char *, DetailOperation>> {};
 
 TEST_P(DetailWithoutMasterTest, ShowsNoRowsAndTakesNone)
 {
@@ -126,18 +118,18 @@ TEST_P(DetailWithoutMasterTest, ShowsNoRowsAndTakesNone)
     ASSERT_FALSE(master->findKey({99}));
     EXPECT_EQ(detail->recordCount(), 0);
     EXPECT_TRUE(detail->isEmpty());
-    EXPECT_THROW(GetParam().run(*detail), EDatabaseError);
+    EXPECT_THROW(testCase().second(*detail), EDatabaseError);
     EXPECT_EQ(detail->state(), TDataSetState::dsBrowse);
     EXPECT_EQ(storedRows(), 4);
 }
 
-INSTANTIATE_TEST_SUITE_P(Operations, DetailWithoutMasterTest,
-                         ::testing::Values(DetailCase{"Append", [](TTable &t) { t.append(); }},
-                                           DetailCase{"Insert", [](TTable &t) { t.insert(); }},
-                                           DetailCase{"Edit", [](TTable &t) { t.edit(); }}),
-                         [](const auto &info) { return std::string(info.param.name); });
+DURF_CASES_ON_EACH_DRIVER(Operations, DetailWithoutMasterTest,
+                         ::testing::Values(std::pair<const char *, DetailOperation>{"Append", [](TTable &t) { t.append(); }},
+                                           std::pair<const char *, DetailOperation>{"Insert", [](TTable &t) { t.insert(); }},
+                                           std::pair<const char *, DetailOperation>{"Edit", [](TTable &t) { t.edit(); }}),
+                         [](const auto &c) { return c.first; });
 
-TEST_F(MasterDetailTest, APendingDetailRowIsPostedBeforeTheMasterMoves)
+TEST_P(MasterDetailTest, APendingDetailRowIsPostedBeforeTheMasterMoves)
 {
     ASSERT_TRUE(master->findKey({7}));
     link();
@@ -151,7 +143,7 @@ TEST_F(MasterDetailTest, APendingDetailRowIsPostedBeforeTheMasterMoves)
 // A detail that requires a master, left in each way linking can fail half-way.
 enum class BrokenLink { NeverLinked, SourceWithoutFields, FieldsWithoutSource, SourceRemoved, MasterClosed, MasterOnNoRow };
 
-class RequiresMasterTest : public MasterDetailTest, public ::testing::WithParamInterface<BrokenLink> {
+class RequiresMasterTest : public OnEachDriverWith<MasterDetailFixture, BrokenLink> {
 protected:
     void leave(BrokenLink how)
     {
@@ -184,7 +176,7 @@ TEST_P(RequiresMasterTest, ShowsNoTaxpayersRowsAndWritesNone)
 {
     detail->setRequiresMaster(true);
     ASSERT_TRUE(master->findKey({7}));
-    leave(GetParam());
+    leave(testCase());
     EXPECT_EQ(detail->recordCount(), 0);
     EXPECT_TRUE(detail->isEmpty());
     EXPECT_TRUE(detail->fieldByName(QStringLiteral("OMSCHRIJVING"))->isNull());
@@ -206,20 +198,20 @@ TEST_P(RequiresMasterTest, ShowsNoTaxpayersRowsAndWritesNone)
                                          {7LL, QStringLiteral("b")}}));
 }
 
-std::string brokenLinkName(const ::testing::TestParamInfo<BrokenLink> &info)
+std::string brokenLinkName(BrokenLink link)
 {
     static const char *const names[] = {"NeverLinked",   "SourceWithoutFields", "FieldsWithoutSource",
                                         "SourceRemoved", "MasterClosed",        "MasterOnNoRow"};
-    return names[static_cast<int>(info.param)];
+    return names[static_cast<int>(link)];
 }
 
-INSTANTIATE_TEST_SUITE_P(Links, RequiresMasterTest,
+DURF_CASES_ON_EACH_DRIVER(Links, RequiresMasterTest,
                          ::testing::Values(BrokenLink::NeverLinked, BrokenLink::SourceWithoutFields,
                                            BrokenLink::FieldsWithoutSource, BrokenLink::SourceRemoved,
                                            BrokenLink::MasterClosed, BrokenLink::MasterOnNoRow),
                          brokenLinkName);
 
-TEST_F(MasterDetailTest, ADetailThatRequiresAMasterWorksOnceLinked)
+TEST_P(MasterDetailTest, ADetailThatRequiresAMasterWorksOnceLinked)
 {
     EXPECT_EQ(detail->recordCount(), 4);
     detail->setRequiresMaster(true);
@@ -232,3 +224,5 @@ TEST_F(MasterDetailTest, ADetailThatRequiresAMasterWorksOnceLinked)
     detail->post();
     EXPECT_EQ(scalar(QStringLiteral("SELECT ID FROM Pga_Durfkapitaal WHERE OMSCHRIJVING = 'z'")).toInt(), 8);
 }
+
+DURF_ON_EACH_DRIVER(MasterDetailTest);

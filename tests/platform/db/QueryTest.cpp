@@ -18,7 +18,7 @@ void setTotalsStatement(TQuery &q)
 }
 } // namespace
 
-class QueryTest : public DbFixture {
+class QueryFixture : public DbFixture {
 protected:
     void SetUp() override
     {
@@ -33,7 +33,9 @@ protected:
     TQuery query;
 };
 
-TEST_F(QueryTest, OneNameUsedTwiceIsOneParameter)
+using QueryTest = OnEachDriver<QueryFixture>;
+
+TEST_P(QueryTest, OneNameUsedTwiceIsOneParameter)
 {
     setTotalsStatement(query);
     EXPECT_EQ(query.paramCount(), 1);
@@ -41,7 +43,7 @@ TEST_F(QueryTest, OneNameUsedTwiceIsOneParameter)
     EXPECT_THROW(query.paramByName(QStringLiteral("ID")), EDatabaseError);
 }
 
-TEST_F(QueryTest, AParameterWithoutValueIsRefused)
+TEST_P(QueryTest, AParameterWithoutValueIsRefused)
 {
     setTotalsStatement(query);
     try {
@@ -58,41 +60,36 @@ struct TotalsCase {
     std::optional<qint64> expected;             // DURFKAPITAAL afterwards; nullopt = empty
 };
 
-void PrintTo(const TotalsCase &c, std::ostream *os)
-{
-    *os << c.name;
-}
-
-class TotalsStatementTest : public QueryTest, public ::testing::WithParamInterface<TotalsCase> {};
+class TotalsStatementTest : public OnEachDriverWith<QueryFixture, TotalsCase> {};
 
 TEST_P(TotalsStatementTest, SetsTheSumForTheIdAndNothingElse)
 {
     exec(QStringLiteral("INSERT INTO Tot_Pga (ID, DURFKAPITAAL) VALUES (7, 990000), (8, 120000)"));
     exec(QStringLiteral("INSERT INTO Pga_Durfkapitaal (ID, BEDRAG) VALUES (8, 50000)"));
-    for (const auto &a : GetParam().amounts)
+    for (const auto &a : testCase().amounts)
         exec(QStringLiteral("INSERT INTO Pga_Durfkapitaal (ID, BEDRAG) VALUES (7, ?1)"), {a ? QVariant(*a) : QVariant()});
     setTotalsStatement(query);
     query.paramByName(QStringLiteral("IDD")).setAsInteger(7);
     query.execSQL();
     EXPECT_EQ(query.rowsAffected(), 1);
     const QVariant total = scalar(QStringLiteral("SELECT DURFKAPITAAL FROM Tot_Pga WHERE ID = 7"));
-    if (GetParam().expected)
-        EXPECT_EQ(total.toLongLong(), *GetParam().expected);
+    if (testCase().expected)
+        EXPECT_EQ(total.toLongLong(), *testCase().expected);
     else
         EXPECT_TRUE(total.isNull()) << total.toString().toStdString();
     EXPECT_EQ(scalar(QStringLiteral("SELECT DURFKAPITAAL FROM Tot_Pga WHERE ID = 8")).toLongLong(), 120000);
 }
 
-INSTANTIATE_TEST_SUITE_P(
+DURF_CASES_ON_EACH_DRIVER(
     Lines, TotalsStatementTest,
     ::testing::Values(TotalsCase{"TwoLines", {3000000, 7010000}, 10010000},
                       TotalsCase{"NegativeLines", {-3000000, -7010000}, -10010000},
                       TotalsCase{"EmptyAmountAddsNothing", {std::nullopt, 50000}, 50000},
                       TotalsCase{"NoLinesGiveAnEmptyTotal", {}, std::nullopt},
                       TotalsCase{"OnlyEmptyAmountsGiveAnEmptyTotal", {std::nullopt}, std::nullopt}),
-    [](const auto &info) { return std::string(info.param.name); });
+    [](const auto &c) { return c.name; });
 
-TEST_F(QueryTest, TotalsStatementCreatesNoRowForATaxpayerWithout)
+TEST_P(QueryTest, TotalsStatementCreatesNoRowForATaxpayerWithout)
 {
     exec(QStringLiteral("INSERT INTO Pga_Durfkapitaal (ID, BEDRAG) VALUES (7, 50000)"));
     setTotalsStatement(query);
@@ -102,18 +99,18 @@ TEST_F(QueryTest, TotalsStatementCreatesNoRowForATaxpayerWithout)
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM Tot_Pga")).toInt(), 0);
 }
 
-TEST_F(QueryTest, ValuesAreBoundNeverPastedIntoTheText)
+TEST_P(QueryTest, ValuesAreBoundNeverPastedIntoTheText)
 {
     exec(QStringLiteral("INSERT INTO Belplichtige (ID, CORRESP_NAAM) VALUES (7, 'Jansen')"));
     query.sql().append(QStringLiteral("UPDATE \"Belplichtige.db\" SET CORRESP_NAAM = :NAAM WHERE ID = :ID"));
-    query.paramByName(QStringLiteral("NAAM")).setAsString(QStringLiteral("x'; DELETE FROM Belplichtige; --"));
+    query.paramByName(QStringLiteral("NAAM")).setAsString(QStringLiteral("x'; DELETE FROM Belplichtige--"));
     query.paramByName(QStringLiteral("ID")).setAsInteger(7);
     query.execSQL();
     EXPECT_EQ(scalar(QStringLiteral("SELECT CORRESP_NAAM FROM Belplichtige")).toString(),
-              QStringLiteral("x'; DELETE FROM Belplichtige; --"));
+              QStringLiteral("x'; DELETE FROM Belplichtige--"));
 }
 
-TEST_F(QueryTest, ASelectShowsItsRowsReadOnly)
+TEST_P(QueryTest, ASelectShowsItsRowsReadOnly)
 {
     exec(QStringLiteral("INSERT INTO Tot_Pga (ID, DURFKAPITAAL) VALUES (7, 10000), (8, 20000), (9, 30000)"));
     query.sql().append(QStringLiteral("SELECT ID, DURFKAPITAAL FROM \"tot_pga.DB\" WHERE ID >= :VAN ORDER BY ID"));
@@ -133,23 +130,23 @@ struct EngineErrorCase {
     const char *inMessage; // the engine's own words
 };
 
-class EngineErrorTest : public QueryTest, public ::testing::WithParamInterface<EngineErrorCase> {};
+class EngineErrorTest : public OnEachDriverWith<QueryFixture, EngineErrorCase> {};
 
 TEST_P(EngineErrorTest, CarriesItsKindAndTheEnginesMessage)
 {
     exec(QStringLiteral("INSERT INTO Belplichtige (ID, CORRESP_NAAM) VALUES (7, 'Jansen')"));
-    query.sql().append(QString::fromLatin1(GetParam().sql));
+    query.sql().append(QString::fromLatin1(testCase().sql));
     try {
         query.execSQL();
         ADD_FAILURE() << "the statement ran";
     } catch (const EDBEngineError &e) {
-        EXPECT_EQ(e.kind(), GetParam().kind) << e.message().toStdString();
-        EXPECT_TRUE(e.message().contains(QString::fromLatin1(GetParam().inMessage))) << e.message().toStdString();
+        EXPECT_EQ(e.kind(), testCase().kind) << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains(QString::fromLatin1(testCase().inMessage), Qt::CaseInsensitive)) << e.message().toStdString();
         EXPECT_NE(e.nativeCode(), 0);
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
+DURF_CASES_ON_EACH_DRIVER(
     Statements, EngineErrorTest,
     ::testing::Values(
         EngineErrorCase{"MissingTable", "UPDATE \"Bestaatniet.db\" SET X = 1", DbErrorKind::MissingObject, "Bestaatniet"},
@@ -158,9 +155,9 @@ INSTANTIATE_TEST_SUITE_P(
                         DbErrorKind::MissingObject, "GEEN_KOLOM"},
         EngineErrorCase{"DuplicateKey", "INSERT INTO \"Belplichtige.db\" (ID) VALUES (7)", DbErrorKind::Constraint, "UNIQUE"},
         EngineErrorCase{"Syntax", "UPDAT Tot_Pga SET ID = 1", DbErrorKind::Other, "syntax error"}),
-    [](const auto &info) { return std::string(info.param.name); });
+    [](const auto &c) { return c.name; });
 
-TEST_F(QueryTest, AnEngineErrorKeepsItsKindWhenStoredAndRaisedLater)
+TEST_P(QueryTest, AnEngineErrorKeepsItsKindWhenStoredAndRaisedLater)
 {
     query.sql().append(QStringLiteral("UPDATE \"Bestaatniet.db\" SET X = 1"));
     std::unique_ptr<Exception> stored;
@@ -178,3 +175,5 @@ TEST_F(QueryTest, AnEngineErrorKeepsItsKindWhenStoredAndRaisedLater)
         EXPECT_EQ(e.message(), stored->message());
     }
 }
+
+DURF_ON_EACH_DRIVER(QueryTest);

@@ -4,7 +4,7 @@
 #include "platform/core/Exceptions.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Field.h"
-#include "platform/db/SqliteDriver.h"
+#include "platform/db/SqlDriver.h"
 #include "platform/db/Table.h"
 
 #include <algorithm>
@@ -12,7 +12,7 @@
 
 // Enough loss lines that a range spans several of the chunks keys are read in: positions,
 // counts and moves must agree with the database's own order wherever a chunk ends.
-class TableKeysTest : public DbFixture {
+class TableKeysFixture : public DbFixture {
 protected:
     static constexpr int Lines = 510;
     static constexpr int NullLines = 70; // every seventh line from the fourth on, the first 70
@@ -61,7 +61,7 @@ protected:
         const QString where = taxpayer.isValid() ? QStringLiteral(" WHERE ID = ?1") : QString();
         std::vector<std::string> keys;
         for (const QVariantList &row :
-             rows(QStringLiteral("SELECT OMSCHRIJVING FROM Pga_Durfkapitaal") + where + QStringLiteral(" ORDER BY ID, ROW_KEY"),
+             rows(QStringLiteral("SELECT OMSCHRIJVING FROM Pga_Durfkapitaal") + where + QStringLiteral(" ORDER BY ID IS NOT NULL, ID, ROW_KEY"),
                   taxpayer.isValid() ? QVariantList{taxpayer} : QVariantList{}))
             keys.push_back(row.at(0).toString().toStdString());
         return keys;
@@ -109,14 +109,16 @@ protected:
     TDataSource masterSource;
 };
 
-TEST_F(TableKeysTest, PositionsOfTheWholeTableFollowTheIndexWithNullsFirst)
+using TableKeysTest = OnEachDriver<TableKeysFixture>;
+
+TEST_P(TableKeysTest, PositionsOfTheWholeTableFollowTheIndexWithNullsFirst)
 {
     expectPositionsMatch(expectedKeys(QVariant()));
     for (int recNo : {1, NullLines, NullLines + 1, 200, Lines})
         expectPostKeepsPosition(recNo);
 }
 
-TEST_F(TableKeysTest, PositionsOfALinkedRangeFollowTheMasterAsItMoves)
+TEST_P(TableKeysTest, PositionsOfALinkedRangeFollowTheMasterAsItMoves)
 {
     link(7);
     expectPositionsMatch(expectedKeys(7));
@@ -128,7 +130,7 @@ TEST_F(TableKeysTest, PositionsOfALinkedRangeFollowTheMasterAsItMoves)
     expectPostKeepsPosition(static_cast<int>(of8.size()));
 }
 
-TEST_F(TableKeysTest, AKeySearchFindsTheRowsPlaceBeyondTheKeysRead)
+TEST_P(TableKeysTest, AKeySearchFindsTheRowsPlaceBeyondTheKeysRead)
 {
     const std::vector<std::string> all = expectedKeys(QVariant());
     ASSERT_TRUE(lines->findKey({8}));
@@ -139,7 +141,7 @@ TEST_F(TableKeysTest, AKeySearchFindsTheRowsPlaceBeyondTheKeysRead)
     EXPECT_EQ(currentKey(), all[static_cast<size_t>(NullLines + of7.size() + 1)]);
 }
 
-TEST_F(TableKeysTest, RowsStoredElsewhereShowAfterARefreshAndAnAppendStandsLast)
+TEST_P(TableKeysTest, RowsStoredElsewhereShowAfterARefreshAndAnAppendStandsLast)
 {
     link(8);
     lines->setRecNo(100);
@@ -160,9 +162,9 @@ TEST_F(TableKeysTest, RowsStoredElsewhereShowAfterARefreshAndAnAppendStandsLast)
 
 // The connection lends its prepared statements out: the same text used twice at once gives
 // two cursors, and a statement that failed is fit for the next use.
-TEST_F(TableKeysTest, TheSameStatementTwiceAtOnceRunsTwoCursors)
+TEST_P(TableKeysTest, TheSameStatementTwiceAtOnceRunsTwoCursors)
 {
-    const std::shared_ptr<SqliteDriver> db = SqliteDriver::open(databaseFile());
+    const std::shared_ptr<SqlDriver> db = connect();
     const QString sql = QStringLiteral("SELECT ID FROM Belplichtige ORDER BY ID");
     for (int round = 0; round < 2; ++round) {
         auto outer = db->prepare(sql);
@@ -175,7 +177,7 @@ TEST_F(TableKeysTest, TheSameStatementTwiceAtOnceRunsTwoCursors)
         ASSERT_TRUE(outer->step());
         EXPECT_EQ(outer->value(0).toInt(), 8);
     }
-    const QString insert = QStringLiteral("INSERT INTO Belplichtige (ID) VALUES (?1)");
+    const QString insert = QStringLiteral("INSERT INTO Belplichtige (ID) VALUES (%1)").arg(db->dialect().placeholder(1));
     EXPECT_THROW(db->execute(insert, {7}), EDatabaseError);
     EXPECT_EQ(db->execute(insert, {9}), 1);
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM Belplichtige")).toInt(), 3);
@@ -183,7 +185,7 @@ TEST_F(TableKeysTest, TheSameStatementTwiceAtOnceRunsTwoCursors)
 
 // Table descriptions are kept by the connection, but not past a change of the schema made
 // by another program.
-TEST_F(TableKeysTest, ATableSeesAnIndexMadeElsewhereSinceItsLastOpen)
+TEST_P(TableKeysTest, ATableSeesAnIndexMadeElsewhereSinceItsLastOpen)
 {
     lines->close();
     lines->setIndexName(QStringLiteral("Extra"));
@@ -196,7 +198,7 @@ TEST_F(TableKeysTest, ATableSeesAnIndexMadeElsewhereSinceItsLastOpen)
 
 // Another program adds a line that sorts first and removes one further on while this table
 // walks its rows: the walk shows no row twice and misses none of those that stayed.
-TEST_F(TableKeysTest, AWalkShowsEachRowOnceWhileAnotherProgramChangesTheTable)
+TEST_P(TableKeysTest, AWalkShowsEachRowOnceWhileAnotherProgramChangesTheTable)
 {
     const std::vector<std::string> before = expectedKeys(QVariant());
     lines->first();
@@ -217,3 +219,5 @@ TEST_F(TableKeysTest, AWalkShowsEachRowOnceWhileAnotherProgramChangesTheTable)
         }
     }
 }
+
+DURF_ON_EACH_DRIVER(TableKeysTest);

@@ -1,27 +1,30 @@
 // SPDX-License-Identifier: MIT
 #include "support/DbFixture.h"
 
+#include "platform/db/SqlDriver.h"
+
 #include "platform/core/Exceptions.h"
 #include "platform/db/Field.h"
 #include "platform/db/Table.h"
 
-using TableTest = DbFixture;
 
-class TableNameTest : public DbFixture, public ::testing::WithParamInterface<const char *> {};
+class TableNameTest : public OnEachDriverWith<DbFixture, const char *> {};
 
 TEST_P(TableNameTest, FoundWhateverTheCaseWithOrWithoutExtension)
 {
     exec(QStringLiteral("INSERT INTO B_Totalen (ID, PGA_DURFKAPITAAL) VALUES (7, 250000)"));
-    auto t = table(QString::fromLatin1(GetParam()));
+    auto t = table(QString::fromLatin1(testCase()));
     t->open();
     EXPECT_EQ(t->recordCount(), 1);
     EXPECT_EQ(t->fieldByName(QStringLiteral("pga_durfkapitaal"))->asCurrency(), Currency::fromUnits(25));
 }
 
-INSTANTIATE_TEST_SUITE_P(Names, TableNameTest,
+DURF_NUMBERED_CASES_ON_EACH_DRIVER(Names, TableNameTest,
                          ::testing::Values("B_Totalen", "B_Totalen.DB", "b_totalen.db", "B_TOTALEN"));
 
-TEST_F(TableTest, DefaultFieldsFollowTheColumnsWithoutTheEngineKey)
+using TableTest = OnEachDriver<DbFixture>;
+
+TEST_P(TableTest, DefaultFieldsFollowTheColumnsWithoutTheEngineKey)
 {
     auto t = table(QStringLiteral("Pga_Durfkapitaal"));
     t->open();
@@ -39,7 +42,7 @@ TEST_F(TableTest, DefaultFieldsFollowTheColumnsWithoutTheEngineKey)
     EXPECT_EQ(taxpayers->fieldByName(QStringLiteral("ID"))->dataType(), TFieldType::ftAutoInc);
 }
 
-TEST_F(TableTest, OpeningFailsClearlyForWhatIsMissing)
+TEST_P(TableTest, OpeningFailsClearlyForWhatIsMissing)
 {
     auto noTable = table(QStringLiteral("Pga_Bestaatniet"));
     EXPECT_THROW(noTable->open(), EDatabaseError);
@@ -62,7 +65,7 @@ TEST_F(TableTest, OpeningFailsClearlyForWhatIsMissing)
     missing.setDataSet(nullptr);
 }
 
-TEST_F(TableTest, EveryDeclarationTableHasItsNamedIndexWithIdFirst)
+TEST_P(TableTest, EveryDeclarationTableHasItsNamedIndexWithIdFirst)
 {
     const std::pair<const char *, const char *> indexes[] = {
         {"Pga_Durfkapitaal", "Index_PGA_DurfKapitaal"}, {"Pga_DurfkapitaalAlg", "Index_Pga_DurfKapitaalAlg"},
@@ -74,11 +77,14 @@ TEST_F(TableTest, EveryDeclarationTableHasItsNamedIndexWithIdFirst)
         auto t = table(QString::fromLatin1(name), QString::fromLatin1(index));
         EXPECT_NO_THROW(t->open());
     }
-    const QVariant first = scalar(QStringLiteral("SELECT name FROM pragma_index_info('Tot_Pga__Index_Totalen') WHERE seqno = 0"));
-    EXPECT_EQ(first.toString(), QStringLiteral("ID"));
+    const auto totals = checkDriver().table(QStringLiteral("Tot_Pga"));
+    ASSERT_TRUE(totals);
+    const SqlIndexInfo *index = totals->index(QStringLiteral("Index_Totalen"));
+    ASSERT_TRUE(index);
+    EXPECT_EQ(index->columns.value(0).toUpper(), QStringLiteral("ID"));
 }
 
-TEST_F(TableTest, RowsComeInIndexOrderThenInInsertionOrder)
+TEST_P(TableTest, RowsComeInIndexOrderThenInInsertionOrder)
 {
     for (const auto &[id, text] : {std::pair{8, "a"}, {7, "b"}, {7, "c"}, {8, "d"}, {7, "e"}})
         exec(QStringLiteral("INSERT INTO Pga_Durfkapitaal (ID, OMSCHRIJVING) VALUES (?1, ?2)"), {id, QString::fromLatin1(text)});
@@ -90,7 +96,7 @@ TEST_F(TableTest, RowsComeInIndexOrderThenInInsertionOrder)
     EXPECT_EQ(order, QStringLiteral("bcead"));
 }
 
-TEST_F(TableTest, ASecondConnectionSeesEveryPostAndDeleteAtOnce)
+TEST_P(TableTest, ASecondConnectionSeesEveryPostAndDeleteAtOnce)
 {
     auto t = table(QStringLiteral("Pga_Durfkapitaal"));
     t->open();
@@ -112,7 +118,7 @@ TEST_F(TableTest, ASecondConnectionSeesEveryPostAndDeleteAtOnce)
     EXPECT_TRUE(t->isEmpty());
 }
 
-TEST_F(TableTest, ColumnsWithoutAFieldAreLeftAlone)
+TEST_P(TableTest, ColumnsWithoutAFieldAreLeftAlone)
 {
     exec(QStringLiteral("INSERT INTO Pga_Durfkapitaal (ID, OMSCHRIJVING, BEDRAG) VALUES (7, 'blijft', 10000)"));
     auto t = table(QStringLiteral("Pga_Durfkapitaal"));
@@ -133,3 +139,5 @@ TEST_F(TableTest, ColumnsWithoutAFieldAreLeftAlone)
     id.setDataSet(nullptr);
     amount.setDataSet(nullptr);
 }
+
+DURF_ON_EACH_DRIVER(TableTest);

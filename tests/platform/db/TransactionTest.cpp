@@ -11,7 +11,7 @@
 #include <functional>
 
 // Loss lines of taxpayer 7 with the totals statement the module runs before each commit.
-class TransactionTest : public DbFixture {
+class TransactionFixture : public DbFixture {
 protected:
     void SetUp() override
     {
@@ -52,15 +52,15 @@ struct WriteCase {
     qint64 sumAfter;
 };
 
-class BeforeCommitTest : public TransactionTest, public ::testing::WithParamInterface<WriteCase> {};
+class BeforeCommitTest : public OnEachDriverWith<TransactionFixture, WriteCase> {};
 
 TEST_P(BeforeCommitTest, CommitsWithTheWrite)
 {
     recomputeBeforeCommit();
-    GetParam().write(*lines);
+    testCase().write(*lines);
     EXPECT_EQ(depth(), 0);
-    EXPECT_EQ(storedSum(), GetParam().sumAfter);
-    EXPECT_EQ(storedTotal(), GetParam().sumAfter);
+    EXPECT_EQ(storedSum(), testCase().sumAfter);
+    EXPECT_EQ(storedTotal(), testCase().sumAfter);
 }
 
 TEST_P(BeforeCommitTest, FailingUndoesTheWriteAndReachesTheErrorEvent)
@@ -75,7 +75,7 @@ TEST_P(BeforeCommitTest, FailingUndoesTheWriteAndReachesTheErrorEvent)
     lines->onDeleteError = report;
     const int linesBefore = storedLines();
     try {
-        GetParam().write(*lines);
+        testCase().write(*lines);
         ADD_FAILURE() << "the write went through";
     } catch (const EDatabaseError &e) {
         EXPECT_EQ(e.message(), QStringLiteral("totaal niet bij te werken"));
@@ -90,11 +90,11 @@ TEST_P(BeforeCommitTest, FailingUndoesTheWriteAndReachesTheErrorEvent)
         // A post stays pending and goes through once the handler lets it.
         lines->beforeCommit = nullptr;
         lines->post();
-        EXPECT_EQ(storedSum(), GetParam().sumAfter);
+        EXPECT_EQ(storedSum(), testCase().sumAfter);
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Writes, BeforeCommitTest,
+DURF_CASES_ON_EACH_DRIVER(Writes, BeforeCommitTest,
                          ::testing::Values(WriteCase{"Insert",
                                                      [](TTable &t) {
                                                          t.append();
@@ -111,10 +111,13 @@ INSTANTIATE_TEST_SUITE_P(Writes, BeforeCommitTest,
                                                      },
                                                      40000},
                                            WriteCase{"Delete", [](TTable &t) { t.deleteRecord(); }, 0}),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         [](const auto &c) { return c.name; });
+
+// A foreign key checked at commit: the write itself is refused only after the handler ran.
+using TransactionTest = OnEachDriver<TransactionFixture>;
 
 // A post that changes no field writes nothing, so it has nothing to keep in step.
-TEST_F(TransactionTest, APostThatChangesNothingRunsNoHandler)
+TEST_P(TransactionTest, APostThatChangesNothingRunsNoHandler)
 {
     int runs = 0;
     lines->beforeCommit = [&](TDataSet *) { ++runs; };
@@ -130,13 +133,15 @@ TEST_F(TransactionTest, APostThatChangesNothingRunsNoHandler)
     EXPECT_EQ(runs, 1);
 }
 
-// A foreign key checked at commit: the write itself is refused only after the handler ran.
-TEST_F(TransactionTest, AWriteRefusedAtCommitTakesTheHandlersStatementWithIt)
+
+TEST_P(TransactionTest, AWriteRefusedAtCommitTakesTheHandlersStatementWithIt)
 {
     exec(QStringLiteral("CREATE TABLE Fonds (ID INTEGER PRIMARY KEY)"));
-    exec(QStringLiteral("CREATE TABLE Belegging (ROW_KEY INTEGER PRIMARY KEY, "
-                        "FONDS INTEGER REFERENCES Fonds (ID) DEFERRABLE INITIALLY DEFERRED)"));
-    Session().database(Alias)->execute(QStringLiteral("PRAGMA foreign_keys = ON"));
+    const SqlDialect &dialect = checkDriver().dialect();
+    exec(QStringLiteral("CREATE TABLE Belegging (ROW_KEY %1, FONDS INTEGER REFERENCES Fonds (ID) DEFERRABLE INITIALLY DEFERRED)")
+             .arg(dialect.columnType({QStringLiteral("ROW_KEY"), SqlColumnType::EngineKey, 0})));
+    if (!onPostgres())
+        Session().database(Alias)->execute(QStringLiteral("PRAGMA foreign_keys = ON"));
     auto investments = table(QStringLiteral("Belegging"));
     investments->open();
     investments->beforeCommit = [this](TDataSet *) { totals.execSQL(); };
@@ -155,7 +160,7 @@ TEST_F(TransactionTest, AWriteRefusedAtCommitTakesTheHandlersStatementWithIt)
     EXPECT_EQ(storedTotal(), 0);
 }
 
-TEST_F(TransactionTest, ATableAndAQueryOfOneAliasShareOneConnectionEvenAfterTheSessionDroppedIt)
+TEST_P(TransactionTest, ATableAndAQueryOfOneAliasShareOneConnectionEvenAfterTheSessionDroppedIt)
 {
     EXPECT_EQ(Session().database(Alias), Session().database(QStringLiteral("ovix11")));
     // The open table keeps its connection; the query opens after the session let go of it.
@@ -170,11 +175,11 @@ TEST_F(TransactionTest, ATableAndAQueryOfOneAliasShareOneConnectionEvenAfterTheS
     EXPECT_EQ(storedTotal(), 30000);
 }
 
-TEST_F(TransactionTest, InnerTransactionsUndoOnlyTheirOwnWork)
+TEST_P(TransactionTest, InnerTransactionsUndoOnlyTheirOwnWork)
 {
     const auto db = Session().database(Alias);
     const auto setTotal = [&](int value) {
-        db->execute(QStringLiteral("UPDATE Tot_Pga SET DURFKAPITAAL = ?1"), {value});
+        db->execute(QStringLiteral("UPDATE Tot_Pga SET DURFKAPITAAL = %1").arg(db->dialect().placeholder(1)), {value});
     };
     db->transaction([&] {
         setTotal(1);
@@ -194,3 +199,5 @@ TEST_F(TransactionTest, InnerTransactionsUndoOnlyTheirOwnWork)
     EXPECT_EQ(db->transactionDepth(), 0);
     EXPECT_EQ(storedTotal(), 3);
 }
+
+DURF_ON_EACH_DRIVER(TransactionTest);

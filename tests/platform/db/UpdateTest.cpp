@@ -54,6 +54,7 @@ struct StoredAmountCase {
     const char *type;    // typeof() of what it wrote
 };
 
+// Values other programs of the suite store in a money column, as SQLite keeps them.
 class UnchangedFieldTest : public DbFixture, public ::testing::WithParamInterface<StoredAmountCase> {
 protected:
     QVariantList stored()
@@ -103,8 +104,8 @@ INSTANTIATE_TEST_SUITE_P(Amounts, UnchangedFieldTest,
                                            StoredAmountCase{"Null", "NULL", "null"}),
                          [](const auto &info) { return std::string(info.param.name); });
 
-// Two visits on one line, each with a connection of its own (two aliases on one directory).
-class TwoWritersTest : public DbFixture {
+// Two visits on one line, each with a connection of its own (two aliases on one database).
+class TwoWritersFixture : public DbFixture {
 protected:
     static inline const QString OtherAlias = QStringLiteral("OVIX11_TWEEDE");
 
@@ -113,7 +114,7 @@ protected:
         DbFixture::SetUp();
         QFile aliases(aliasFilePath());
         ASSERT_TRUE(aliases.open(QIODevice::Append | QIODevice::Text));
-        aliases.write(QStringLiteral("[%1]\nDRIVER=SQLITE\nPATH=%2\n").arg(OtherAlias, directory()).toUtf8());
+        aliases.write((QStringLiteral("[%1]\n").arg(OtherAlias) + aliasSection()).toUtf8());
         aliases.close();
         ASSERT_NE(Session().database(Alias), Session().database(OtherAlias));
         exec(QStringLiteral("INSERT INTO Pga_Durfkapitaal (ID, OMSCHRIJVING, BEDRAG, AANGEVER) VALUES (7, 'Fonds A', 10000, '1')"));
@@ -146,7 +147,7 @@ struct TwoWritersCase {
     QVariantList storedAfterOurs;
 };
 
-class TwoWritersCaseTest : public TwoWritersTest, public ::testing::WithParamInterface<TwoWritersCase> {
+class TwoWritersCaseTest : public OnEachDriverWith<TwoWritersFixture, TwoWritersCase> {
 protected:
     static void enter(LossLine &line, const char *description, int amount)
     {
@@ -159,7 +160,7 @@ protected:
 
 TEST_P(TwoWritersCaseTest, KeepBothChangesOrReportTheConflict)
 {
-    const TwoWritersCase &c = GetParam();
+    const TwoWritersCase &c = testCase();
     enter(*theirs, c.theirDescription, c.theirAmount);
     theirs->table.post();
     enter(*ours, c.ourDescription, c.ourAmount);
@@ -186,16 +187,18 @@ TEST_P(TwoWritersCaseTest, KeepBothChangesOrReportTheConflict)
     EXPECT_EQ(stored(), c.storedAfterOurs);
 }
 
-INSTANTIATE_TEST_SUITE_P(
+DURF_CASES_ON_EACH_DRIVER(
     Changes, TwoWritersCaseTest,
     ::testing::Values(
         TwoWritersCase{"DifferentFieldsBothSurvive", "Fonds B", 0, nullptr, 5, false, {QStringLiteral("Fonds B"), 50000LL}},
         TwoWritersCase{"TheSameValueIsNoConflict", nullptr, 5, "Fonds C", 5, false, {QStringLiteral("Fonds C"), 50000LL}},
         TwoWritersCase{"TheSameFieldIsAConflictAndNothingOfOursIsWritten", nullptr, 3, "Fonds C", 5, true,
                        {QStringLiteral("Fonds C"), 50000LL}}),
-    [](const auto &info) { return std::string(info.param.name); });
+    [](const auto &c) { return c.name; });
 
-TEST_F(TwoWritersTest, CancelAfterAConflictShowsTheOtherWritersValues)
+using TwoWritersTest = OnEachDriver<TwoWritersFixture>;
+
+TEST_P(TwoWritersTest, CancelAfterAConflictShowsTheOtherWritersValues)
 {
     theirs->amount.setAsInteger(3);
     theirs->table.post();
@@ -206,7 +209,7 @@ TEST_F(TwoWritersTest, CancelAfterAConflictShowsTheOtherWritersValues)
     EXPECT_EQ(ours->description.asString(), QStringLiteral("Fonds A"));
 }
 
-TEST_F(TwoWritersTest, ALineTheOtherDeletedIsReportedAsDeletedEvenWithNothingToWrite)
+TEST_P(TwoWritersTest, ALineTheOtherDeletedIsReportedAsDeletedEvenWithNothingToWrite)
 {
     theirs->table.cancel();
     theirs->table.deleteRecord();
@@ -224,3 +227,5 @@ TEST_F(TwoWritersTest, ALineTheOtherDeletedIsReportedAsDeletedEvenWithNothingToW
     }
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM Pga_Durfkapitaal")).toInt(), 0);
 }
+
+DURF_ON_EACH_DRIVER(TwoWritersTest);

@@ -5,10 +5,11 @@
 // back, so nothing of its own is left behind.
 //
 //     reliability_lock_holder <database file> IMMEDIATE|EXCLUSIVE
+#include "platform/core/Exceptions.h"
+#include "platform/db/SqliteDriver.h"
+
 #include <cstdio>
 #include <cstring>
-#include <sqlite3.h>
-#include <string>
 
 int main(int argc, char **argv)
 {
@@ -16,19 +17,14 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "usage: reliability_lock_holder <database file> IMMEDIATE|EXCLUSIVE\n");
         return 2;
     }
-    sqlite3 *db = nullptr;
-    if (sqlite3_open_v2(argv[1], &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
-        std::fprintf(stderr, "reliability_lock_holder: %s\n", sqlite3_errmsg(db));
-        return 1;
-    }
-    sqlite3_busy_timeout(db, 10000);
-    const std::string begin = std::string("BEGIN ") + argv[2];
-    char *error = nullptr;
-    if (sqlite3_exec(db, begin.c_str(), nullptr, nullptr, &error) != SQLITE_OK
-        || sqlite3_exec(db, "UPDATE Tot_Pga SET DURFKAPITAAL = -1", nullptr, nullptr, &error) != SQLITE_OK) {
-        std::fprintf(stderr, "reliability_lock_holder: %s\n", error ? error : sqlite3_errmsg(db));
-        sqlite3_free(error);
-        sqlite3_close(db);
+    std::shared_ptr<SqliteDriver> db;
+    try {
+        db = SqliteDriver::open(QString::fromLocal8Bit(argv[1]));
+        db->setBusyTimeout(10000);
+        db->execute(QStringLiteral("BEGIN ") + QString::fromLatin1(argv[2]));
+        db->execute(QStringLiteral("UPDATE Tot_Pga SET DURFKAPITAAL = -1"));
+    } catch (const Exception &e) {
+        std::fprintf(stderr, "reliability_lock_holder: %s\n", e.what());
         return 1;
     }
     std::printf("locked\n");
@@ -36,7 +32,6 @@ int main(int argc, char **argv)
 
     char line[64];
     (void)std::fgets(line, sizeof line, stdin);
-    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-    sqlite3_close(db);
+    db->execute(QStringLiteral("ROLLBACK"));
     return 0;
 }

@@ -1,14 +1,19 @@
 // SPDX-License-Identifier: MIT
 #include "support/DbFixture.h"
 
+#include "PgTestServer.h"
 #include "data/Schema.h"
 #include "platform/core/Exceptions.h"
+#include "platform/db/PgDriver.h"
 #include "platform/db/Session.h"
 #include "platform/db/SqliteDriver.h"
 #include "platform/db/Table.h"
 
 #include <QDir>
 #include <QFile>
+
+DbFixture::DbFixture() = default;
+DbFixture::~DbFixture() = default;
 
 void DbFixture::SetUp()
 {
@@ -18,21 +23,33 @@ void DbFixture::SetUp()
     formatSettings().thousandSeparator = QLatin1Char('.');
     hadAliases_ = qEnvironmentVariableIsSet("OVIX_ALIASES");
     previousAliases_ = qgetenv("OVIX_ALIASES");
+    if (onPostgres()) {
+        schema_ = std::make_unique<PgTestSchema>();
+        ASSERT_FALSE(::testing::Test::HasFailure());
+    }
     const QString aliasFile = dir_.filePath(QStringLiteral("aliases.ini"));
     QFile file(aliasFile);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Text));
-    file.write(QStringLiteral("[%1]\nDRIVER=SQLITE\nPATH=%2\n").arg(Alias, dir_.path()).toUtf8());
+    file.write((QStringLiteral("[%1]\n").arg(Alias) + aliasSection()).toUtf8());
     file.close();
     qputenv("OVIX_ALIASES", aliasFile.toUtf8());
     Session().closeDatabases();
-    CreateDeclarationSchema(databaseFile());
-    check_ = SqliteDriver::open(databaseFile());
+    try {
+        if (onPostgres())
+            CreateDeclarationSchema(*connect());
+        else
+            CreateDeclarationSchema(databaseFile());
+        check_ = connect();
+    } catch (const Exception &e) {
+        FAIL() << "cannot make the test database: " << e.message().toStdString();
+    }
 }
 
 void DbFixture::TearDown()
 {
     check_.reset();
     Session().closeDatabases();
+    schema_.reset();
     formatSettings() = previousFormats_;
     if (hadAliases_)
         qputenv("OVIX_ALIASES", previousAliases_);
@@ -45,10 +62,24 @@ QString DbFixture::databaseFile() const
     return QDir(dir_.path()).filePath(databaseFileName());
 }
 
+QString DbFixture::aliasSection() const
+{
+    if (onPostgres())
+        return QStringLiteral("DRIVER=POSTGRES\nCONNECTION=%1\n").arg(schema_->connection());
+    return QStringLiteral("DRIVER=SQLITE\nPATH=%1\n").arg(dir_.path());
+}
+
+std::shared_ptr<SqlDriver> DbFixture::connect() const
+{
+    if (onPostgres())
+        return PgDriver::open(schema_->connection());
+    return SqliteDriver::open(databaseFile());
+}
+
 int DbFixture::exec(const QString &sql, const QVariantList &values)
 {
     try {
-        return check_->execute(sql, values);
+        return check_->execute(check_->dialect().positional(sql), values);
     } catch (const Exception &e) {
         ADD_FAILURE() << "SQL failed: " << sql.toStdString() << ": " << e.message().toStdString();
         return -1;
@@ -59,7 +90,7 @@ std::vector<QVariantList> DbFixture::rows(const QString &sql, const QVariantList
 {
     std::vector<QVariantList> result;
     try {
-        auto statement = check_->prepare(sql);
+        auto statement = check_->prepare(check_->dialect().positional(sql));
         for (int i = 0; i < values.size(); ++i)
             statement->bind(i + 1, values.at(i));
         while (statement->step()) {
@@ -78,6 +109,41 @@ QVariant DbFixture::scalar(const QString &sql, const QVariantList &values)
 {
     const auto r = rows(sql, values);
     return r.empty() || r.front().isEmpty() ? QVariant() : r.front().front();
+}
+
+void DbFixture::countWrites(const QString &table)
+{
+    exec(QStringLiteral("CREATE TABLE writes (n INTEGER)"));
+    if (!onPostgres()) {
+        for (const char *event : {"UPDATE", "INSERT"})
+            exec(QStringLiteral("CREATE TRIGGER count_%1 AFTER %1 ON %2 BEGIN INSERT INTO writes VALUES (1); END")
+                     .arg(QString::fromLatin1(event), table));
+        return;
+    }
+    exec(QStringLiteral("CREATE FUNCTION count_write() RETURNS trigger LANGUAGE plpgsql AS "
+                        "$$ BEGIN INSERT INTO writes VALUES (1); RETURN NULL; END $$"));
+    exec(QStringLiteral("CREATE TRIGGER count_writes AFTER INSERT OR UPDATE ON %1 FOR EACH ROW EXECUTE FUNCTION count_write()")
+             .arg(table));
+}
+
+void DbFixture::refuseDescription(const QString &description, const QString &message)
+{
+    // Both as literals: a trigger's text takes no bound values.
+    QString text = description;
+    text.replace(QLatin1Char('\''), QLatin1String("''"));
+    QString said = message;
+    said.replace(QLatin1Char('\''), QLatin1String("''"));
+    if (!onPostgres()) {
+        exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON Pga_Durfkapitaal WHEN NEW.OMSCHRIJVING = '%1' "
+                            "BEGIN SELECT RAISE(ABORT, '%2'); END")
+                 .arg(text, said));
+        return;
+    }
+    exec(QStringLiteral("CREATE FUNCTION refuse() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+                        "IF NEW.omschrijving = '%1' THEN RAISE EXCEPTION USING MESSAGE = '%2', ERRCODE = '23514'; END IF; "
+                        "RETURN NEW; END $$")
+             .arg(text, said));
+    exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON Pga_Durfkapitaal FOR EACH ROW EXECUTE FUNCTION refuse()"));
 }
 
 std::unique_ptr<TTable> DbFixture::table(const QString &name, const QString &indexName)

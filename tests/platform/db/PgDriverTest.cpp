@@ -1,0 +1,148 @@
+// SPDX-License-Identifier: MIT
+// What only a server brings: locks of other workstations' transactions, connections the
+// server drops, statements kept prepared on the server.
+#include "support/DbFixture.h"
+
+#include "platform/core/Exceptions.h"
+#include "platform/db/Field.h"
+#include "platform/db/PgDriver.h"
+#include "platform/db/Query.h"
+#include "platform/db/Session.h"
+#include "platform/db/Table.h"
+
+#include <QTest>
+
+namespace {
+
+class PgDriverTest : public DbFixture {
+protected:
+    DbDriver driver() const override { return DbDriver::Postgres; }
+
+    void SetUp() override
+    {
+        DbFixture::SetUp();
+        exec(QStringLiteral("INSERT INTO Tot_Pga (ID, DURFKAPITAAL) VALUES (7, 10000)"));
+        exec(QStringLiteral("INSERT INTO Pga_Durfkapitaal (ID, OMSCHRIJVING, BEDRAG) VALUES (7, 'Fonds A', 10000)"));
+        totals.setDatabaseName(Alias);
+        totals.sql().append(QStringLiteral("UPDATE \"Tot_Pga.db\" SET DURFKAPITAAL = "
+                                           "(SELECT SUM(BEDRAG) FROM \"Pga_Durfkapitaal.db\" WHERE ID = :ID) WHERE ID = :ID"));
+        totals.paramByName(QStringLiteral("ID")).setAsInteger(7);
+        lines = table(QStringLiteral("Pga_Durfkapitaal"));
+        lines->beforeCommit = [this](TDataSet *) { totals.execSQL(); };
+        lines->open();
+    }
+    void TearDown() override
+    {
+        lines.reset();
+        Session().setBusyTimeout(2000);
+        DbFixture::TearDown();
+    }
+
+    PgDriver &engine() { return dynamic_cast<PgDriver &>(*Session().database(Alias)); }
+    void dropEngineConnection()
+    {
+        ASSERT_EQ(scalar(QStringLiteral("SELECT pg_terminate_backend(?)"), {engine().backendPid()}).toInt(), 1);
+    }
+    void setAmount(int euros)
+    {
+        lines->edit();
+        lines->fieldByName(QStringLiteral("BEDRAG"))->setAsInteger(euros);
+    }
+    qint64 stored() { return scalar(QStringLiteral("SELECT BEDRAG FROM Pga_Durfkapitaal")).toLongLong(); }
+    qint64 storedTotal() { return scalar(QStringLiteral("SELECT DURFKAPITAAL FROM Tot_Pga")).toLongLong(); }
+
+    TQuery totals;
+    std::unique_ptr<TTable> lines;
+};
+
+TEST_F(PgDriverTest, ALockHeldElsewhereIsWaitedForThenReportedAsBusyAndNothingIsWritten)
+{
+    auto shown = engine().prepare(QStringLiteral("SHOW lock_timeout"));
+    ASSERT_TRUE(shown->step());
+    EXPECT_EQ(shown->value(0).toString(), QStringLiteral("2s")) << "the session's busy timeout";
+
+    Session().setBusyTimeout(200);
+    exec(QStringLiteral("BEGIN"));
+    exec(QStringLiteral("UPDATE Tot_Pga SET DURFKAPITAAL = DURFKAPITAAL"));
+    setAmount(3);
+    try {
+        lines->post();
+        ADD_FAILURE() << "saved under another workstation's lock";
+    } catch (const EDBEngineError &e) {
+        EXPECT_EQ(e.kind(), DbErrorKind::Busy) << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains(QStringLiteral("lock timeout"))) << e.message().toStdString();
+    }
+    EXPECT_EQ(lines->state(), TDataSetState::dsEdit);
+    exec(QStringLiteral("ROLLBACK"));
+    EXPECT_EQ(stored(), 10000) << "the line went with its total";
+    lines->post();
+    EXPECT_EQ(stored(), 30000);
+    EXPECT_EQ(storedTotal(), 30000);
+}
+
+TEST_F(PgDriverTest, AnIdleConnectionTheServerDroppedIsMadeAgainOnce)
+{
+    const int before = engine().backendPid();
+    dropEngineConnection();
+    setAmount(4);
+    EXPECT_NO_THROW(lines->post());
+    EXPECT_NE(engine().backendPid(), before);
+    EXPECT_EQ(stored(), 40000);
+    EXPECT_EQ(storedTotal(), 40000);
+}
+
+// Inside a save the connection's loss takes the save's first statements with it: trying
+// the rest again on a new connection would commit half a save.
+TEST_F(PgDriverTest, AConnectionLostInsideASaveIsReportedAndTheSaveTriedWhole)
+{
+    bool dropped = false;
+    lines->beforeCommit = [&](TDataSet *) {
+        if (!dropped) {
+            dropped = true;
+            dropEngineConnection();
+        }
+        totals.execSQL();
+    };
+    setAmount(5);
+    try {
+        lines->post();
+        ADD_FAILURE() << "a save without its connection returned";
+    } catch (const EDBEngineError &e) {
+        EXPECT_EQ(e.kind(), DbErrorKind::Connection) << e.message().toStdString();
+    }
+    EXPECT_EQ(stored(), 10000);
+    EXPECT_EQ(engine().transactionDepth(), 0);
+    EXPECT_NO_THROW(lines->post());
+    EXPECT_EQ(stored(), 50000);
+    EXPECT_EQ(storedTotal(), 50000);
+}
+
+TEST_F(PgDriverTest, EveryStatementIsPreparedOnceOnItsConnection)
+{
+    for (int euros : {6, 7, 8}) {
+        setAmount(euros);
+        lines->post();
+    }
+    auto prepared = engine().prepare(QStringLiteral("SELECT COUNT(*) FROM pg_prepared_statements WHERE statement LIKE 'UPDATE \"pga_durfkapitaal\"%'"));
+    ASSERT_TRUE(prepared->step());
+    EXPECT_EQ(prepared->value(0).toInt(), 1);
+}
+
+// An idle workstation holds none of the server's connections: the visit's tables share one,
+// and it ends with the last of them.
+TEST_F(PgDriverTest, AVisitsTablesShareOneConnectionThatEndsWithThem)
+{
+    auto taxpayers = table(QStringLiteral("Belplichtige"));
+    taxpayers->open();
+    const int pid = engine().backendPid();
+    const auto connected = [&] {
+        return scalar(QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE pid = ?"), {pid}).toInt() == 1;
+    };
+    EXPECT_TRUE(connected());
+    lines->close();
+    EXPECT_EQ(engine().backendPid(), pid) << "one connection for every table of the alias";
+    taxpayers->close();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !connected(); }, 5000)) << "the connection outlived the visit";
+}
+
+} // namespace

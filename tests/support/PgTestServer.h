@@ -1,0 +1,30 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QString>
+
+// The throw-away PostgreSQL server the test run starts (scripts/pg-cluster, a CTest fixture).
+// A test that cannot reach it fails: it is never skipped.
+
+// The server's connection string (database "durf", superuser); empty, with the test failed,
+// when no server was started.
+QString pgServerConnection();
+// The same with other settings added or overriding ("user=clerk", "port=1").
+QString pgConnection(const QString &extra);
+
+// A schema of its own for one test, dropped with everything in it at the end; every
+// connection made with connection() works in it alone.
+class PgTestSchema {
+public:
+    PgTestSchema();
+    ~PgTestSchema();
+    PgTestSchema(const PgTestSchema &) = delete;
+    PgTestSchema &operator=(const PgTestSchema &) = delete;
+
+    const QString &name() const { return name_; }
+    // The server's connection string with this schema as the search path.
+    QString connection() const;
+
+private:
+    QString name_;
+};
