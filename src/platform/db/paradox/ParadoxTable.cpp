@@ -2,6 +2,7 @@
 #include "platform/db/paradox/ParadoxTable.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSet>
 #include <QStringDecoder>
 #include <algorithm>
@@ -139,12 +140,27 @@ QString ParadoxField::designation() const
 
 ParadoxTable ParadoxTable::readFile(const QString &path)
 {
+    const QFileInfo info(path);
+    const auto unreadable = [&](const QString &why) {
+        return EParadoxError(QStringLiteral("het bestand kan niet gelezen worden: %1").arg(why));
+    };
+    if (info.isDir())
+        throw unreadable(QStringLiteral("het is een map"));
+    if (!info.exists())
+        throw unreadable(info.isSymLink() ? QStringLiteral("het verwijst naar %1, dat er niet is").arg(info.symLinkTarget())
+                                          : QStringLiteral("het bestaat niet"));
     QFile file(path);
+    const auto systemReason = [&] {
+        // The system's own words follow, for whoever has to look further.
+        const QString what = file.error() == QFileDevice::PermissionsError ? QStringLiteral("geen leesrecht")
+                                                                            : QStringLiteral("leesfout");
+        return unreadable(QStringLiteral("%1 (%2)").arg(what, file.errorString()));
+    };
     if (!file.open(QIODevice::ReadOnly))
-        throw EParadoxError(QStringLiteral("het bestand kan niet gelezen worden: %1").arg(file.errorString()));
+        throw systemReason();
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
-        throw EParadoxError(QStringLiteral("het bestand kan niet gelezen worden: %1").arg(file.errorString()));
+        throw systemReason();
     return parse(bytes);
 }
 
