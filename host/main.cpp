@@ -5,6 +5,7 @@
 #include "HostDatabase.h"
 #include "HostError.h"
 #include "HostTables.h"
+#include "Import.h"
 #include "ModuleLibrary.h"
 #include "TaxpayerWindow.h"
 #include "platform/core/Exceptions.h"
@@ -21,9 +22,12 @@ struct Options {
     bool demo = false;
     bool once = false;
     std::int64_t clientId = 0;
+    QString importDirectory;
+    bool dryRun = false;
 
-    // Only creating the database opens no window.
+    // Only creating the database and importing open no window.
     bool createsOnly() const { return createDatabase && !demo && clientId == 0; }
+    bool imports() const { return !importDirectory.isEmpty(); }
 };
 
 // One definition of the command line, read twice: once before there is an application, to
@@ -38,6 +42,14 @@ struct CommandLine {
                                     QStringLiteral("N")};
     const QCommandLineOption once{QStringLiteral("once"),
                                   QStringLiteral("With --client-id: print result=<n> when the module returns, then exit.")};
+    const QCommandLineOption import{QStringLiteral("import"),
+                                    QStringLiteral("Add the six declaration tables from the Paradox files (.db) in DIR to the\n"
+                                                   "alias's database in one transaction, then exit: all or nothing. An ID that\n"
+                                                   "is already in the database, a missing or damaged file, a wrong field type or\n"
+                                                   "a record without ID stops it with nothing written. Prints a count per table."),
+                                    QStringLiteral("DIR")};
+    const QCommandLineOption dryRun{QStringLiteral("dry-run"),
+                                    QStringLiteral("With --import: read and check everything, report the counts, write nothing.")};
 
     CommandLine()
     {
@@ -50,7 +62,7 @@ struct CommandLine {
             "DURF_HOST_SCREENSHOT_DIR (with it, save a picture of each window closed so)."));
         parser.addHelpOption();
         parser.addVersionOption();
-        parser.addOptions({create, demo, client, once});
+        parser.addOptions({create, demo, client, once, import, dryRun});
     }
 };
 
@@ -69,6 +81,14 @@ Options optionsOf(const CommandLine &line)
     }
     if (o.once && o.clientId == 0)
         throw HostError(QStringLiteral("--once werkt alleen met --client-id N"));
+    o.importDirectory = parser.value(line.import);
+    o.dryRun = parser.isSet(line.dryRun);
+    if (parser.isSet(line.import) && o.importDirectory.isEmpty())
+        throw HostError(QStringLiteral("--import verwacht een map"));
+    if (o.dryRun && !o.imports())
+        throw HostError(QStringLiteral("--dry-run werkt alleen met --import MAP"));
+    if (o.imports() && (o.createDatabase || o.demo || o.clientId != 0))
+        throw HostError(QStringLiteral("--import gaat met geen andere keuze samen dan --dry-run"));
     // Unattended, there is no one to read a box: the refusal is the one line on stderr.
     if (o.once && !ModuleLibrary::takes(o.clientId))
         throw HostError(ModuleLibrary::refusal(o.clientId));
@@ -91,7 +111,8 @@ bool needsDisplay(int argc, char **argv)
             return false;
     }
     try {
-        return !optionsOf(line).createsOnly();
+        const Options options = optionsOf(line);
+        return !options.createsOnly() && !options.imports();
     } catch (const HostError &) {
         return false;
     }
@@ -103,6 +124,8 @@ int run(QCoreApplication &app)
     line.parser.process(app);
     const Options options = optionsOf(line);
 
+    if (options.imports())
+        return runImport(options.importDirectory, options.dryRun);
     if (options.createsOnly()) {
         const DatabaseLocation location = createDatabase();
         std::printf("database %s\n", qPrintable(location.databaseFile));

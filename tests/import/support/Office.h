@@ -1,0 +1,79 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "support/ParadoxWriter.h"
+
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QVariant>
+#include <QVariantList>
+#include <memory>
+#include <string>
+#include <vector>
+
+// An office's six tables as the desktop engine kept them, with the fields and types the
+// module requires, each written to its own file under the name (and case) an office's
+// directory might hold it.
+struct Office {
+    px::Table taxpayers{{px::autoInc("ID"), px::alpha("CORRESP_NAAM", 30), px::alpha("P_NAAM", 30),
+                         px::alpha("FISCAAL_PARTNER", 1)}};
+    px::Table lossLines{{px::longInt("ID"), px::alpha("OMSCHRIJVING", 70), px::money("BEDRAG"), px::alpha("AANGEVER", 1)}};
+    px::Table share{{px::longInt("ID"), px::money("AANDEELPARTNER"), px::alpha("AANGEVER", 1)}};
+    px::Table totals{{px::longInt("ID"), px::money("DURFKAPITAAL")}};
+    px::Table taxpayerEnd{{px::longInt("ID"), px::money("PGA_DURFKAPITAAL")}};
+    px::Table partnerEnd{{px::longInt("ID"), px::money("PGA_DURFKAPITAAL")}};
+
+    // The files' names in the directory.
+    static QString fileOf(const QString &table);
+    // Every table with its file name.
+    std::vector<std::pair<QString, const px::Table *>> tables() const;
+    void write(const QString &dir) const;
+};
+
+inline px::Value text(const char *latin1OrCodePageBytes) { return QByteArray(latin1OrCodePageBytes); }
+inline px::Value number(std::int64_t v) { return v; }
+inline px::Value amount(double v) { return v; }
+inline const px::Value null = px::Null{};
+
+struct HostRun {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+// Runs the built durfkapitaal-host with args in env (Qt's offscreen platform added).
+HostRun runHost(const QStringList &args, QProcessEnvironment env = QProcessEnvironment::systemEnvironment());
+
+// The database engines an import can write to. Each test of data behaviour runs on every
+// one; a server engine joins the list with its driver.
+enum class Driver { Sqlite };
+std::string driverName(Driver driver);
+const std::vector<Driver> &drivers();
+
+// A fresh alias with the declaration schema on the driver's engine, a directory for the
+// office's files, and plain SQL on a connection of its own to check what was written.
+class ImportTarget {
+public:
+    explicit ImportTarget(Driver driver);
+    ~ImportTarget();
+
+    QString officeDir() const;
+    QString aliasFile() const;
+    QString databaseFile() const;
+
+    // durfkapitaal-host --import officeDir() [--dry-run], on this alias.
+    HostRun import(bool dryRun = false) const;
+    // Every row of a query, columns in order, null for NULL. Failures fail the test.
+    std::vector<QVariantList> rows(const QString &sql, const QVariantList &values = {});
+    void exec(const QString &sql, const QVariantList &values = {});
+    // The rows of all six tables, in the order they are stored: what an import that was
+    // refused must leave as it was.
+    std::vector<QVariantList> everything();
+
+private:
+    QTemporaryDir dir_;
+    struct Connection;
+    std::unique_ptr<Connection> db_;
+};
