@@ -111,9 +111,9 @@ TDataModule1 &dataModule()
     return *DataModule1;
 }
 
-PgDriver &engineConnection()
+std::shared_ptr<PgDriver> engineConnection()
 {
-    return dynamic_cast<PgDriver &>(*Session().database(QStringLiteral("OVIX11")));
+    return std::dynamic_pointer_cast<PgDriver>(Session().database(QStringLiteral("OVIX11")));
 }
 
 void openVisit(TDataModule1 &dm)
@@ -147,9 +147,16 @@ void closeVisit(TDataModule1 &dm)
 // The recorded statements on a bare libpq connection, each prepared once.
 class RawReplay {
 public:
-    explicit RawReplay(const QString &connection) : conn_(PQconnectdb(connection.toUtf8().constData())) {}
+    explicit RawReplay(const QString &connection) : connection_(connection.toUtf8()), conn_(PQconnectdb(connection_.constData())) {}
     ~RawReplay() { PQfinish(conn_); }
     bool ok() const { return PQstatus(conn_) == CONNECTION_OK; }
+    // A connection of its own for each visit, as the engine has.
+    void reconnect()
+    {
+        PQfinish(conn_);
+        conn_ = PQconnectdb(connection_.constData());
+        names_.clear();
+    }
 
     // False with the server's message when a statement failed.
     bool run(const std::vector<Statement> &statements, std::string &error)
@@ -187,6 +194,7 @@ public:
     }
 
 private:
+    QByteArray connection_;
     PGconn *conn_;
     std::map<QString, std::string> names_;
 };
@@ -224,9 +232,10 @@ struct Rows {
 };
 Rows rows;
 
-// Runs `work` through the engine, timed, then the statements it sent, bare and timed.
+// Runs `work` through the engine, timed, then the statements it sent, bare and timed; with
+// perVisit, on a connection made for them, as the engine makes one for each visit.
 template <class Work>
-void engineAgainstRaw(benchmark::State &state, const char *title, Work work)
+void engineAgainstRaw(benchmark::State &state, const char *title, bool perVisit, Work work)
 {
     BenchServer &server = BenchServer::instance();
     if (!server.ready()) {
@@ -249,6 +258,8 @@ void engineAgainstRaw(benchmark::State &state, const char *title, Work work)
         engineSeconds += seconds;
         state.SetIterationTime(seconds);
         const Clock::time_point rawStart = Clock::now();
+        if (perVisit)
+            raw.reconnect();
         std::string error;
         if (!raw.run(sent, error)) {
             state.SkipWithError(error.c_str());
@@ -256,7 +267,6 @@ void engineAgainstRaw(benchmark::State &state, const char *title, Work work)
         }
         rawSeconds += std::chrono::duration<double>(Clock::now() - rawStart).count();
     }
-    engineConnection().onStatement = nullptr;
     state.counters["raw_us"] = benchmark::Counter(rawSeconds * 1e6, benchmark::Counter::kAvgIterations);
     state.counters["ratio"] = rawSeconds > 0 ? engineSeconds / rawSeconds : 0;
     state.counters["statements"] = static_cast<double>(sent.size());
@@ -270,8 +280,10 @@ void engineAgainstRaw(benchmark::State &state, const char *title, Work work)
 void BM_PgOpenVisit(benchmark::State &state)
 {
     TDataModule1 &dm = dataModule();
-    engineAgainstRaw(state, "Open a visit on PostgreSQL (vs raw libpq)", [&](const auto &listen) {
-        listen(engineConnection());
+    engineAgainstRaw(state, "Open a visit on PostgreSQL (vs raw libpq)", true, [&](const auto &listen) {
+        // Made here as the visit's first table would make it; it ends with the visit.
+        const auto db = engineConnection();
+        listen(*db);
         openVisit(dm);
         closeVisit(dm);
     });
@@ -284,14 +296,16 @@ void BM_PgPostLine(benchmark::State &state)
     if (BenchServer::instance().ready())
         openVisit(dm);
     TTable *lines = dm.Tbl_Pga_Durfkapitaal;
-    engineAgainstRaw(state, "Post one line on PostgreSQL (vs raw libpq)", [&](const auto &listen) {
-        listen(engineConnection());
+    engineAgainstRaw(state, "Post one line on PostgreSQL (vs raw libpq)", false, [&](const auto &listen) {
+        listen(*engineConnection());
         lines->append();
         dm.Tbl_Pga_DurfkapitaalOMSCHRIJVING->setAsString(QStringLiteral("Bench"));
         dm.Tbl_Pga_DurfkapitaalBEDRAG->setAsCurrency(Currency::fromUnits(250));
         lines->post();
         DbiSaveChanges(lines->handle());
     });
+    if (BenchServer::instance().ready())
+        engineConnection()->onStatement = nullptr;
     closeVisit(dm);
 }
 BENCHMARK(BM_PgPostLine)->UseManualTime()->Unit(benchmark::kMicrosecond);

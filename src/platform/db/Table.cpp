@@ -129,17 +129,17 @@ struct TTable::Impl {
             QVariantList values = rangeValuesBound();
             std::vector<bool> afterNull;
             if (!k.loaded.empty()) {
-                bool free = false;
+                bool unbound = false;
                 for (int i = 0; i < order.size(); ++i) {
                     const QVariant &v = k.lastOrder.at(i);
                     afterNull.push_back(isNullValue(v));
                     if (isRangeColumn(order.at(i)))
                         continue;
-                    free = true;
+                    unbound = true;
                     if (!isNullValue(v))
                         values.append(v);
                 }
-                if (!free) {
+                if (!unbound) {
                     // The range binds every order column: its one row is read.
                     k.complete = true;
                     k.count = static_cast<int>(k.loaded.size());
