@@ -15,36 +15,29 @@
 #include <QSqlDatabase>
 #include <QSqlQueryModel>
 #include <QTableView>
-#include <vector>
 #include <benchmark/benchmark.h>
 
 namespace {
 
-// The grid as the form shows it, measured by the module's benchmark for the peer's. The
-// heights are from one row's top to the next, grid line included, as the table view counts.
-struct GridGeometry {
-    QSize size;
-    int titleHeight = 0;
-    int rowHeight = 0;
-    std::vector<int> columnWidths;
-};
-GridGeometry moduleGrid;
+// The form showing the loss grid with the lines of the taxpayer who has 10,000; shown once and
+// kept, so either benchmark may run first.
+TDBGrid *shownLossGrid()
+{
+    if (!Frm_Hoofd || !Frm_Hoofd->isVisible()) {
+        useBenchDataSet(benchDataSet(QStringLiteral("large")));
+        prepareModule();
+        ClientId = TenThousandLinesTaxpayer;
+        DeclarantCode = 1;
+        Frm_Hoofd->show();
+        QCoreApplication::processEvents();
+    }
+    return Frm_Hoofd->DBGrid_Durfkapitaal;
+}
 
 void BM_LossGridPaging(benchmark::State &state)
 {
-    useBenchDataSet(benchDataSet(QStringLiteral("large")));
-    prepareModule();
-    ClientId = TenThousandLinesTaxpayer;
-    DeclarantCode = 1;
-    Frm_Hoofd->show();
-    QCoreApplication::processEvents();
-
+    TDBGrid *grid = shownLossGrid();
     TTable *lines = DataModule1->Tbl_Pga_Durfkapitaal;
-    TDBGrid *grid = Frm_Hoofd->DBGrid_Durfkapitaal;
-    moduleGrid = {grid->size(), grid->cellRect(0, 1).top() - grid->cellRect(0, 0).top(),
-                  grid->cellRect(0, 2).top() - grid->cellRect(0, 1).top(), {}};
-    for (int c = 0; c < grid->columns().count(); ++c)
-        moduleGrid.columnWidths.push_back(grid->columns().items(c)->width());
     // As a click below the scroll bar's handle pages (Page Down leaves the page).
     auto *bar = grid->findChild<QScrollBar *>();
     int screens = 0;
@@ -59,16 +52,12 @@ void BM_LossGridPaging(benchmark::State &state)
     state.counters["screens"] = benchmark::Counter(screens, benchmark::Counter::kAvgIterations);
     state.counters["lines"] = lines->recordCount();
     state.counters["rows_shown"] = grid->visibleRowCount();
-    Frm_Hoofd->close();
 }
 BENCHMARK(BM_LossGridPaging)->Unit(benchmark::kMillisecond);
 
 void BM_TableViewPaging(benchmark::State &state)
 {
-    if (moduleGrid.size.isEmpty()) {
-        state.SkipWithError("runs after BM_LossGridPaging, whose grid gives the size");
-        return;
-    }
+    const TDBGrid *grid = shownLossGrid();
     const BenchDataSet set = benchDataSet(QStringLiteral("large"));
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("peer"));
@@ -80,11 +69,13 @@ void BM_TableViewPaging(benchmark::State &state)
         view.setModel(&model);
         view.verticalHeader()->hide();
         view.verticalHeader()->setMinimumSectionSize(1);
-        view.verticalHeader()->setDefaultSectionSize(moduleGrid.rowHeight);
-        view.horizontalHeader()->setFixedHeight(moduleGrid.titleHeight);
-        for (int c = 0; c < static_cast<int>(moduleGrid.columnWidths.size()); ++c)
-            view.setColumnWidth(c, moduleGrid.columnWidths[static_cast<size_t>(c)]);
-        view.resize(moduleGrid.size);
+        // The grid's size, and its rows from one top to the next, grid line included, as the
+        // table view counts them.
+        view.verticalHeader()->setDefaultSectionSize(grid->cellRect(0, 2).top() - grid->cellRect(0, 1).top());
+        view.horizontalHeader()->setFixedHeight(grid->cellRect(0, 1).top() - grid->cellRect(0, 0).top());
+        for (int c = 0; c < grid->columns().count(); ++c)
+            view.setColumnWidth(c, grid->columns().items(c)->width());
+        view.resize(grid->size());
         view.show();
         QCoreApplication::processEvents();
         QScrollBar *bar = view.verticalScrollBar();

@@ -30,8 +30,8 @@ def peak_memory(which):
 
 
 def duration(s):
-    for unit, scale in (("s", 1.0), ("ms", 1e-3), ("us", 1e-6)):
-        if s >= scale or unit == "us":
+    for unit, scale, least in (("s", 1.0, 10.0), ("ms", 1e-3, 1e-3), ("us", 1e-6, 0.0)):
+        if s >= least:
             return f"{s / scale:.1f} {unit}"
 
 
