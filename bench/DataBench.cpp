@@ -172,10 +172,20 @@ void BM_RawRecalcTotals(benchmark::State &state)
 }
 BENCHMARK(BM_RawRecalcTotals)->Unit(benchmark::kMicrosecond);
 
+// Lines a posting benchmark stopped halfway left behind go, so every run meets the set as made.
+void removeLeftLines(const BenchDataSet &set)
+{
+    RawDatabase raw(set);
+    raw.run(raw.prepare("DELETE FROM Pga_Durfkapitaal WHERE ID = ?1 AND OMSCHRIJVING = 'Bench'"), ThousandLinesTaxpayer);
+    raw.run(raw.prepare(TotalsUpdate), ThousandLinesTaxpayer);
+}
+
 // A line typed and saved; it is deleted again, untimed, so every post meets the same table.
 void BM_PostLine(benchmark::State &state)
 {
-    useBenchDataSet(benchDataSet(QStringLiteral("large")));
+    const BenchDataSet set = benchDataSet(QStringLiteral("large"));
+    removeLeftLines(set);
+    useBenchDataSet(set);
     prepareModule();
     openVisit(ThousandLinesTaxpayer);
     TDataModule1 &dm = *DataModule1;
@@ -206,7 +216,9 @@ BENCHMARK(BM_PostLine)->Unit(benchmark::kMicrosecond);
 // what the module's save of a line does.
 void BM_RawPostLine(benchmark::State &state)
 {
-    RawDatabase raw(benchDataSet(QStringLiteral("large")));
+    const BenchDataSet set = benchDataSet(QStringLiteral("large"));
+    removeLeftLines(set);
+    RawDatabase raw(set);
     sqlite3_stmt *begin = raw.prepare("BEGIN IMMEDIATE");
     sqlite3_stmt *commit = raw.prepare("COMMIT");
     sqlite3_stmt *insert = raw.prepare(
