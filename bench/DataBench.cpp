@@ -155,7 +155,8 @@ void BM_RawRecalcTotals(benchmark::State &state)
     sqlite3_stmt *update = raw.prepare(TotalsUpdate);
     sqlite3_stmt *reread = raw.prepare(TotalsReread);
     const sqlite3_int64 line = raw.run(
-        raw.prepare("SELECT ROW_KEY FROM Pga_Durfkapitaal WHERE ID = ?1 ORDER BY ROW_KEY LIMIT 1"), ThousandLinesTaxpayer);
+        raw.prepare("SELECT ROW_KEY FROM Pga_Durfkapitaal WHERE ID = ?1 ORDER BY ROW_KEY LIMIT 1"),
+        ThousandLinesTaxpayer);
     const sqlite3_int64 original = raw.run(raw.prepare("SELECT BEDRAG FROM Pga_Durfkapitaal WHERE ROW_KEY = ?1"), line);
     std::int64_t edits = 0;
     for (auto _ : state) {
@@ -176,7 +177,8 @@ BENCHMARK(BM_RawRecalcTotals)->Unit(benchmark::kMicrosecond);
 void removeLeftLines(const BenchDataSet &set)
 {
     RawDatabase raw(set);
-    raw.run(raw.prepare("DELETE FROM Pga_Durfkapitaal WHERE ID = ?1 AND OMSCHRIJVING = 'Bench'"), ThousandLinesTaxpayer);
+    raw.run(raw.prepare("DELETE FROM Pga_Durfkapitaal WHERE ID = ?1 AND OMSCHRIJVING = 'Bench'"),
+            ThousandLinesTaxpayer);
     raw.run(raw.prepare(TotalsUpdate), ThousandLinesTaxpayer);
 }
 

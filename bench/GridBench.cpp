@@ -38,7 +38,7 @@ void BM_LossGridPaging(benchmark::State &state)
 {
     TDBGrid *grid = shownLossGrid();
     TTable *lines = DataModule1->Tbl_Pga_Durfkapitaal;
-    // As a click below the scroll bar's handle pages (Page Down leaves the page).
+    // As a click below the scroll bar's handle pages; Page Down turns to the next tab page here.
     auto *bar = grid->findChild<QScrollBar *>();
     int screens = 0;
     for (auto _ : state) {

@@ -31,8 +31,8 @@ long peakKiB()
 }
 
 // From the first line to the last a screen at a time, as a click below the scroll bar's
-// handle pages (Page Down leaves the page); every screen is painted before the next.
-// Returns the screens paged.
+// handle pages (Page Down turns to the next tab page here); every screen is painted before
+// the next. Returns the screens paged.
 int pageThroughEveryLine()
 {
     TTable *lines = DataModule1->Tbl_Pga_Durfkapitaal;
@@ -56,7 +56,8 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
-    const int taxpayer = argc > 1 && std::string_view(argv[1]) == "many" ? HundredThousandLinesTaxpayer : MiddleTaxpayer;
+    const bool many = argc > 1 && std::string_view(argv[1]) == "many";
+    const int taxpayer = many ? HundredThousandLinesTaxpayer : MiddleTaxpayer;
     useBenchDataSet(benchDataSet(QStringLiteral("large")));
 
     int screens = 0;

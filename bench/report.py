@@ -16,7 +16,9 @@ for path in sorted(out.glob("*.json")):
         lower_bounds[results["benchmark"]] = results["timed_out_after_s"]
     elif "benchmarks" in results:
         for b in results["benchmarks"]:
-            if b.get("aggregate_name") == "median" or (b.get("run_type") == "iteration" and b["run_name"] not in seconds):
+            # The median of the repetitions; a single run has none, only its one figure.
+            single = b.get("run_type") == "iteration" and b["run_name"] not in seconds
+            if b.get("aggregate_name") == "median" or single:
                 unit = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}[b["time_unit"]]
                 seconds[b["run_name"].removesuffix("/manual_time")] = b["real_time"] * unit
     else:
@@ -50,7 +52,8 @@ def figure(name):
 
 
 rows = [
-    ("Open a visit, large vs small set, same row", "BM_OpenVisit/large/same_place", "BM_OpenVisit/small/same_place", 1.1),
+    ("Open a visit, large vs small set, same row", "BM_OpenVisit/large/same_place", "BM_OpenVisit/small/same_place",
+     1.1),
     ("Open a visit, any taxpayer vs the first", "BM_OpenVisit/large/middle", "BM_OpenVisit/large/first", 1.1),
     ("RecalcTotals after an edit, 1,000 lines, vs raw", "BM_RecalcTotals", "BM_RawRecalcTotals", 1.1),
     ("Post one line vs raw insert and total", "BM_PostLine", "BM_RawPostLine", 1.1),
