@@ -17,7 +17,7 @@ void BM_FormOpen(benchmark::State &state, int taxpayer)
     useBenchDataSet(benchDataSet(QStringLiteral("large")));
     using Clock = std::chrono::steady_clock;
     Clock::time_point shown;
-    // Closed as its close button closes it; the close is no part of the figure.
+    // The form then closes itself, as its menu command does; the close is no part of the figure.
     ModalPaintWatch watch([&] {
         shown = Clock::now();
         Frm_Hoofd->close();
