@@ -12,6 +12,9 @@
 
 namespace {
 
+// Changes whenever what fill() makes changes.
+constexpr char DataSetLayout[] = "2: 10 or 100,000 taxpayers of 10 lines, three with 10,000, 1,000 and 100,000";
+
 void check(int rc, sqlite3 *db, const char *what)
 {
     if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW)
@@ -40,28 +43,22 @@ private:
     sqlite3_stmt *stmt_ = nullptr;
 };
 
-int linesOf(const QString &name, int taxpayer, int taxpayers, long long totalLines)
+int linesOf(int taxpayer)
 {
-    if (name == QLatin1String("small"))
-        return taxpayer == ManyLinesTaxpayer ? 10 : 0;
-    if (taxpayer == ManyLinesTaxpayer)
-        return 10000;
-    if (taxpayer == ThousandLinesTaxpayer)
-        return 1000;
-    // What is left, spread as evenly as whole lines allow over the other taxpayers.
-    const long long rest = totalLines - 11000;
-    const int others = taxpayers - 2;
-    const int index = taxpayer - 3;
-    return static_cast<int>(rest / others + (index < rest % others ? 1 : 0));
+    switch (taxpayer) {
+    case TenThousandLinesTaxpayer: return 10000;
+    case ThousandLinesTaxpayer: return 1000;
+    case HundredThousandLinesTaxpayer: return 100000;
+    default: return 10;
+    }
 }
 
 void fill(const BenchDataSet &set)
 {
-    const bool large = set.name == QLatin1String("large");
-    const int taxpayers = large ? 100000 : 1;
-    const long long totalLines = large ? 1000000 : 10;
+    const int taxpayers = set.name == QLatin1String("large") ? 100000 : 10;
 
-    QFile::remove(set.databaseFile);
+    for (const char *suffix : {"", "-wal", "-shm"})
+        QFile::remove(set.databaseFile + QLatin1String(suffix));
     CreateDeclarationSchema(set.databaseFile);
     sqlite3 *db = nullptr;
     check(sqlite3_open(QFile::encodeName(set.databaseFile).constData(), &db), db, "open");
@@ -78,7 +75,7 @@ void fill(const BenchDataSet &set)
             person.run(id, "Belastingplichtige " + std::to_string(id), "Partner " + std::to_string(id),
                        id % 2 ? "J" : "N");
             long long sum = 0;
-            const int lines = linesOf(set.name, id, taxpayers, totalLines);
+            const int lines = linesOf(id);
             for (int n = 0; n < lines; ++n) {
                 const long long amount = 10000LL * ((n * 37 + id) % 5000 - 1000);
                 sum += amount;
@@ -102,11 +99,13 @@ BenchDataSet benchDataSet(const QString &name)
     BenchDataSet set{name, QDir(root).filePath(name), {}};
     QDir().mkpath(set.directory);
     set.databaseFile = QDir(set.directory).filePath(databaseFileName());
-    const QString done = QDir(set.directory).filePath(QStringLiteral(".complete"));
-    if (!QFileInfo::exists(done)) {
+    // The marker names the layout it was made for: a set kept from an older layout is made again.
+    QFile marker(QDir(set.directory).filePath(QStringLiteral(".complete")));
+    if (!marker.open(QIODevice::ReadOnly) || marker.readAll() != DataSetLayout) {
+        marker.close();
         fill(set);
-        QFile marker(done);
-        marker.open(QIODevice::WriteOnly);
+        if (!marker.open(QIODevice::WriteOnly | QIODevice::Truncate) || marker.write(DataSetLayout) < 0)
+            throw std::runtime_error("cannot write " + marker.fileName().toStdString());
     }
     return set;
 }
@@ -120,5 +119,6 @@ void useBenchDataSet(const BenchDataSet &set)
     file.write(QStringLiteral("[OVIX11]\nDRIVER=SQLITE\nPATH=%1\n").arg(set.directory).toUtf8());
     file.close();
     qputenv("OVIX_ALIASES", QFile::encodeName(aliasFile));
+    qputenv("OVIX_REGISTRY", QFile::encodeName(QDir(set.directory).filePath(QStringLiteral("no-registry.reg"))));
     Session().closeDatabases();
 }

@@ -1,221 +1,196 @@
 // SPDX-License-Identifier: MIT
 // What a visit costs on the data side, against the same work done straight on SQLite.
 #include "BenchData.h"
+#include "ModuleVisit.h"
 
 #include "data/DataModule.h"
 #include "data/Totals.h"
-#include "entry/CallContext.h"
 #include "platform/db/Dbi.h"
 
-#include <QApplication>
+#include <QDir>
 #include <QFile>
-#include <array>
-#include <optional>
+#include <cstdint>
+#include <fcntl.h>
+#include <stdexcept>
+#include <unistd.h>
 #include <vector>
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
 namespace {
 
-TDataModule1 &dataModule()
-{
-    if (!DataModule1)
-        DataModule1 = new TDataModule1(nullptr);
-    return *DataModule1;
-}
-
-// The data side of showing the form: open the six tables, find the taxpayer, link the rest.
-void openVisit(TDataModule1 &dm, int taxpayer)
-{
-    TTable *const order[] = {dm.Tbl_Belastingplichtige, dm.Tbl_Pga_Durfkapitaal, dm.Tbl_Pga_DurfkapitaalAlg,
-                             dm.Tbl_Totalen, dm.Tbl_B_EindTotalen, dm.Tbl_P_EindTotalen};
-    for (TTable *t : order)
-        if (!t->active())
-            t->open();
-    dm.Tbl_Belastingplichtige->setKey();
-    dm.Tbl_BelastingplichtigeID->setAsInteger(taxpayer);
-    dm.Tbl_Belastingplichtige->gotoKey();
-    const struct {
-        TTable *table;
-        const char *index;
-    } links[] = {{dm.Tbl_Pga_DurfkapitaalAlg, "Index_Pga_DurfKapitaalAlg"},
-                 {dm.Tbl_Pga_Durfkapitaal, "Index_PGA_DurfKapitaal"},
-                 {dm.Tbl_Totalen, "Index_Totalen"},
-                 {dm.Tbl_B_EindTotalen, "Index_Totalen"},
-                 {dm.Tbl_P_EindTotalen, "Index_Totalen"}};
-    for (const auto &l : links) {
-        l.table->setIndexName(QString::fromLatin1(l.index));
-        l.table->setMasterSource(dm.DtSrc_Belastingplichtige);
-        l.table->setMasterFields(QStringLiteral("ID"));
-    }
-}
-
-void closeVisit(TDataModule1 &dm)
-{
-    TTable *const order[] = {dm.Tbl_Pga_DurfkapitaalAlg, dm.Tbl_Pga_Durfkapitaal, dm.Tbl_Totalen,
-                             dm.Tbl_B_EindTotalen, dm.Tbl_P_EindTotalen, dm.Tbl_Belastingplichtige};
-    for (TTable *t : order)
-        if (t->active())
-            t->close();
-}
-
 void BM_OpenVisit(benchmark::State &state, const char *dataSet, int taxpayer)
 {
-    const BenchDataSet set = benchDataSet(QString::fromLatin1(dataSet));
-    useBenchDataSet(set);
-    TDataModule1 &dm = dataModule();
+    useBenchDataSet(benchDataSet(QString::fromLatin1(dataSet)));
+    prepareModule();
     for (auto _ : state) {
-        openVisit(dm, taxpayer);
-        benchmark::DoNotOptimize(dm.Tbl_Pga_Durfkapitaal->recordCount());
-        closeVisit(dm);
+        openVisit(taxpayer);
+        benchmark::DoNotOptimize(DataModule1->Tbl_Pga_Durfkapitaal->recordCount());
+        closeVisit();
     }
 }
-BENCHMARK_CAPTURE(BM_OpenVisit, small, "small", ManyLinesTaxpayer)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_OpenVisit, large, "large", TenLinesTaxpayer)->Unit(benchmark::kMicrosecond);
+// The same row of either set: what the size of the database costs.
+BENCHMARK_CAPTURE(BM_OpenVisit, small/same_place, "small", SamePlaceTaxpayer)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_OpenVisit, large/same_place, "large", SamePlaceTaxpayer)->Unit(benchmark::kMicrosecond);
+// A taxpayer halfway against the first one, whose details the tables read as they open.
+BENCHMARK_CAPTURE(BM_OpenVisit, large/first, "large", FirstTaxpayer)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_OpenVisit, large/middle, "large", MiddleTaxpayer)->Unit(benchmark::kMicrosecond);
 
 // The raw peers work on their own connection with the engine's settings.
-struct RawDatabase {
-    sqlite3 *db = nullptr;
+class RawDatabase {
+public:
     explicit RawDatabase(const BenchDataSet &set)
     {
-        sqlite3_open(QFile::encodeName(set.databaseFile).constData(), &db);
-        sqlite3_busy_timeout(db, 2000);
-        sqlite3_exec(db, EnginePragmas, nullptr, nullptr, nullptr);
+        sqlite3_open(QFile::encodeName(set.databaseFile).constData(), &db_);
+        sqlite3_busy_timeout(db_, 2000);
+        exec(EnginePragmas);
     }
-    ~RawDatabase() { sqlite3_close(db); }
-};
+    ~RawDatabase()
+    {
+        for (sqlite3_stmt *s : statements_)
+            sqlite3_finalize(s);
+        sqlite3_close(db_);
+    }
+    RawDatabase(const RawDatabase &) = delete;
+    RawDatabase &operator=(const RawDatabase &) = delete;
 
-// Lines the posting benchmarks add are taken out again, so the data set stays as made.
-void removeBenchLines(const BenchDataSet &set)
-{
-    RawDatabase raw(set);
-    sqlite3_exec(raw.db, "DELETE FROM Pga_Durfkapitaal WHERE OMSCHRIJVING = 'Bench'", nullptr, nullptr, nullptr);
-}
-
-// The statements a visit's data side runs, straight on SQLite with statements prepared once:
-// what the database itself costs for the same visit on either data set. Not a peer to beat,
-// a reading of where the visit's time goes.
-void BM_RawOpenVisit(benchmark::State &state, const char *dataSet, int taxpayer)
-{
-    const BenchDataSet set = benchDataSet(QString::fromLatin1(dataSet));
-    RawDatabase raw(set);
-    struct Detail {
-        const char *first;  // the first keys before the link
-        const char *linked; // the first keys of the taxpayer's range
-        const char *row;    // one row by its key
-    };
-    const Detail details[] = {
-        {"SELECT ROW_KEY, ID FROM Pga_Durfkapitaal ORDER BY ID, ROW_KEY LIMIT 8",
-         "SELECT ROW_KEY, ID FROM Pga_Durfkapitaal WHERE ID = ?1 ORDER BY ID, ROW_KEY LIMIT 8",
-         "SELECT ID, OMSCHRIJVING, BEDRAG, AANGEVER FROM Pga_Durfkapitaal WHERE ROW_KEY = ?1"},
-        {"SELECT ROW_KEY, ID FROM Pga_DurfkapitaalAlg ORDER BY ID, ROW_KEY LIMIT 8",
-         "SELECT ROW_KEY, ID FROM Pga_DurfkapitaalAlg WHERE ID = ?1 ORDER BY ID, ROW_KEY LIMIT 8",
-         "SELECT ID, AANDEELPARTNER, AANGEVER FROM Pga_DurfkapitaalAlg WHERE ROW_KEY = ?1"},
-        {"SELECT ROW_KEY, ID FROM Tot_Pga ORDER BY ID, ROW_KEY LIMIT 8",
-         "SELECT ROW_KEY, ID FROM Tot_Pga WHERE ID = ?1 ORDER BY ID, ROW_KEY LIMIT 8",
-         "SELECT ID, DURFKAPITAAL FROM Tot_Pga WHERE ROW_KEY = ?1"},
-        {"SELECT ROW_KEY, ID FROM B_Totalen ORDER BY ID, ROW_KEY LIMIT 8",
-         "SELECT ROW_KEY, ID FROM B_Totalen WHERE ID = ?1 ORDER BY ID, ROW_KEY LIMIT 8",
-         "SELECT ID, PGA_DURFKAPITAAL FROM B_Totalen WHERE ROW_KEY = ?1"},
-        {"SELECT ROW_KEY, ID FROM P_Totalen ORDER BY ID, ROW_KEY LIMIT 8",
-         "SELECT ROW_KEY, ID FROM P_Totalen WHERE ID = ?1 ORDER BY ID, ROW_KEY LIMIT 8",
-         "SELECT ID, PGA_DURFKAPITAAL FROM P_Totalen WHERE ROW_KEY = ?1"},
-    };
-    std::vector<sqlite3_stmt *> statements;
-    auto prepare = [&](const char *sql) {
+    // Prepared once, finalized with the connection.
+    sqlite3_stmt *prepare(const char *sql)
+    {
         sqlite3_stmt *stmt = nullptr;
-        sqlite3_prepare_v2(raw.db, sql, -1, &stmt, nullptr);
-        statements.push_back(stmt);
+        if (sqlite3_prepare_v2(db_, sql, -1, &stmt, nullptr) != SQLITE_OK)
+            throw std::runtime_error(sqlite3_errmsg(db_));
+        statements_.push_back(stmt);
         return stmt;
-    };
-    // Runs a statement to its end with ?1 bound (when given); the first column of its first row.
-    auto run = [](sqlite3_stmt *stmt, std::optional<sqlite3_int64> value) {
-        if (value)
-            sqlite3_bind_int64(stmt, 1, *value);
+    }
+    void exec(const char *sql)
+    {
+        if (sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
+            throw std::runtime_error(sqlite3_errmsg(db_));
+    }
+    // Runs a statement to its end with the values bound; the first column of its first row.
+    template <class... Values>
+    sqlite3_int64 run(sqlite3_stmt *stmt, Values... values)
+    {
+        [[maybe_unused]] int i = 0;
+        (sqlite3_bind_int64(stmt, ++i, values), ...);
         sqlite3_int64 first = 0;
         bool any = false;
-        while (sqlite3_step(stmt) == SQLITE_ROW) {
+        int rc;
+        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
             if (!any)
                 first = sqlite3_column_int64(stmt, 0);
             any = true;
         }
         sqlite3_reset(stmt);
+        if (rc != SQLITE_DONE)
+            throw std::runtime_error(sqlite3_errmsg(db_));
         return first;
-    };
-    sqlite3_stmt *peopleFirst = prepare("SELECT ID FROM Belplichtige ORDER BY ID LIMIT 8");
-    sqlite3_stmt *personRow = prepare("SELECT ID, CORRESP_NAAM, P_NAAM, FISCAAL_PARTNER FROM Belplichtige WHERE ID = ?1");
-    sqlite3_stmt *personFind = prepare("SELECT ID FROM Belplichtige WHERE ID IS ?1 ORDER BY ID LIMIT 1");
-    sqlite3_stmt *personPlace = prepare("SELECT COUNT(*) FROM Belplichtige WHERE ID < ?1");
-    sqlite3_stmt *lineCount = prepare("SELECT COUNT(*) FROM Pga_Durfkapitaal WHERE ID = ?1");
-    std::vector<std::array<sqlite3_stmt *, 3>> detail;
-    for (const Detail &d : details)
-        detail.push_back({prepare(d.first), prepare(d.linked), prepare(d.row)});
-    for (auto _ : state) {
-        run(personRow, run(peopleFirst, std::nullopt));
-        for (const auto &d : detail)
-            run(d[2], run(d[0], std::nullopt));
-        const sqlite3_int64 id = run(personFind, taxpayer);
-        benchmark::DoNotOptimize(run(personPlace, id));
-        run(personRow, id);
-        for (const auto &d : detail)
-            run(d[2], run(d[1], id));
-        benchmark::DoNotOptimize(run(lineCount, id));
     }
-    for (sqlite3_stmt *stmt : statements)
-        sqlite3_finalize(stmt);
-}
-BENCHMARK_CAPTURE(BM_RawOpenVisit, small, "small", ManyLinesTaxpayer)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_RawOpenVisit, large, "large", TenLinesTaxpayer)->Unit(benchmark::kMicrosecond);
+    sqlite3_int64 lastInsert() const { return sqlite3_last_insert_rowid(db_); }
 
+private:
+    sqlite3 *db_ = nullptr;
+    std::vector<sqlite3_stmt *> statements_;
+};
+
+// The engine's totals statement in SQLite's words, and the re-read of the totals row after it.
+constexpr const char *TotalsUpdate =
+    "UPDATE Tot_Pga SET DURFKAPITAAL = (SELECT SUM(BEDRAG) FROM Pga_Durfkapitaal WHERE ID = ?1) WHERE ID = ?1";
+constexpr const char *TotalsReread = "SELECT DURFKAPITAAL, ROW_KEY, ID FROM Tot_Pga WHERE ID = ?1 ORDER BY ROW_KEY";
+
+// Whether the stored total is the sum of the taxpayer's lines: a benchmark that leaves it
+// otherwise measured something else.
+bool totalIsSum(const BenchDataSet &set, int taxpayer)
+{
+    RawDatabase raw(set);
+    return raw.run(raw.prepare(TotalsReread), taxpayer) ==
+           raw.run(raw.prepare("SELECT SUM(BEDRAG) FROM Pga_Durfkapitaal WHERE ID = ?1"), taxpayer);
+}
+
+// An amount of the first line that differs from the one before, so every recomputation
+// has a new total to write and flush.
+constexpr sqlite3_int64 EditedAmount(sqlite3_int64 original, std::int64_t iteration)
+{
+    return original + (iteration % 2 ? 10000 : 0);
+}
+
+// The user changed a line; the form then recomputes the total.
 void BM_RecalcTotals(benchmark::State &state)
 {
     const BenchDataSet set = benchDataSet(QStringLiteral("large"));
     useBenchDataSet(set);
-    TDataModule1 &dm = dataModule();
-    openVisit(dm, ThousandLinesTaxpayer);
-    ClientId = ThousandLinesTaxpayer;
+    prepareModule();
+    openVisit(ThousandLinesTaxpayer);
+    TTable *lines = DataModule1->Tbl_Pga_Durfkapitaal;
+    TCurrencyField *amount = DataModule1->Tbl_Pga_DurfkapitaalBEDRAG;
+    lines->first();
+    const sqlite3_int64 original = amount->asCurrency().raw();
+    std::int64_t edits = 0;
+    auto edit = [&](sqlite3_int64 value) {
+        lines->edit();
+        amount->setAsCurrency(Currency::fromRaw(value));
+        lines->post();
+        DbiSaveChanges(lines->handle());
+    };
     for (auto _ : state) {
-        TotalsCurrent = false;
+        state.PauseTiming();
+        edit(EditedAmount(original, ++edits));
+        state.ResumeTiming();
         RecalcTotals();
     }
-    closeVisit(dm);
+    if (!TotalsCurrent || !totalIsSum(set, ThousandLinesTaxpayer))
+        state.SkipWithError("the total is not the sum of the lines");
+    edit(original);
+    RecalcTotals();
+    closeVisit();
 }
 BENCHMARK(BM_RecalcTotals)->Unit(benchmark::kMicrosecond);
 
-// The statement as the engine's dialect has it, re-read like the totals table is afterwards.
 void BM_RawRecalcTotals(benchmark::State &state)
 {
     const BenchDataSet set = benchDataSet(QStringLiteral("large"));
     RawDatabase raw(set);
-    sqlite3_stmt *update = nullptr;
-    sqlite3_prepare_v2(raw.db,
-                       "UPDATE Tot_Pga SET DURFKAPITAAL = (SELECT SUM(BEDRAG) FROM Pga_Durfkapitaal WHERE ID = ?1) "
-                       "WHERE ID = ?1",
-                       -1, &update, nullptr);
-    sqlite3_stmt *reread = nullptr;
-    sqlite3_prepare_v2(raw.db, "SELECT ROW_KEY, ID, DURFKAPITAAL FROM Tot_Pga WHERE ID = ?1 ORDER BY ROW_KEY", -1,
-                       &reread, nullptr);
+    sqlite3_stmt *editLine = raw.prepare("UPDATE Pga_Durfkapitaal SET BEDRAG = ?2 WHERE ROW_KEY = ?1");
+    sqlite3_stmt *update = raw.prepare(TotalsUpdate);
+    sqlite3_stmt *reread = raw.prepare(TotalsReread);
+    const sqlite3_int64 line = raw.run(
+        raw.prepare("SELECT ROW_KEY FROM Pga_Durfkapitaal WHERE ID = ?1 ORDER BY ROW_KEY LIMIT 1"),
+        ThousandLinesTaxpayer);
+    const sqlite3_int64 original = raw.run(raw.prepare("SELECT BEDRAG FROM Pga_Durfkapitaal WHERE ROW_KEY = ?1"), line);
+    std::int64_t edits = 0;
     for (auto _ : state) {
-        sqlite3_bind_int(update, 1, ThousandLinesTaxpayer);
-        if (sqlite3_step(update) != SQLITE_DONE)
-            state.SkipWithError(sqlite3_errmsg(raw.db));
-        sqlite3_reset(update);
-        sqlite3_bind_int(reread, 1, ThousandLinesTaxpayer);
-        while (sqlite3_step(reread) == SQLITE_ROW)
-            benchmark::DoNotOptimize(sqlite3_column_int64(reread, 2));
-        sqlite3_reset(reread);
+        state.PauseTiming();
+        raw.run(editLine, line, EditedAmount(original, ++edits));
+        state.ResumeTiming();
+        raw.run(update, ThousandLinesTaxpayer);
+        benchmark::DoNotOptimize(raw.run(reread, ThousandLinesTaxpayer));
     }
-    sqlite3_finalize(update);
-    sqlite3_finalize(reread);
+    if (!totalIsSum(set, ThousandLinesTaxpayer))
+        state.SkipWithError("the total is not the sum of the lines");
+    raw.run(editLine, line, original);
+    raw.run(update, ThousandLinesTaxpayer);
 }
 BENCHMARK(BM_RawRecalcTotals)->Unit(benchmark::kMicrosecond);
 
+// Lines a posting benchmark stopped halfway left behind go, so every run meets the set as made.
+void removeLeftLines(const BenchDataSet &set)
+{
+    RawDatabase raw(set);
+    raw.run(raw.prepare("DELETE FROM Pga_Durfkapitaal WHERE ID = ?1 AND OMSCHRIJVING = 'Bench'"),
+            ThousandLinesTaxpayer);
+    raw.run(raw.prepare(TotalsUpdate), ThousandLinesTaxpayer);
+}
+
+// A line typed and saved; it is deleted again, untimed, so every post meets the same table.
 void BM_PostLine(benchmark::State &state)
 {
     const BenchDataSet set = benchDataSet(QStringLiteral("large"));
+    removeLeftLines(set);
     useBenchDataSet(set);
-    TDataModule1 &dm = dataModule();
-    openVisit(dm, ThousandLinesTaxpayer);
+    prepareModule();
+    openVisit(ThousandLinesTaxpayer);
+    TDataModule1 &dm = *DataModule1;
     TTable *lines = dm.Tbl_Pga_Durfkapitaal;
     for (auto _ : state) {
         lines->append();
@@ -223,33 +198,70 @@ void BM_PostLine(benchmark::State &state)
         dm.Tbl_Pga_DurfkapitaalBEDRAG->setAsCurrency(Currency::fromUnits(250));
         lines->post();
         DbiSaveChanges(lines->handle());
+        state.PauseTiming();
+        const bool posted = dm.Tbl_Pga_DurfkapitaalOMSCHRIJVING->asString() == QLatin1String("Bench");
+        if (posted) {
+            lines->deleteRecord();
+            DbiSaveChanges(lines->handle());
+        }
+        state.ResumeTiming();
+        if (!posted) {
+            state.SkipWithError("the posted line is not the current one");
+            break;
+        }
     }
-    closeVisit(dm);
-    removeBenchLines(set);
+    closeVisit();
 }
 BENCHMARK(BM_PostLine)->Unit(benchmark::kMicrosecond);
 
-void BM_RawInsertLine(benchmark::State &state)
+// The line and the taxpayer's recomputed total in one transaction, flushed at its commit:
+// what the module's save of a line does.
+void BM_RawPostLine(benchmark::State &state)
 {
     const BenchDataSet set = benchDataSet(QStringLiteral("large"));
+    removeLeftLines(set);
     RawDatabase raw(set);
-    sqlite3_stmt *insert = nullptr;
-    sqlite3_prepare_v2(raw.db, "INSERT INTO Pga_Durfkapitaal (ID, OMSCHRIJVING, BEDRAG, AANGEVER) VALUES (?, ?, ?, ?)",
-                       -1, &insert, nullptr);
+    sqlite3_stmt *begin = raw.prepare("BEGIN IMMEDIATE");
+    sqlite3_stmt *commit = raw.prepare("COMMIT");
+    sqlite3_stmt *insert = raw.prepare(
+        "INSERT INTO Pga_Durfkapitaal (ID, OMSCHRIJVING, BEDRAG, AANGEVER) VALUES (?1, 'Bench', ?2, '1')");
+    sqlite3_stmt *remove = raw.prepare("DELETE FROM Pga_Durfkapitaal WHERE ROW_KEY = ?1");
+    sqlite3_stmt *update = raw.prepare(TotalsUpdate);
     for (auto _ : state) {
-        sqlite3_exec(raw.db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-        sqlite3_bind_int(insert, 1, ThousandLinesTaxpayer);
-        sqlite3_bind_text(insert, 2, "Bench", -1, SQLITE_STATIC);
-        sqlite3_bind_int64(insert, 3, 2500000);
-        sqlite3_bind_text(insert, 4, "1", -1, SQLITE_STATIC);
-        if (sqlite3_step(insert) != SQLITE_DONE)
-            state.SkipWithError(sqlite3_errmsg(raw.db));
-        sqlite3_reset(insert);
-        sqlite3_exec(raw.db, "COMMIT", nullptr, nullptr, nullptr);
+        raw.run(begin);
+        raw.run(insert, ThousandLinesTaxpayer, 2500000);
+        raw.run(update, ThousandLinesTaxpayer);
+        raw.run(commit);
+        state.PauseTiming();
+        // Taken out with its total too, so the next total is a new one to write.
+        const sqlite3_int64 added = raw.lastInsert();
+        raw.run(begin);
+        raw.run(remove, added);
+        raw.run(update, ThousandLinesTaxpayer);
+        raw.run(commit);
+        state.ResumeTiming();
     }
-    sqlite3_finalize(insert);
-    removeBenchLines(set);
 }
-BENCHMARK(BM_RawInsertLine)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RawPostLine)->Unit(benchmark::kMicrosecond);
+
+// The floor under every save: one page written in place next to the database and flushed.
+void BM_FlushOnePage(benchmark::State &state)
+{
+    const QString path = QDir(benchDataSet(QStringLiteral("large")).directory).filePath(QStringLiteral("flush-floor"));
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_TRUNC, 0644);
+    char page[4096] = {};
+    if (fd < 0 || ::pwrite(fd, page, sizeof page, 0) != sizeof page || ::fsync(fd) != 0) {
+        state.SkipWithError("cannot write next to the database");
+        return;
+    }
+    for (auto _ : state) {
+        ++page[0];
+        if (::pwrite(fd, page, sizeof page, 0) != sizeof page || ::fdatasync(fd) != 0)
+            state.SkipWithError("write or flush failed");
+    }
+    ::close(fd);
+    QFile::remove(path);
+}
+BENCHMARK(BM_FlushOnePage)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -1,44 +1,87 @@
 #!/usr/bin/env python3
-"""Prints the benchmark table from the results folder of scripts/bench."""
+"""Prints the benchmark table from the results folder of scripts/bench: each figure, its peer
+measured in the same run, the ratio module / peer and the goal it should stay at or under."""
 import json
 import pathlib
+import statistics
 import sys
 
 out = pathlib.Path(sys.argv[1])
-medians = {}
-for name in ("data.json", "grid.json"):
-    for b in json.loads((out / name).read_text())["benchmarks"]:
-        if b.get("aggregate_name") == "median":
-            unit = {"ns": 1e-3, "us": 1.0, "ms": 1e3, "s": 1e6}[b["time_unit"]]
-            medians[b["run_name"]] = b["real_time"] * unit  # microseconds
+
+seconds = {}  # benchmark run name -> median real time in seconds
+lower_bounds = {}  # benchmark name prefix -> seconds it ran without finishing
+for path in sorted(out.glob("*.json")):
+    results = json.loads(path.read_text())
+    if "timed_out_after_s" in results:
+        lower_bounds[results["benchmark"]] = results["timed_out_after_s"]
+    elif "benchmarks" in results:
+        for b in results["benchmarks"]:
+            # The median of the repetitions; a single run has none, only its one figure.
+            single = b.get("run_type") == "iteration" and b["run_name"] not in seconds
+            if b.get("aggregate_name") == "median" or single:
+                unit = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}[b["time_unit"]]
+                seconds[b["run_name"].removesuffix("/manual_time")] = b["real_time"] * unit
+    else:
+        for side, values in results.items():
+            seconds[f"startup/{side}"] = statistics.median(values)
 
 
-def peak_kib(which):
-    return float((out / f"memory-{which}.txt").read_text().split()[0])
+def peak_memory(which):
+    path = out / f"memory-{which}.txt"
+    return float(path.read_text().split()[0]) * 1024 if path.exists() else None
+
+
+def duration(s):
+    for unit, scale, least in (("s", 1.0, 10.0), ("ms", 1e-3, 1e-3), ("us", 1e-6, 0.0)):
+        if s >= least:
+            return f"{s / scale:.1f} {unit}"
+
+
+def size(b):
+    return f"{b / 2 ** 20:.1f} MiB"
+
+
+def figure(name):
+    """(value, text) of a timed benchmark; value None when it is missing; text '> x' for a bound."""
+    if name in seconds:
+        return seconds[name], duration(seconds[name])
+    for prefix, bound in lower_bounds.items():
+        if name.startswith(prefix):
+            return bound, "> " + duration(bound)
+    return None, "missing"
 
 
 rows = [
-    ("Open a visit (large vs small data set)", "BM_OpenVisit/large", "BM_OpenVisit/small", 1.1, "us"),
-    ("RecalcTotals, 1,000 lines (vs raw SQLite)", "BM_RecalcTotals", "BM_RawRecalcTotals", 1.1, "us"),
-    ("Post one loss line (vs raw insert)", "BM_PostLine", "BM_RawInsertLine", 1.2, "us"),
-    ("Loss grid, 10,000 lines paged (vs QTableView)", "BM_LossGridPaging", "BM_TableViewPaging", 1.0, "us"),
+    ("Open a visit, large vs small set, same row", "BM_OpenVisit/large/same_place", "BM_OpenVisit/small/same_place",
+     1.1),
+    ("Open a visit, any taxpayer vs the first", "BM_OpenVisit/large/middle", "BM_OpenVisit/large/first", 1.1),
+    ("RecalcTotals after an edit, 1,000 lines, vs raw", "BM_RecalcTotals", "BM_RawRecalcTotals", 1.1),
+    ("Post one line vs raw insert and total", "BM_PostLine", "BM_RawPostLine", 1.1),
+    ("(reading) post one line vs flush of a page", "BM_PostLine", "BM_FlushOnePage", 1.3),
+    ("Grid, 10,000 lines paged, same view, vs QTableView", "BM_LossGridPaging", "BM_TableViewPaging", 0.8),
+    ("Form open, 100,000 lines vs 10", "BM_FormOpen/hundred_thousand_lines", "BM_FormOpen/ten_lines", 1.1),
+    ("Host start to form filled, 100,000 vs bare Qt", "startup/host", "startup/peer", 1.3),
+    ("Host list reload after a visit, 100,000 vs 10", "BM_HostReload/large", "BM_HostReload/small", 1.1),
 ]
-print(f"| {'Measure':<48} | {'Module':>12} | {'Peer':>12} | {'Ratio':>6} | {'Goal':>6} | Met |")
-print(f"|{'-' * 50}|{'-' * 14}|{'-' * 14}|{'-' * 8}|{'-' * 8}|-----|")
-for title, mine, peer, goal, unit in rows:
-    if mine not in medians or peer not in medians:
-        print(f"| {title:<48} | {'missing':>12} | {'':>12} | {'':>6} | {goal:>6} |  -  |")
-        continue
-    m, p = medians[mine], medians[peer]
-    ratio = m / p
-    print(f"| {title:<48} | {m:>9.1f} us | {p:>9.1f} us | {ratio:>6.2f} | {goal:>6} | {'yes' if ratio <= goal else 'NO':^3} |")
-# Not a goal: the same statements on raw SQLite, large against small, show how much of the
-# visit's growth with the database is the database's own.
-if "BM_RawOpenVisit/large" in medians and "BM_RawOpenVisit/small" in medians:
-    m, p = medians["BM_RawOpenVisit/large"], medians["BM_RawOpenVisit/small"]
-    title = "(reading) a visit's statements on raw SQLite"
-    print(f"| {title:<48} | {m:>9.1f} us | {p:>9.1f} us | {m / p:>6.2f} | {'-':>6} |  -  |")
-large, small = peak_kib("large"), peak_kib("small")
-ratio = large / small
-print(f"| {'Peak memory of a visit, 10,000 vs 10 lines':<48} | {large / 1024:>8.1f} MiB | {small / 1024:>8.1f} MiB "
-      f"| {ratio:>6.2f} | {1.5:>6} | {'yes' if ratio <= 1.5 else 'NO':^3} |")
+
+width = 52
+print(f"| {'Measure':<{width}} | {'Module':>12} | {'Peer':>12} | {'Ratio':>8} | {'Goal':>5} | Met |")
+print(f"|{'-' * (width + 2)}|{'-' * 14}|{'-' * 14}|{'-' * 10}|{'-' * 7}|-----|")
+
+
+def row(title, module, module_text, peer, peer_text, goal, bound=False):
+    if module is None or peer is None:
+        ratio, met = "", " - "
+    else:
+        r = module / peer
+        ratio = (f"> {r:.0f}" if r >= 100 else f"> {r:.2f}") if bound else f"{r:.2f}"
+        met = "yes" if r <= goal and not bound else "NO"
+    print(f"| {title:<{width}} | {module_text:>12} | {peer_text:>12} | {ratio:>8} | {goal:>5} | {met:^3} |")
+
+
+for title, mine, peer, goal in rows:
+    (m, m_text), (p, p_text) = figure(mine), figure(peer)
+    row(title, m, m_text, p, p_text, goal, bound=m_text.startswith(">"))
+many, few = peak_memory("many"), peak_memory("few")
+row("Peak memory of a visit paged through, 100,000 vs 10", many, size(many) if many else "missing", few,
+    size(few) if few else "missing", 1.1)
