@@ -35,9 +35,7 @@ Office smallOffice()
     return o;
 }
 
-std::string names(const ::testing::TestParamInfo<Driver> &info) { return driverName(info.param); }
-
-class Import : public ::testing::TestWithParam<Driver> {
+class Import : public ::testing::TestWithParam<DbDriver> {
 protected:
     ImportTarget target{GetParam()};
 };
@@ -71,7 +69,7 @@ TEST_P(Import, EveryTableComesOverWithItsValuesExactly)
                              "Tot_Pga: 2 records", "B_Totalen: 2 records", "P_Totalen: 2 records", "18 records geïmporteerd"})
         EXPECT_TRUE(run.out.contains(QString::fromUtf8(line))) << line << " not in:\n" << run.out.toStdString();
 
-    EXPECT_EQ(target.rows(QStringLiteral("SELECT ID, CORRESP_NAAM, P_NAAM, FISCAAL_PARTNER FROM Belplichtige ORDER BY rowid")),
+    EXPECT_EQ(target.rows(QStringLiteral("SELECT ID, CORRESP_NAAM, P_NAAM, FISCAAL_PARTNER FROM Belplichtige ORDER BY ID")),
               (Rows{{1, QStringLiteral("J. de Vriës"), QStringLiteral("A. Békér"), QStringLiteral("J")},
                     {2, Null, Null, Null},
                     {2147483647, QStringLiteral("Grootste ID"), Null, QStringLiteral("N")}}));
@@ -90,9 +88,10 @@ TEST_P(Import, EveryTableComesOverWithItsValuesExactly)
               (Rows{{1, raw(55500000)}, {2, Null}}));
     EXPECT_EQ(target.rows(QStringLiteral("SELECT ID, PGA_DURFKAPITAAL FROM P_Totalen ORDER BY ROW_KEY")),
               (Rows{{1, raw(37000000)}, {2, Null}}));
-    // Money is stored as whole ten-thousandths, never as a binary fraction.
-    EXPECT_EQ(target.rows(QStringLiteral("SELECT DISTINCT typeof(BEDRAG) FROM Pga_Durfkapitaal WHERE BEDRAG IS NOT NULL")),
-              (Rows{{QStringLiteral("integer")}}));
+    // Money is stored as whole ten-thousandths, never as a binary fraction (which the
+    // comparisons above would take for the same number).
+    for (const QVariantList &row : target.rows(QStringLiteral("SELECT BEDRAG FROM Pga_Durfkapitaal WHERE BEDRAG IS NOT NULL")))
+        EXPECT_EQ(row.front().typeId(), QMetaType::LongLong) << row.front().toString().toStdString();
 }
 
 TEST_P(Import, AddsToTheTaxpayersAlreadyThere)
@@ -107,6 +106,16 @@ TEST_P(Import, AddsToTheTaxpayersAlreadyThere)
               (Rows{{1, QStringLiteral("J. de Vries")}, {2, Null}, {50, QStringLiteral("Al aanwezig")}}));
     EXPECT_EQ(target.rows(QStringLiteral("SELECT ID, OMSCHRIJVING FROM Pga_Durfkapitaal ORDER BY ROW_KEY")),
               (Rows{{50, QStringLiteral("Eigen regel")}, {1, QStringLiteral("Zaaigoed BV")}, {2, QStringLiteral("Groeifonds")}}));
+}
+
+TEST_P(Import, ATaxpayerAddedAfterwardsGetsTheNextId)
+{
+    smallOffice().write(target.officeDir());
+    const HostRun run = target.import();
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    target.exec(QStringLiteral("INSERT INTO Belplichtige (CORRESP_NAAM) VALUES ('Nieuw')"));
+    EXPECT_EQ(target.rows(QStringLiteral("SELECT ID, CORRESP_NAAM FROM Belplichtige ORDER BY ID")),
+              (Rows{{1, QStringLiteral("J. de Vries")}, {2, Null}, {3, QStringLiteral("Nieuw")}}));
 }
 
 TEST_P(Import, DryRunReportsTheCountsAndWritesNothing)
@@ -144,7 +153,7 @@ QByteArray readAll(const QString &path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-class RefusedImport : public ::testing::TestWithParam<std::tuple<Driver, Refusal>> {
+class RefusedImport : public ::testing::TestWithParam<std::tuple<DbDriver, Refusal>> {
 protected:
     ImportTarget target{std::get<0>(GetParam())};
 };
@@ -260,18 +269,12 @@ const Refusal refusals[] = {
     // The last table's rows are refused by the database itself, after the others were
     // written: the transaction takes them all back.
     {"DatabaseRefusesTheLastRow",
-     [](Office &, ImportTarget &t) {
-         t.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON P_Totalen WHEN NEW.ID = 2 "
-                               "BEGIN SELECT RAISE(ABORT, 'rij geweigerd'); END"));
-     },
+     [](Office &, ImportTarget &t) { t.refuseInsert(QStringLiteral("P_Totalen"), 2, QStringLiteral("rij geweigerd")); },
      {"OFFICE/P_Totalen: record 2 (ID 2): de database weigert het in tabel P_Totalen: rij geweigerd"}},
 };
 
-INSTANTIATE_TEST_SUITE_P(Drivers, Import, ::testing::ValuesIn(drivers()), names);
-INSTANTIATE_TEST_SUITE_P(Drivers, RefusedImport, ::testing::Combine(::testing::ValuesIn(drivers()), ::testing::ValuesIn(refusals)),
-                         [](const auto &info) {
-                             return driverName(std::get<0>(info.param)) + "_" + std::get<1>(info.param).name;
-                         });
+DURF_ON_EACH_DRIVER(Import);
+DURF_CASES_ON_EACH_DRIVER(Drivers, RefusedImport, ::testing::ValuesIn(refusals), [](const Refusal &r) { return r.name; });
 
 TEST(ImportCommandLine, TheHelpNamesTheImportAndAMisuseIsRefused)
 {
