@@ -5,6 +5,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QTest>
 #include <functional>
 #include <gtest/gtest.h>
 #include <ostream>
@@ -275,6 +277,38 @@ const Refusal refusals[] = {
 
 DURF_ON_EACH_DRIVER(Import);
 DURF_CASES_ON_EACH_DRIVER(Drivers, RefusedImport, ::testing::ValuesIn(refusals), [](const Refusal &r) { return r.name; });
+
+// On a server nothing holds the whole database: another workstation's lines for an ID the
+// office's files bring must not slip in between the import's check and its writes.
+TEST(ImportOnServer, WaitsForAnotherWorkstationsRowsAndThenRefusesThem)
+{
+    ImportTarget target(DbDriver::Postgres);
+    smallOffice().write(target.officeDir());
+    target.exec(QStringLiteral("BEGIN"));
+    target.exec(QStringLiteral("INSERT INTO Pga_Durfkapitaal (ID, OMSCHRIJVING, BEDRAG, AANGEVER) VALUES (1, 'Tweede werkplek', 0, '1')"));
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("OVIX_ALIASES"), target.aliasFile());
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    QProcess host;
+    host.setProcessEnvironment(env);
+    host.start(QStringLiteral(DURF_HOST_PATH), {QStringLiteral("--import"), target.officeDir()});
+    // Until the import waits for the other transaction, or is done without waiting.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return host.state() == QProcess::NotRunning ||
+                   !target.rows(QStringLiteral("SELECT 1 FROM pg_locks WHERE NOT granted AND relation = 'pga_durfkapitaal'::regclass")).empty();
+        },
+        30000));
+    target.exec(QStringLiteral("COMMIT"));
+    ASSERT_TRUE(host.waitForFinished(60000));
+
+    EXPECT_NE(host.exitCode(), 0);
+    const QString err = QString::fromUtf8(host.readAllStandardError());
+    EXPECT_TRUE(err.contains(QStringLiteral("Pga_Durfkapitaal.db: record 1 (ID 1): de tabel Pga_Durfkapitaal van de database heeft al rijen"))) << err.toStdString();
+    EXPECT_EQ(target.rows(QStringLiteral("SELECT ID, OMSCHRIJVING FROM Pga_Durfkapitaal")), (Rows{{1, QStringLiteral("Tweede werkplek")}}));
+    EXPECT_TRUE(target.rows(QStringLiteral("SELECT ID FROM Belplichtige")).empty());
+}
 
 TEST(ImportCommandLine, TheHelpNamesTheImportAndAMisuseIsRefused)
 {
