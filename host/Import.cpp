@@ -172,7 +172,7 @@ Target targetOf(SqlDriver &db, const TableDef &def)
         const SqlColumnInfo *column = info->column(QString::fromLatin1(c.name));
         if (!column)
             fail(QStringLiteral("database %1").arg(db.location()),
-                 QStringLiteral("de tabel %1 mist de kolom %2").arg(info->name, QString::fromLatin1(c.name)));
+                 QStringLiteral("de tabel %1 mist de kolom %2").arg(QString::fromLatin1(def.name), QString::fromLatin1(c.name)));
         target.columns.append(column->name);
     }
     return target;
@@ -194,7 +194,7 @@ void refuseKnownIds(SqlDriver &db, const Source &source, const Target &target)
         if (known.contains(id))
             fail(source.path, recordName(int(r) + 1, id) +
                                   QStringLiteral(": de tabel %1 van de database heeft al rijen met deze ID; bestaande gegevens worden niet overschreven")
-                                      .arg(target.table));
+                                      .arg(QString::fromLatin1(source.def->name)));
     }
 }
 
@@ -219,8 +219,20 @@ void insertRows(SqlDriver &db, const Source &source, const Target &target)
             insert->reset();
         } catch (const EDatabaseError &e) {
             fail(source.path, recordName(int(r) + 1, row.front().toLongLong()) +
-                                  QStringLiteral(": de database weigert het in tabel %1: %2").arg(target.table, e.message()));
+                                  QStringLiteral(": de database weigert het in tabel %1: %2").arg(QString::fromLatin1(source.def->name), e.message()));
         }
+    }
+}
+
+// The taxpayers came with their IDs: a taxpayer added later gets the next one free.
+void followGivenKeys(SqlDriver &db, const Source &source, const Target &target)
+{
+    for (size_t i = 0; i < source.def->columns.size(); ++i) {
+        if (source.def->columns[i].kind != Kind::AutoInc)
+            continue;
+        const QString sql = db.dialect().followGivenKeys(target.table, target.columns[int(i)]);
+        if (!sql.isEmpty())
+            db.execute(sql, {target.table, target.columns[int(i)]});
     }
 }
 
@@ -248,12 +260,19 @@ std::vector<ImportedTable> importParadoxTables(const QString &directory, SqlDriv
         if (dryRun) {
             check();
         } else {
-            // The check runs inside the transaction, which holds the write lock: no row can
-            // slip in between the check and the writes.
+            // The check runs inside the transaction, under a lock that keeps other writers
+            // out of the six tables: no row can slip in between the check and the writes.
             db.transaction([&] {
+                for (const Target &t : targets) {
+                    const QString lock = db.dialect().lockTableForWrites(t.table);
+                    if (!lock.isEmpty())
+                        db.execute(lock);
+                }
                 check();
-                for (size_t i = 0; i < sources.size(); ++i)
+                for (size_t i = 0; i < sources.size(); ++i) {
                     insertRows(db, sources[i], targets[i]);
+                    followGivenKeys(db, sources[i], targets[i]);
+                }
             });
         }
     } catch (const EDatabaseError &e) {

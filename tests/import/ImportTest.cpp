@@ -5,6 +5,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QTest>
 #include <functional>
 #include <gtest/gtest.h>
 #include <ostream>
@@ -35,9 +37,7 @@ Office smallOffice()
     return o;
 }
 
-std::string names(const ::testing::TestParamInfo<Driver> &info) { return driverName(info.param); }
-
-class Import : public ::testing::TestWithParam<Driver> {
+class Import : public ::testing::TestWithParam<DbDriver> {
 protected:
     ImportTarget target{GetParam()};
 };
@@ -71,7 +71,7 @@ TEST_P(Import, EveryTableComesOverWithItsValuesExactly)
                              "Tot_Pga: 2 records", "B_Totalen: 2 records", "P_Totalen: 2 records", "18 records geïmporteerd"})
         EXPECT_TRUE(run.out.contains(QString::fromUtf8(line))) << line << " not in:\n" << run.out.toStdString();
 
-    EXPECT_EQ(target.rows(QStringLiteral("SELECT ID, CORRESP_NAAM, P_NAAM, FISCAAL_PARTNER FROM Belplichtige ORDER BY rowid")),
+    EXPECT_EQ(target.rows(QStringLiteral("SELECT ID, CORRESP_NAAM, P_NAAM, FISCAAL_PARTNER FROM Belplichtige ORDER BY ID")),
               (Rows{{1, QStringLiteral("J. de Vriës"), QStringLiteral("A. Békér"), QStringLiteral("J")},
                     {2, Null, Null, Null},
                     {2147483647, QStringLiteral("Grootste ID"), Null, QStringLiteral("N")}}));
@@ -90,9 +90,10 @@ TEST_P(Import, EveryTableComesOverWithItsValuesExactly)
               (Rows{{1, raw(55500000)}, {2, Null}}));
     EXPECT_EQ(target.rows(QStringLiteral("SELECT ID, PGA_DURFKAPITAAL FROM P_Totalen ORDER BY ROW_KEY")),
               (Rows{{1, raw(37000000)}, {2, Null}}));
-    // Money is stored as whole ten-thousandths, never as a binary fraction.
-    EXPECT_EQ(target.rows(QStringLiteral("SELECT DISTINCT typeof(BEDRAG) FROM Pga_Durfkapitaal WHERE BEDRAG IS NOT NULL")),
-              (Rows{{QStringLiteral("integer")}}));
+    // Money is stored as whole ten-thousandths, never as a binary fraction (which the
+    // comparisons above would take for the same number).
+    for (const QVariantList &row : target.rows(QStringLiteral("SELECT BEDRAG FROM Pga_Durfkapitaal WHERE BEDRAG IS NOT NULL")))
+        EXPECT_EQ(row.front().typeId(), QMetaType::LongLong) << row.front().toString().toStdString();
 }
 
 TEST_P(Import, AddsToTheTaxpayersAlreadyThere)
@@ -107,6 +108,16 @@ TEST_P(Import, AddsToTheTaxpayersAlreadyThere)
               (Rows{{1, QStringLiteral("J. de Vries")}, {2, Null}, {50, QStringLiteral("Al aanwezig")}}));
     EXPECT_EQ(target.rows(QStringLiteral("SELECT ID, OMSCHRIJVING FROM Pga_Durfkapitaal ORDER BY ROW_KEY")),
               (Rows{{50, QStringLiteral("Eigen regel")}, {1, QStringLiteral("Zaaigoed BV")}, {2, QStringLiteral("Groeifonds")}}));
+}
+
+TEST_P(Import, ATaxpayerAddedAfterwardsGetsTheNextId)
+{
+    smallOffice().write(target.officeDir());
+    const HostRun run = target.import();
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    target.exec(QStringLiteral("INSERT INTO Belplichtige (CORRESP_NAAM) VALUES ('Nieuw')"));
+    EXPECT_EQ(target.rows(QStringLiteral("SELECT ID, CORRESP_NAAM FROM Belplichtige ORDER BY ID")),
+              (Rows{{1, QStringLiteral("J. de Vries")}, {2, Null}, {3, QStringLiteral("Nieuw")}}));
 }
 
 TEST_P(Import, DryRunReportsTheCountsAndWritesNothing)
@@ -144,7 +155,7 @@ QByteArray readAll(const QString &path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-class RefusedImport : public ::testing::TestWithParam<std::tuple<Driver, Refusal>> {
+class RefusedImport : public ::testing::TestWithParam<std::tuple<DbDriver, Refusal>> {
 protected:
     ImportTarget target{std::get<0>(GetParam())};
 };
@@ -260,18 +271,44 @@ const Refusal refusals[] = {
     // The last table's rows are refused by the database itself, after the others were
     // written: the transaction takes them all back.
     {"DatabaseRefusesTheLastRow",
-     [](Office &, ImportTarget &t) {
-         t.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON P_Totalen WHEN NEW.ID = 2 "
-                               "BEGIN SELECT RAISE(ABORT, 'rij geweigerd'); END"));
-     },
+     [](Office &, ImportTarget &t) { t.refuseInsert(QStringLiteral("P_Totalen"), 2, QStringLiteral("rij geweigerd")); },
      {"OFFICE/P_Totalen: record 2 (ID 2): de database weigert het in tabel P_Totalen: rij geweigerd"}},
 };
 
-INSTANTIATE_TEST_SUITE_P(Drivers, Import, ::testing::ValuesIn(drivers()), names);
-INSTANTIATE_TEST_SUITE_P(Drivers, RefusedImport, ::testing::Combine(::testing::ValuesIn(drivers()), ::testing::ValuesIn(refusals)),
-                         [](const auto &info) {
-                             return driverName(std::get<0>(info.param)) + "_" + std::get<1>(info.param).name;
-                         });
+DURF_ON_EACH_DRIVER(Import);
+DURF_CASES_ON_EACH_DRIVER(Drivers, RefusedImport, ::testing::ValuesIn(refusals), [](const Refusal &r) { return r.name; });
+
+// On a server nothing holds the whole database: another workstation's lines for an ID the
+// office's files bring must not slip in between the import's check and its writes.
+TEST(ImportOnServer, WaitsForAnotherWorkstationsRowsAndThenRefusesThem)
+{
+    ImportTarget target(DbDriver::Postgres);
+    smallOffice().write(target.officeDir());
+    target.exec(QStringLiteral("BEGIN"));
+    target.exec(QStringLiteral("INSERT INTO Pga_Durfkapitaal (ID, OMSCHRIJVING, BEDRAG, AANGEVER) VALUES (1, 'Tweede werkplek', 0, '1')"));
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("OVIX_ALIASES"), target.aliasFile());
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    QProcess host;
+    host.setProcessEnvironment(env);
+    host.start(QStringLiteral(DURF_HOST_PATH), {QStringLiteral("--import"), target.officeDir()});
+    // Until the import waits for the other transaction, or is done without waiting.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return host.state() == QProcess::NotRunning ||
+                   !target.rows(QStringLiteral("SELECT 1 FROM pg_locks WHERE NOT granted AND relation = 'pga_durfkapitaal'::regclass")).empty();
+        },
+        30000));
+    target.exec(QStringLiteral("COMMIT"));
+    ASSERT_TRUE(host.waitForFinished(60000));
+
+    EXPECT_NE(host.exitCode(), 0);
+    const QString err = QString::fromUtf8(host.readAllStandardError());
+    EXPECT_TRUE(err.contains(QStringLiteral("Pga_Durfkapitaal.db: record 1 (ID 1): de tabel Pga_Durfkapitaal van de database heeft al rijen"))) << err.toStdString();
+    EXPECT_EQ(target.rows(QStringLiteral("SELECT ID, OMSCHRIJVING FROM Pga_Durfkapitaal")), (Rows{{1, QStringLiteral("Tweede werkplek")}}));
+    EXPECT_TRUE(target.rows(QStringLiteral("SELECT ID FROM Belplichtige")).empty());
+}
 
 TEST(ImportCommandLine, TheHelpNamesTheImportAndAMisuseIsRefused)
 {

@@ -17,7 +17,7 @@ void PrintTo(const QString &text, std::ostream *os)
 
 namespace {
 
-class ImportThenVisit : public ModuleFixture {
+class ImportThenVisitFixture : public ModuleFixture {
 protected:
     // The text each data cell of the loss grid is painted with, by grid row and column.
     static std::map<std::pair<int, int>, QString> paintedCells(TDBGrid *grid)
@@ -35,7 +35,9 @@ protected:
     }
 };
 
-TEST_F(ImportThenVisit, ShowsTheLinesTheShareAndTheTotalsExactly)
+using ImportThenVisit = OnEachDriver<ImportThenVisitFixture>;
+
+TEST_P(ImportThenVisit, ShowsTheLinesTheShareAndTheTotalsExactly)
 {
     noTaxpayer();
     Office office;
@@ -82,5 +84,7 @@ TEST_F(ImportThenVisit, ShowsTheLinesTheShareAndTheTotalsExactly)
     EXPECT_EQ(storedTotal(clientId()), 12250.15);
     EXPECT_EQ(dialogs().count(), 0) << dialogs().texts().join(QStringLiteral(" | ")).toStdString();
 }
+
+DURF_ON_EACH_DRIVER(ImportThenVisit);
 
 } // namespace

@@ -493,3 +493,22 @@ QStringList PgDialect::createTypes() const
     return {QStringLiteral("DO $$ BEGIN CREATE DOMAIN %1 AS BIGINT; EXCEPTION WHEN duplicate_object THEN NULL; END $$")
                 .arg(PgMoneyDomain)};
 }
+
+QString PgDialect::lockTableForWrites(const QString &table) const
+{
+    // Conflicts with every write but not with reads; the wait for it is bounded by the
+    // connection's lock timeout like any other.
+    return QStringLiteral("LOCK TABLE %1 IN SHARE ROW EXCLUSIVE MODE").arg(quoteIdentifier(table));
+}
+
+QString PgDialect::followGivenKeys(const QString &table, const QString &column) const
+{
+    // An identity's sequence knows nothing of keys given explicitly: left alone, the next
+    // row without one would be given a key already in use. GREATEST skips a sequence never
+    // drawn from (NULL), keeps one that is ahead already (a key once given to a row since
+    // deleted is not to be given again) and stays within the sequence's range.
+    return QStringLiteral("SELECT setval(s, GREATEST(m, pg_sequence_last_value(s), 1)) FROM "
+                          "(SELECT pg_get_serial_sequence(quote_ident(lower($1)), lower($2))::regclass AS s, "
+                          "MAX(%2) AS m FROM %1) k WHERE m IS NOT NULL")
+        .arg(quoteIdentifier(table), quoteIdentifier(column));
+}

@@ -95,6 +95,17 @@ public:
     // What the tables' column types need, made unless it exists; run before createTable.
     virtual QStringList createTypes() const { return {}; }
 
+    // ---- bulk writes ----
+    // Keeps others from changing the table's rows until the transaction ends, while they
+    // may still read them; empty where the outermost transaction holds the database's write
+    // lock already.
+    virtual QString lockTableForWrites(const QString &) const { return QString(); }
+    // After rows were added with keys of their own to a table whose key the engine assigns
+    // (an Identity column): makes the next key it assigns follow the largest one there, never
+    // one lower than it would have given. Empty where the engine does so by itself. Values:
+    // the table, then the column (as stored).
+    virtual QString followGivenKeys(const QString &, const QString &) const { return QString(); }
+
     // Plain SQL with '?' marks (outside literals and quoted names) in this product's
     // placeholders: "?N" is value N, a bare '?' the next in order.
     QString positional(const QString &sql) const;
@@ -148,6 +159,8 @@ public:
     QString ascending(const QString &column) const override { return column + QLatin1String(" NULLS FIRST"); }
     QString columnType(const SqlColumnDef &column) const override;
     QStringList createTypes() const override;
+    QString lockTableForWrites(const QString &table) const override;
+    QString followGivenKeys(const QString &table, const QString &column) const override;
 
 protected:
     // Each statement reads what was committed when it started: an UPDATE that recomputes a

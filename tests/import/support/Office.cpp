@@ -7,7 +7,13 @@
 #include <QFile>
 #include <QProcess>
 #include <gtest/gtest.h>
-#include <sqlite3.h>
+#include <string_view>
+
+#include "PgTestServer.h"
+#include "platform/core/Exceptions.h"
+#include "platform/db/PgDriver.h"
+#include "platform/db/Session.h"
+#include "platform/db/SqliteDriver.h"
 
 QString Office::fileOf(const QString &table)
 {
@@ -55,44 +61,42 @@ HostRun runHost(const QStringList &args, QProcessEnvironment env)
     return run;
 }
 
-std::string driverName(Driver driver)
-{
-    switch (driver) {
-    case Driver::Sqlite: return "Sqlite";
-    }
-    return "Unknown";
-}
-
-const std::vector<Driver> &drivers()
-{
-    static const std::vector<Driver> all = {Driver::Sqlite};
-    return all;
-}
-
-struct ImportTarget::Connection {
-    sqlite3 *db = nullptr;
-    ~Connection() { sqlite3_close_v2(db); }
-};
-
-ImportTarget::ImportTarget(Driver)
-    : db_(std::make_unique<Connection>())
+ImportTarget::ImportTarget(DbDriver driver)
+    : driver_(driver)
 {
     EXPECT_TRUE(dir_.isValid());
     QDir(dir_.path()).mkpath(QStringLiteral("office"));
+    QString section = QStringLiteral("DRIVER=SQLITE\nPATH=%1\n").arg(dir_.path());
+    if (driver == DbDriver::Postgres) {
+        schema_ = std::make_unique<PgTestSchema>();
+        section = QStringLiteral("DRIVER=POSTGRES\nCONNECTION=%1\n").arg(schema_->connection());
+    }
     QFile aliases(aliasFile());
     EXPECT_TRUE(aliases.open(QIODevice::WriteOnly));
-    aliases.write(QStringLiteral("[OVIX11]\nDRIVER=SQLITE\nPATH=%1\n").arg(dir_.path()).toUtf8());
+    aliases.write((QStringLiteral("[OVIX11]\n") + section).toUtf8());
     aliases.close();
-    CreateDeclarationSchema(databaseFile());
-    EXPECT_EQ(sqlite3_open_v2(QFile::encodeName(databaseFile()).constData(), &db_->db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
-    sqlite3_busy_timeout(db_->db, 5000);
+    try {
+        if (driver == DbDriver::Postgres) {
+            db_ = PgDriver::open(schema_->connection());
+            CreateDeclarationSchema(*db_);
+        } else {
+            const QString file = dir_.filePath(databaseFileName());
+            CreateDeclarationSchema(file);
+            db_ = SqliteDriver::open(file);
+        }
+        db_->setBusyTimeout(5000);
+    } catch (const Exception &e) {
+        ADD_FAILURE() << "cannot make the test database: " << e.message().toStdString();
+    }
 }
 
-ImportTarget::~ImportTarget() = default;
+ImportTarget::~ImportTarget()
+{
+    db_.reset(); // before its schema is dropped
+}
 
 QString ImportTarget::officeDir() const { return dir_.filePath(QStringLiteral("office")); }
 QString ImportTarget::aliasFile() const { return dir_.filePath(QStringLiteral("aliases.ini")); }
-QString ImportTarget::databaseFile() const { return dir_.filePath(QStringLiteral("ovix.sqlite")); }
 
 HostRun ImportTarget::import(bool dryRun) const
 {
@@ -107,37 +111,21 @@ HostRun ImportTarget::import(bool dryRun) const
 std::vector<QVariantList> ImportTarget::rows(const QString &sql, const QVariantList &values)
 {
     std::vector<QVariantList> out;
-    sqlite3_stmt *stmt = nullptr;
-    const QByteArray text = sql.toUtf8();
-    if (sqlite3_prepare_v2(db_->db, text.constData(), -1, &stmt, nullptr) != SQLITE_OK) {
-        ADD_FAILURE() << sql.toStdString() << ": " << sqlite3_errmsg(db_->db);
+    if (!db_)
         return out;
-    }
-    for (int i = 0; i < values.size(); ++i) {
-        const QVariant &v = values[i];
-        if (v.isNull())
-            sqlite3_bind_null(stmt, i + 1);
-        else if (v.typeId() == QMetaType::QString)
-            sqlite3_bind_text(stmt, i + 1, v.toString().toUtf8().constData(), -1, SQLITE_TRANSIENT);
-        else
-            sqlite3_bind_int64(stmt, i + 1, v.toLongLong());
-    }
-    int rc;
-    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-        QVariantList row;
-        for (int c = 0; c < sqlite3_column_count(stmt); ++c) {
-            switch (sqlite3_column_type(stmt, c)) {
-            case SQLITE_NULL: row.append(QVariant()); break;
-            case SQLITE_INTEGER: row.append(qlonglong(sqlite3_column_int64(stmt, c))); break;
-            case SQLITE_FLOAT: row.append(sqlite3_column_double(stmt, c)); break;
-            default: row.append(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, c))));
-            }
+    try {
+        const auto statement = db_->prepare(db_->dialect().positional(sql));
+        for (int i = 0; i < values.size(); ++i)
+            statement->bind(i + 1, values[i]);
+        while (statement->step()) {
+            QVariantList row;
+            for (int c = 0; c < statement->columnCount(); ++c)
+                row.append(statement->value(c));
+            out.push_back(row);
         }
-        out.push_back(row);
+    } catch (const Exception &e) {
+        ADD_FAILURE() << sql.toStdString() << ": " << e.message().toStdString();
     }
-    if (rc != SQLITE_DONE)
-        ADD_FAILURE() << sql.toStdString() << ": " << sqlite3_errmsg(db_->db);
-    sqlite3_finalize(stmt);
     return out;
 }
 
@@ -150,10 +138,30 @@ std::vector<QVariantList> ImportTarget::everything()
 {
     std::vector<QVariantList> all;
     for (const char *table : {"Belplichtige", "Pga_Durfkapitaal", "Pga_DurfkapitaalAlg", "Tot_Pga", "B_Totalen", "P_Totalen"}) {
-        for (QVariantList row : rows(QStringLiteral("SELECT * FROM \"%1\" ORDER BY rowid").arg(QLatin1String(table)))) {
+        // The taxpayers' ID is their table's engine key.
+        const char *key = table == std::string_view("Belplichtige") ? "ID" : "ROW_KEY";
+        for (QVariantList row : rows(QStringLiteral("SELECT * FROM %1 ORDER BY %2").arg(QLatin1String(table), QLatin1String(key)))) {
             row.prepend(QString::fromLatin1(table));
             all.push_back(row);
         }
     }
     return all;
+}
+
+void ImportTarget::refuseInsert(const QString &table, int id, const QString &message)
+{
+    QString text = message;
+    text.replace(QLatin1Char('\''), QLatin1String("''"));
+    if (driver_ == DbDriver::Sqlite) {
+        exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON %1 WHEN NEW.ID = %2 BEGIN SELECT RAISE(ABORT, '%3'); END")
+                 .arg(table)
+                 .arg(id)
+                 .arg(text));
+        return;
+    }
+    exec(QStringLiteral("CREATE FUNCTION refuse() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN RAISE EXCEPTION '%1'; END $$")
+             .arg(text));
+    exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON %1 FOR EACH ROW WHEN (NEW.ID = %2) EXECUTE FUNCTION refuse()")
+             .arg(table)
+             .arg(id));
 }

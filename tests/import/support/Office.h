@@ -2,6 +2,7 @@
 #pragma once
 
 #include "support/ParadoxWriter.h"
+#include "TestDrivers.h"
 
 #include <QProcessEnvironment>
 #include <QString>
@@ -12,6 +13,9 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+class PgTestSchema;
+class SqlDriver;
 
 // An office's six tables as the desktop engine kept them, with the fields and types the
 // module requires, each written to its own file under the name (and case) an office's
@@ -46,34 +50,33 @@ struct HostRun {
 // Runs the built durfkapitaal-host with args in env (Qt's offscreen platform added).
 HostRun runHost(const QStringList &args, QProcessEnvironment env = QProcessEnvironment::systemEnvironment());
 
-// The database engines an import can write to. Each test of data behaviour runs on every
-// one; a server engine joins the list with its driver.
-enum class Driver { Sqlite };
-std::string driverName(Driver driver);
-const std::vector<Driver> &drivers();
-
-// A fresh alias with the declaration schema on the driver's engine, a directory for the
-// office's files, and plain SQL on a connection of its own to check what was written.
+// A fresh alias with the declaration schema on the driver's engine (an SQLite file, or a
+// schema of its own on the test run's PostgreSQL server), a directory for the office's
+// files, and plain SQL on a connection of its own to check what was written.
 class ImportTarget {
 public:
-    explicit ImportTarget(Driver driver);
+    explicit ImportTarget(DbDriver driver);
     ~ImportTarget();
 
+    DbDriver driver() const { return driver_; }
     QString officeDir() const;
     QString aliasFile() const;
-    QString databaseFile() const;
 
     // durfkapitaal-host --import officeDir() [--dry-run], on this alias.
     HostRun import(bool dryRun = false) const;
-    // Every row of a query, columns in order, null for NULL. Failures fail the test.
+    // Every row of a query ('?' marks the values), columns in order, null for NULL. Failures
+    // fail the test.
     std::vector<QVariantList> rows(const QString &sql, const QVariantList &values = {});
     void exec(const QString &sql, const QVariantList &values = {});
     // The rows of all six tables, in the order they are stored: what an import that was
     // refused must leave as it was.
     std::vector<QVariantList> everything();
+    // The database refuses to add a row with this ID to the table, with this message.
+    void refuseInsert(const QString &table, int id, const QString &message);
 
 private:
+    DbDriver driver_;
     QTemporaryDir dir_;
-    struct Connection;
-    std::unique_ptr<Connection> db_;
+    std::unique_ptr<PgTestSchema> schema_;
+    std::shared_ptr<SqlDriver> db_;
 };
