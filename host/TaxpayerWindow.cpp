@@ -115,8 +115,9 @@ void TaxpayerWindow::search(const QString &text)
 
 void TaxpayerWindow::restoreSelection(std::int64_t clientId)
 {
-    if (clientId > 0)
-        selectClient(clientId);
+    // Only among the rows read: a reload reads as far as before, and a new search should not
+    // read on through everything it finds to reach the taxpayer selected before.
+    selectRow(clientId > 0 ? model_->rowOf(clientId) : -1);
     if (!table_->currentIndex().isValid() && model_->rowCount() > 0)
         table_->selectRow(0);
     openButton_->setEnabled(model_->rowCount() > 0);
@@ -124,10 +125,15 @@ void TaxpayerWindow::restoreSelection(std::int64_t clientId)
 
 void TaxpayerWindow::selectClient(std::int64_t clientId)
 {
-    if (const int r = model_->loadThrough(clientId); r >= 0) {
-        table_->selectRow(r);
-        table_->scrollTo(model_->index(r, TaxpayerModel::IdColumn));
-    }
+    selectRow(model_->loadThrough(clientId));
+}
+
+void TaxpayerWindow::selectRow(int row)
+{
+    if (row < 0)
+        return;
+    table_->selectRow(row);
+    table_->scrollTo(model_->index(row, TaxpayerModel::IdColumn));
 }
 
 std::int64_t TaxpayerWindow::selectedClient() const

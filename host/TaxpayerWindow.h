@@ -46,6 +46,8 @@ private:
     void search(const QString &text);
     // The taxpayer selected before, else the first row.
     void restoreSelection(std::int64_t clientId);
+    // Nothing for -1.
+    void selectRow(int row);
 
     ModuleLibrary &module_;
     TaxpayerModel *model_;
