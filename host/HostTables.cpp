@@ -157,15 +157,13 @@ std::vector<TaxpayerRow> readTaxpayers(const QString &databaseFile, const Taxpay
         " (SELECT t.PGA_DURFKAPITAAL FROM B_Totalen t WHERE t.ID = b.ID ORDER BY t.ROW_KEY LIMIT 1),"
         " (SELECT p.PGA_DURFKAPITAAL FROM P_Totalen p WHERE p.ID = b.ID ORDER BY p.ROW_KEY LIMIT 1)"
         " FROM Belplichtige b");
-    // IDs are compared as 64-bit: the server would take an unmarked value for the column's
-    // 32 bits and fail on a larger one.
     QStringList conditions;
     QVariantList values;
     const QString search = query.search.trimmed();
     bool isNumber = false;
     const qlonglong id = search.toLongLong(&isNumber);
     if (isNumber) {
-        conditions << QStringLiteral("b.ID = CAST(? AS BIGINT)");
+        conditions << QStringLiteral("b.ID = ?");
         values << id;
     } else if (!search.isEmpty()) {
         // Both sides lowered: LIKE ignores case on SQLite but not on PostgreSQL.
@@ -173,11 +171,11 @@ std::vector<TaxpayerRow> readTaxpayers(const QString &databaseFile, const Taxpay
         values << containsPattern(search.toLower());
     }
     if (query.afterId) {
-        conditions << QStringLiteral("b.ID > CAST(? AS BIGINT)");
+        conditions << QStringLiteral("b.ID > ?");
         values << static_cast<qlonglong>(*query.afterId);
     }
     if (query.throughId) {
-        conditions << QStringLiteral("b.ID <= CAST(? AS BIGINT)");
+        conditions << QStringLiteral("b.ID <= ?");
         values << static_cast<qlonglong>(*query.throughId);
     }
     if (!conditions.isEmpty())
