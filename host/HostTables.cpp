@@ -7,6 +7,7 @@
 #include "platform/db/SqlDriver.h"
 
 #include <QFile>
+#include <QStringList>
 #include <QVariant>
 
 #include <initializer_list>
@@ -41,7 +42,10 @@ private:
 class Statement {
 public:
     Statement(Connection &db, const char *sql, std::initializer_list<QVariant> values = {})
-        : db_(db), sql_(QString::fromLatin1(sql))
+        : Statement(db, QString::fromLatin1(sql), QVariantList(values))
+    {
+    }
+    Statement(Connection &db, const QString &sql, const QVariantList &values) : db_(db), sql_(sql)
     {
         try {
             stmt_ = db.driver().prepare(db.driver().dialect().positional(sql_));
@@ -115,6 +119,18 @@ const std::vector<DemoTaxpayer> &demoTaxpayers()
     return taxpayers;
 }
 
+// A LIKE pattern that finds text anywhere, with the pattern's own characters escaped.
+QString containsPattern(const QString &text)
+{
+    QString escaped;
+    for (const QChar c : text) {
+        if (c == QLatin1Char('%') || c == QLatin1Char('_') || c == QLatin1Char('\\'))
+            escaped += QLatin1Char('\\');
+        escaped += c;
+    }
+    return QLatin1Char('%') + escaped + QLatin1Char('%');
+}
+
 } // namespace
 
 QString wholeEuros(std::int64_t tenThousandths)
@@ -133,18 +149,48 @@ QString wholeEuros(std::int64_t tenThousandths)
     return negative && grouped != QLatin1String("0") ? QLatin1Char('-') + grouped : grouped;
 }
 
-std::vector<TaxpayerRow> readTaxpayers(const QString &databaseFile)
+std::vector<TaxpayerRow> readTaxpayers(const QString &databaseFile, const TaxpayerQuery &query)
 {
+    QString sql = QStringLiteral(
+        "SELECT b.ID, b.CORRESP_NAAM, b.FISCAAL_PARTNER,"
+        // The module keeps one end-total row per taxpayer; should there be more, the first counts.
+        " (SELECT t.PGA_DURFKAPITAAL FROM B_Totalen t WHERE t.ID = b.ID ORDER BY t.ROW_KEY LIMIT 1),"
+        " (SELECT p.PGA_DURFKAPITAAL FROM P_Totalen p WHERE p.ID = b.ID ORDER BY p.ROW_KEY LIMIT 1)"
+        " FROM Belplichtige b");
+    QStringList conditions;
+    QVariantList values;
+    const QString search = query.search.trimmed();
+    bool isNumber = false;
+    const qlonglong id = search.toLongLong(&isNumber);
+    if (isNumber) {
+        conditions << QStringLiteral("b.ID = ?");
+        values << id;
+    } else if (!search.isEmpty()) {
+        // Both sides lowered: LIKE ignores case on SQLite but not on PostgreSQL.
+        conditions << QStringLiteral("LOWER(b.CORRESP_NAAM) LIKE ? ESCAPE '\\'");
+        values << containsPattern(search.toLower());
+    }
+    if (query.afterId) {
+        conditions << QStringLiteral("b.ID > ?");
+        values << static_cast<qlonglong>(*query.afterId);
+    }
+    if (query.throughId) {
+        conditions << QStringLiteral("b.ID <= ?");
+        values << static_cast<qlonglong>(*query.throughId);
+    }
+    if (!conditions.isEmpty())
+        sql += QLatin1String(" WHERE ") + conditions.join(QLatin1String(" AND "));
+    sql += QLatin1String(" ORDER BY b.ID");
+    if (query.limit > 0) {
+        sql += QLatin1String(" LIMIT ?");
+        values << query.limit;
+    }
+
     Connection db(databaseFile);
-    // The module keeps one end-total row per taxpayer; should there be more, the first counts.
-    Statement query(db,
-                    "SELECT b.ID, b.CORRESP_NAAM, b.FISCAAL_PARTNER,"
-                    " (SELECT t.PGA_DURFKAPITAAL FROM B_Totalen t WHERE t.ID = b.ID ORDER BY t.ROW_KEY LIMIT 1),"
-                    " (SELECT p.PGA_DURFKAPITAAL FROM P_Totalen p WHERE p.ID = b.ID ORDER BY p.ROW_KEY LIMIT 1)"
-                    " FROM Belplichtige b ORDER BY b.ID");
+    Statement statement(db, sql, values);
     std::vector<TaxpayerRow> rows;
-    while (query.step())
-        rows.push_back({query.integer(0), query.text(1), query.text(2), query.money(3), query.money(4)});
+    while (statement.step())
+        rows.push_back({statement.integer(0), statement.text(1), statement.text(2), statement.money(3), statement.money(4)});
     return rows;
 }
 

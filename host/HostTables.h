@@ -18,8 +18,19 @@ struct TaxpayerRow {
     std::optional<std::int64_t> partnerTotal;
 };
 
-// Every taxpayer in ID order, with this item's two end totals. HostError on failure.
-std::vector<TaxpayerRow> readTaxpayers(const QString &databaseFile);
+// Which taxpayers a list shows, and which part of them one read brings. A whole number finds
+// the taxpayer with that ID; other text the names that hold it, in any case, its characters
+// taken literally; empty text finds everyone.
+struct TaxpayerQuery {
+    QString search;
+    std::optional<std::int64_t> afterId;   // only higher IDs
+    std::optional<std::int64_t> throughId; // only IDs up to this one
+    int limit = 0;                         // at most this many; 0 for no limit
+};
+
+// The taxpayers the query finds in ID order, with this item's two end totals. HostError on
+// failure.
+std::vector<TaxpayerRow> readTaxpayers(const QString &databaseFile, const TaxpayerQuery &query = {});
 
 // Adds the sample taxpayers with rows in every table (loss lines, partner's share, totals,
 // end totals) unless the taxpayer table has rows already, so a second --demo adds nothing.

@@ -5,33 +5,22 @@
 #include "HostError.h"
 #include "HostTables.h"
 #include "ModuleLibrary.h"
+#include "TaxpayerModel.h"
 #include "platform/core/Dispatch.h"
 #include "platform/core/Exceptions.h"
 
 #include <QDir>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
-#include <QTableWidget>
+#include <QTableView>
 #include <QVBoxLayout>
 
 namespace {
-
-enum Column { IdColumn, NameColumn, PartnerColumn, TaxpayerTotalColumn, PartnerTotalColumn, ColumnCount };
-
-QTableWidgetItem *cell(const QString &text, Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter)
-{
-    auto *item = new QTableWidgetItem(text);
-    item->setTextAlignment(alignment);
-    return item;
-}
-
-QString total(const std::optional<std::int64_t> &value)
-{
-    return value ? wholeEuros(*value) : QString();
-}
 
 // What a visit came to, in words: the module hands back who declares.
 QString visitOutcome(const QString &who, int result)
@@ -51,23 +40,29 @@ QString visitOutcome(const QString &who, int result)
 } // namespace
 
 TaxpayerWindow::TaxpayerWindow(ModuleLibrary &module, const QString &databaseFile)
-    : module_(module), databaseFile_(databaseFile)
+    : module_(module), model_(new TaxpayerModel(databaseFile, this))
 {
     setObjectName(QStringLiteral("TaxpayerWindow"));
     setWindowTitle(QStringLiteral("Durfkapitaal - belastingplichtigen"));
     resize(900, 380);
 
-    table_ = new QTableWidget(0, ColumnCount, this);
+    search_ = new QLineEdit(this);
+    search_->setObjectName(QStringLiteral("search"));
+    search_->setClearButtonEnabled(true);
+    auto *searchLabel = new QLabel(QStringLiteral("&Zoeken (naam of nummer):"), this);
+    searchLabel->setBuddy(search_);
+
+    table_ = new QTableView(this);
     table_->setObjectName(QStringLiteral("taxpayers"));
-    table_->setHorizontalHeaderLabels({QStringLiteral("ID"), QStringLiteral("Naam"), QStringLiteral("Fiscaal partner"),
-                                       QStringLiteral("Eindtotaal belastingplichtige"),
-                                       QStringLiteral("Eindtotaal partner")});
+    table_->setModel(model_);
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table_->setSelectionBehavior(QAbstractItemView::SelectRows);
     table_->setSelectionMode(QAbstractItemView::SingleSelection);
     table_->verticalHeader()->hide();
+    // Every row as high as the first: the view then never measures the rows it does not show.
+    table_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     table_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    table_->horizontalHeader()->setSectionResizeMode(NameColumn, QHeaderView::Stretch);
+    table_->horizontalHeader()->setSectionResizeMode(TaxpayerModel::NameColumn, QHeaderView::Stretch);
 
     // Which of possibly several databases the list and the module work on.
     auto *database = new QLabel(QStringLiteral("Database %1: %2").arg(HostAlias, QDir::toNativeSeparators(databaseFile)), this);
@@ -79,8 +74,13 @@ TaxpayerWindow::TaxpayerWindow(ModuleLibrary &module, const QString &databaseFil
     status_ = new QLabel(this);
     status_->setObjectName(QStringLiteral("status"));
 
+    auto *searchRow = new QHBoxLayout;
+    searchRow->addWidget(searchLabel);
+    searchRow->addWidget(search_, 1);
+
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(database);
+    layout->addLayout(searchRow);
     layout->addWidget(table_);
     layout->addWidget(openButton_, 0, Qt::AlignRight);
     layout->addWidget(status_);
@@ -88,54 +88,63 @@ TaxpayerWindow::TaxpayerWindow(ModuleLibrary &module, const QString &databaseFil
     // Enter on a row and a double click both activate it.
     connect(table_, &QAbstractItemView::activated, this, [this] { dispatch::guarded([this] { openSelected(); }); });
     connect(openButton_, &QPushButton::clicked, this, [this] { dispatch::guarded([this] { openSelected(); }); });
+    // Enter in the search opens what it found and is selected.
+    connect(search_, &QLineEdit::returnPressed, this, [this] { dispatch::guarded([this] { openSelected(); }); });
+    connect(search_, &QLineEdit::textChanged, this,
+            [this](const QString &text) { dispatch::guarded([this, &text] { search(text); }); });
+    connect(model_, &TaxpayerModel::fetchFailed, status_, &QLabel::setText);
 }
 
 void TaxpayerWindow::reload()
 {
     const std::int64_t keep = selectedClient();
-    const std::vector<TaxpayerRow> rows = readTaxpayers(databaseFile_);
-    table_->setRowCount(static_cast<int>(rows.size()));
-    const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
-    for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
-        const TaxpayerRow &row = rows[static_cast<size_t>(r)];
-        table_->setItem(r, IdColumn, cell(QString::number(row.id), right));
-        table_->setItem(r, NameColumn, cell(row.name));
-        table_->setItem(r, PartnerColumn, cell(row.fiscalPartner == QLatin1String("J") ? QStringLiteral("ja") : QStringLiteral("nee")));
-        table_->setItem(r, TaxpayerTotalColumn, cell(total(row.taxpayerTotal), right));
-        table_->setItem(r, PartnerTotalColumn, cell(total(row.partnerTotal), right));
-    }
-    if (keep > 0)
-        selectClient(keep);
-    if (table_->currentRow() < 0 && table_->rowCount() > 0)
-        table_->selectRow(0);
-    openButton_->setEnabled(table_->rowCount() > 0);
+    model_->reload();
+    restoreSelection(keep);
 }
 
-int TaxpayerWindow::rowOf(std::int64_t clientId) const
+void TaxpayerWindow::search(const QString &text)
 {
-    for (int r = 0; r < table_->rowCount(); ++r)
-        if (table_->item(r, IdColumn)->text().toLongLong() == clientId)
-            return r;
-    return -1;
+    const std::int64_t keep = selectedClient();
+    try {
+        model_->setSearch(text);
+        restoreSelection(keep);
+    } catch (const HostError &e) {
+        status_->setText(e.message());
+    }
+}
+
+void TaxpayerWindow::restoreSelection(std::int64_t clientId)
+{
+    // Only among the rows read: a reload reads as far as before, and a new search should not
+    // read on through everything it finds to reach the taxpayer selected before.
+    selectRow(clientId > 0 ? model_->rowOf(clientId) : -1);
+    if (!table_->currentIndex().isValid() && model_->rowCount() > 0)
+        table_->selectRow(0);
+    openButton_->setEnabled(model_->rowCount() > 0);
 }
 
 void TaxpayerWindow::selectClient(std::int64_t clientId)
 {
-    if (const int r = rowOf(clientId); r >= 0)
-        table_->selectRow(r);
+    selectRow(model_->loadThrough(clientId));
+}
+
+void TaxpayerWindow::selectRow(int row)
+{
+    if (row < 0)
+        return;
+    table_->selectRow(row);
+    table_->scrollTo(model_->index(row, TaxpayerModel::IdColumn));
 }
 
 std::int64_t TaxpayerWindow::selectedClient() const
 {
-    const int r = table_->currentRow();
-    if (r < 0 || !table_->item(r, IdColumn))
-        return 0;
-    return table_->item(r, IdColumn)->text().toLongLong();
+    const QModelIndex current = table_->currentIndex();
+    return current.isValid() ? model_->taxpayer(current.row()).id : 0;
 }
 
 int TaxpayerWindow::rowCount() const
 {
-    return table_->rowCount();
+    return model_->rowCount();
 }
 
 int TaxpayerWindow::openSelected()
@@ -154,8 +163,8 @@ QPoint TaxpayerWindow::anchorPosition(Anchor anchor) const
 
 int TaxpayerWindow::openClient(std::int64_t clientId, Anchor anchor)
 {
-    const int row = rowOf(clientId);
-    const QString name = row >= 0 ? table_->item(row, NameColumn)->text() : QString();
+    const int row = model_->rowOf(clientId);
+    const QString name = row >= 0 ? model_->taxpayer(row).name : QString();
     if (!ModuleLibrary::takes(clientId)) {
         const QString refusal = ModuleLibrary::refusal(clientId, name);
         status_->setText(refusal);

@@ -7,12 +7,15 @@
 
 class ModuleLibrary;
 class QLabel;
+class QLineEdit;
 class QPushButton;
-class QTableWidget;
+class QTableView;
+class TaxpayerModel;
 
 // The host's main window: the database it works on, the taxpayers in it with this item's end
 // totals, and the way into the module for the one selected (the button, Enter or a double
-// click). After every visit a line says how it ended and the list is read again, so the
+// click). The list is read as it is scrolled, and a search narrows it to a name or a number.
+// After every visit a line says how it ended and the list is read again, so the
 // totals the module handed over show at once.
 class TaxpayerWindow : public QWidget {
 public:
@@ -20,6 +23,7 @@ public:
 
     // Reads the taxpayers again, keeping the selection. HostError on failure.
     void reload();
+    // Reads the list on as far as the taxpayer, when the search finds it. HostError on failure.
     void selectClient(std::int64_t clientId);
     // One visit for the selected taxpayer; blocks until the module's window is closed.
     // Returns the module's result, -1 when nothing is selected or it wrote none.
@@ -34,16 +38,21 @@ public:
 
     // 0 when nothing is selected.
     std::int64_t selectedClient() const;
+    // The rows read so far.
     int rowCount() const;
 
 private:
     QPoint anchorPosition(Anchor anchor) const;
-    // The row that lists this taxpayer; -1 when none does.
-    int rowOf(std::int64_t clientId) const;
+    void search(const QString &text);
+    // The taxpayer selected before, else the first row.
+    void restoreSelection(std::int64_t clientId);
+    // Nothing for -1.
+    void selectRow(int row);
 
     ModuleLibrary &module_;
-    QString databaseFile_;
-    QTableWidget *table_;
+    TaxpayerModel *model_;
+    QLineEdit *search_;
+    QTableView *table_;
     QPushButton *openButton_;
     QLabel *status_;
 };

@@ -8,7 +8,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTest>
 #include <QTimer>
 #include <ostream>
@@ -24,10 +24,9 @@ void PrintTo(OpenBy by, std::ostream *os)
 
 class HostWindow : public LibraryFixture, public ::testing::WithParamInterface<OpenBy> {};
 
-QString cellText(QTableWidget &table, int row, int column)
+QString cellText(QTableView &table, int row, int column)
 {
-    QTableWidgetItem *item = table.item(row, column);
-    return item ? item->text() : QString();
+    return table.model()->index(row, column).data().toString();
 }
 
 } // namespace
@@ -43,9 +42,9 @@ TEST_P(HostWindow, OpensTheModuleForTheSelectedTaxpayerAndShowsTheNewEndTotals)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     EXPECT_EQ(window.findChild<QLabel *>(QStringLiteral("database"))->text(),
               QStringLiteral("Database OVIX11: ") + databaseFile());
-    auto *table = window.findChild<QTableWidget *>(QStringLiteral("taxpayers"));
+    auto *table = window.findChild<QTableView *>(QStringLiteral("taxpayers"));
     ASSERT_NE(table, nullptr);
-    ASSERT_EQ(table->rowCount(), 2);
+    ASSERT_EQ(table->model()->rowCount(), 2);
     EXPECT_EQ(cellText(*table, 0, 1), QStringLiteral("J. de Vries"));
     EXPECT_EQ(cellText(*table, 0, 2), QStringLiteral("ja"));
     EXPECT_EQ(cellText(*table, 0, 3), QStringLiteral("0"));

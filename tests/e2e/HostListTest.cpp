@@ -1,0 +1,147 @@
+// SPDX-License-Identifier: MIT
+// The host's taxpayer list on a database too large to read at once: it reads on as it is
+// scrolled, a search narrows it, and a visit leaves it where it was.
+#include "LibraryFixture.h"
+#include "ManyTaxpayers.h"
+#include "ModuleLibrary.h"
+#include "TaxpayerModel.h"
+#include "TaxpayerWindow.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+// 2^32 + 1: listed under its whole ID, though the module refuses it.
+constexpr qlonglong LargeId = 4294967297LL;
+
+class HostList : public LibraryFixture {
+protected:
+    void SetUp() override
+    {
+        LibraryFixture::SetUp();
+        addManyTaxpayers([this](const QString &sql, const QVariantList &values) { db().exec(sql, values); });
+        db().exec(QStringLiteral("INSERT INTO Belplichtige (ID, CORRESP_NAAM, FISCAAL_PARTNER) VALUES (?, 'K. Groot', 'N')"),
+                  {LargeId});
+        module_.load(QStringLiteral(DURF_LIBRARY_PATH));
+        window_ = std::make_unique<TaxpayerWindow>(module_, databaseFile());
+        window_->reload();
+        window_->move(60, 30);
+        window_->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
+    }
+    void TearDown() override
+    {
+        window_.reset();
+        LibraryFixture::TearDown();
+    }
+
+    TaxpayerWindow &window() { return *window_; }
+    QTableView &list() { return *window_->findChild<QTableView *>(QStringLiteral("taxpayers")); }
+    QString status() { return window_->findChild<QLabel *>(QStringLiteral("status"))->text(); }
+
+    // Runs open, which starts a visit, and closes the module's window with F12 once it is up.
+    void visit(const std::function<void()> &open)
+    {
+        bool shown = false;
+        QTimer::singleShot(0, qApp, [&] {
+            QWidget *modal = nullptr;
+            shown = waitFor([&] { return (modal = QApplication::activeModalWidget()) && QApplication::activeWindow() == modal; });
+            if (!shown) {
+                if (modal)
+                    modal->close();
+                return;
+            }
+            QWidget *focus = QApplication::focusWidget();
+            QTest::keyClick(focus ? focus : modal, Qt::Key_F12);
+        });
+        open();
+        EXPECT_TRUE(shown) << "the module's window did not come up";
+    }
+
+private:
+    ModuleLibrary module_;
+    std::unique_ptr<TaxpayerWindow> window_;
+};
+
+} // namespace
+
+TEST_F(HostList, ShowsTheFirstRowsAndReadsOnToTheLastWhenScrolled)
+{
+    const std::vector<qlonglong> first = listedIds(window());
+    ASSERT_GE(first.size(), 3u);
+    EXPECT_EQ(std::vector<qlonglong>(first.begin(), first.begin() + 3), (std::vector<qlonglong>{1, 2, 3}));
+    EXPECT_LT(first.size(), 20000u) << "the whole table was read at once";
+    EXPECT_EQ(window().selectedClient(), 1);
+
+    ASSERT_TRUE(scrollToTheEnd(window(), LargeId));
+    const std::vector<qlonglong> all = listedIds(window());
+    ASSERT_EQ(all.size(), static_cast<size_t>(LastManyTaxpayer + 1));
+    for (size_t i = 0; i + 1 < all.size(); ++i)
+        ASSERT_EQ(all[i], static_cast<qlonglong>(i) + 1) << "row " << i;
+    EXPECT_EQ(all.back(), LargeId);
+    EXPECT_EQ(list().model()->index(static_cast<int>(all.size()) - 1, TaxpayerModel::NameColumn).data().toString(),
+              QStringLiteral("K. Groot"));
+    EXPECT_FALSE(list().model()->canFetchMore({}));
+}
+
+TEST_F(HostList, AVisitFromFarDownTheListComesBackToTheSameRow)
+{
+    list().setFocus();
+    for (int press = 0; press < 3; ++press)
+        QTest::keyClick(&list(), Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClick(&list(), Qt::Key_Up);
+    const qlonglong chosen = window().selectedClient();
+    ASSERT_GT(chosen, TaxpayerModel::PageSize) << "still on the first page";
+    const int rowsRead = window().rowCount();
+
+    visit([&] { QTest::keyClick(&list(), Qt::Key_Return); });
+
+    EXPECT_EQ(window().selectedClient(), chosen);
+    EXPECT_GE(window().rowCount(), rowsRead);
+    EXPECT_EQ(list().currentIndex().data().toLongLong(), chosen);
+    EXPECT_TRUE(status().startsWith(QStringLiteral("Durfkapitaal voor Klant %1 (%1) is gesloten").arg(chosen)))
+        << status().toStdString();
+}
+
+TEST_F(HostList, EnterInTheSearchOpensWhatItFoundAndTheSearchStaysAfterTheVisit)
+{
+    typeSearch(window(), QStringLiteral("jansen"));
+    ASSERT_EQ(listedIds(window()), std::vector<qlonglong>{2});
+
+    visit([&] { QTest::keyClick(window().findChild<QLineEdit *>(QStringLiteral("search")), Qt::Key_Return); });
+
+    EXPECT_EQ(listedIds(window()), std::vector<qlonglong>{2});
+    EXPECT_EQ(window().selectedClient(), 2);
+    EXPECT_EQ(list().model()->index(0, TaxpayerModel::TaxpayerTotalColumn).data().toString(), QStringLiteral("8.000"));
+    EXPECT_EQ(status(), QStringLiteral("Durfkapitaal voor M. Jansen (2) is gesloten; aangegeven door de belastingplichtige."));
+}
+
+class HostListSearch : public HostList, public ::testing::WithParamInterface<SearchCase> {};
+
+TEST_P(HostListSearch, ListsWhatTheTextFindsAndEveryoneAgainWhenCleared)
+{
+    const SearchCase c = GetParam();
+    typeSearch(window(), QString::fromUtf8(c.text));
+    EXPECT_EQ(listedIds(window()), c.ids);
+    EXPECT_EQ(window().selectedClient(), c.ids.empty() ? 0 : c.ids.front());
+    EXPECT_EQ(window().findChild<QPushButton *>(QStringLiteral("open"))->isEnabled(), !c.ids.empty());
+
+    typeSearch(window(), QString());
+    EXPECT_EQ(listedIds(window()).size(), static_cast<size_t>(TaxpayerModel::PageSize));
+    EXPECT_EQ(listedIds(window()).front(), 1);
+}
+
+// Beyond the 32 bits the module takes, a number still finds its taxpayer.
+INSTANTIATE_TEST_SUITE_P(Texts, HostListSearch,
+                         ::testing::ValuesIn([] {
+                             std::vector<SearchCase> cases = searchCases();
+                             cases.push_back({"LargeNumber", "4294967297", {LargeId}});
+                             return cases;
+                         }()),
+                         [](const auto &info) { return std::string(info.param.name); });
