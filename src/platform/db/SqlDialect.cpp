@@ -214,6 +214,11 @@ QString SqlDialect::ascending(const QString &column) const
     return column;
 }
 
+QString SqlDialect::descending(const QString &column) const
+{
+    return column + QLatin1String(" DESC");
+}
+
 // " WHERE r1 = ?1 AND ..." for the range, numbering on from `marks`.
 QString SqlDialect::rangeWhere(const SqlRowSet &rows, int &marks, bool more) const
 {
@@ -266,6 +271,45 @@ QString SqlDialect::selectKeys(const SqlRowSet &rows, const std::vector<bool> *a
         sql += QLatin1String("(") + joined(alternatives, " OR ") + QLatin1String(")");
     }
     return sql + orderBy(rows) + QLatin1String(" LIMIT ") + placeholder(++marks);
+}
+
+QString SqlDialect::selectKeysBackward(const SqlRowSet &rows, const std::vector<bool> *beforeNull) const
+{
+    QStringList names{quoteIdentifier(rows.keyColumn)};
+    for (const QString &c : rows.order)
+        names.append(quoteIdentifier(c));
+    int marks = 0;
+    QString sql = QLatin1String("SELECT ") + joined(names, ", ") + QLatin1String(" FROM ") + quoteIdentifier(rows.table);
+    if (!beforeNull) {
+        sql += rangeWhere(rows, marks, false);
+    } else {
+        sql += rangeWhere(rows, marks, true);
+        // Before (v1, .., vn): for some i, the same on the first i-1 columns and less (or null)
+        // on the i-th. Nothing sorts before a null, so a null column only narrows what follows.
+        QStringList alternatives;
+        QStringList sameSoFar;
+        for (int i = 0; i < rows.order.size(); ++i) {
+            if (containsName(rows.range, rows.order.at(i)))
+                continue;
+            const QString c = quoteIdentifier(rows.order.at(i));
+            if (beforeNull->at(static_cast<size_t>(i))) {
+                sameSoFar.append(c + QLatin1String(" IS NULL"));
+                continue;
+            }
+            const QString mark = placeholder(++marks);
+            QStringList parts = sameSoFar;
+            parts.append(QLatin1String("(") + c + QLatin1String(" < ") + mark + QLatin1String(" OR ") + c +
+                         QLatin1String(" IS NULL)"));
+            alternatives.append(QLatin1String("(") + joined(parts, " AND ") + QLatin1String(")"));
+            sameSoFar.append(c + QLatin1String(" = ") + mark);
+        }
+        sql += alternatives.isEmpty() ? QStringLiteral("1 = 0")
+                                      : QLatin1String("(") + joined(alternatives, " OR ") + QLatin1String(")");
+    }
+    QStringList order;
+    for (const QString &c : rows.order)
+        order.append(descending(quoteIdentifier(c)));
+    return sql + QLatin1String(" ORDER BY ") + joined(order, ", ") + QLatin1String(" LIMIT ") + placeholder(++marks);
 }
 
 QString SqlDialect::selectOrderValues(const SqlRowSet &rows) const

@@ -59,12 +59,17 @@ public:
     virtual QString isNotDistinctFrom(const QString &left, const QString &right) const;
     // An ORDER BY term; nulls sort first on every product.
     virtual QString ascending(const QString &column) const;
+    // Its reverse: nulls sort last.
+    virtual QString descending(const QString &column) const;
 
     // ---- rows of one table ----
     // The keys of a range in order, `limit` rows. Values: the range's, then (when after is
     // given) the last row's order values that are not null and not bound by the range, then
     // the limit. after[i] tells whether order column i of the last row read was null.
     QString selectKeys(const SqlRowSet &rows, const std::vector<bool> *afterNull) const;
+    // The same from the end of the range backwards, last row first. Values as above, with the
+    // order values of the earliest row read so far; before[i] tells whether its column i was null.
+    QString selectKeysBackward(const SqlRowSet &rows, const std::vector<bool> *beforeNull) const;
     // The order values of one row of the range. Values: the range's, then the key.
     QString selectOrderValues(const SqlRowSet &rows) const;
     // How many rows of the range sort before a row whose order values are known and not
@@ -157,6 +162,7 @@ public:
     QString quoteIdentifier(const QString &name) const override;
     QString placeholder(int n) const override { return QStringLiteral("$%1").arg(n); }
     QString ascending(const QString &column) const override { return column + QLatin1String(" NULLS FIRST"); }
+    QString descending(const QString &column) const override { return column + QLatin1String(" DESC NULLS LAST"); }
     QString columnType(const SqlColumnDef &column) const override;
     QStringList createTypes() const override;
     QString lockTableForWrites(const QString &table) const override;

@@ -92,6 +92,12 @@ struct TTable::Impl {
         QVariantList lastOrder; // the order values of the last row loaded
         bool complete = false;
         std::optional<int> count;
+        // The last rows of the range, last first, read backwards once the count is known and
+        // a position lies nearer the end than the keys read from the start: standing on or
+        // showing the last rows of a long range reads only those.
+        std::vector<Key> tail;
+        QVariantList tailOrder; // the order values of the earliest row in the tail
+        bool tailComplete = false;
     };
     std::optional<Keys> keys;
     QString readSql;                // the statement that reads one row, made once per open
@@ -165,10 +171,64 @@ struct TTable::Impl {
         }
     }
 
+    // Reads keys backwards until the row `fromEnd` rows before the last is known or the
+    // range is exhausted, each chunk before the earliest row read, like loadKeysThrough.
+    void loadTailThrough(int fromEnd)
+    {
+        Keys &k = rowKeys();
+        const QStringList order = fullOrder();
+        while (!k.tailComplete && static_cast<int>(k.tail.size()) <= fromEnd) {
+            const int chunk = std::max({FirstChunk, static_cast<int>(k.tail.size()),
+                                        fromEnd + 1 - static_cast<int>(k.tail.size())});
+            QVariantList values = rangeValuesBound();
+            std::vector<bool> beforeNull;
+            if (!k.tail.empty()) {
+                for (int i = 0; i < order.size(); ++i) {
+                    const QVariant &v = k.tailOrder.at(i);
+                    beforeNull.push_back(isNullValue(v));
+                    if (!isRangeColumn(order.at(i)) && !isNullValue(v))
+                        values.append(v);
+                }
+            }
+            values.append(chunk);
+            auto statement = run(dialect().selectKeysBackward(rowSet(), k.tail.empty() ? nullptr : &beforeNull), values);
+            int read = 0;
+            while (statement->step()) {
+                k.tail.push_back(statement->value(0).toLongLong());
+                ++read;
+                if (read == chunk) {
+                    k.tailOrder.clear();
+                    for (int i = 0; i < order.size(); ++i)
+                        k.tailOrder.append(statement->value(i + 1));
+                }
+            }
+            if (read < chunk)
+                k.tailComplete = true;
+        }
+    }
+
+    // Whether a position is better found from the end: the count is known (nothing here
+    // counts the rows for it) and the position lies nearer the end than the keys read.
+    bool nearerTheEnd(int position)
+    {
+        const Keys &k = rowKeys();
+        if (k.complete || !k.count || position >= *k.count)
+            return false;
+        const int fromEnd = *k.count - 1 - position;
+        return fromEnd < static_cast<int>(k.tail.size()) || fromEnd < position - static_cast<int>(k.loaded.size());
+    }
+
     std::optional<Key> keyAt(int position)
     {
         if (position < 0)
             return std::nullopt;
+        if (nearerTheEnd(position)) {
+            const Keys &k = rowKeys();
+            const int fromEnd = *k.count - 1 - position;
+            loadTailThrough(fromEnd);
+            if (fromEnd < static_cast<int>(k.tail.size()))
+                return k.tail[static_cast<size_t>(fromEnd)];
+        }
         loadKeysThrough(position);
         const Keys &k = rowKeys();
         if (static_cast<size_t>(position) >= k.loaded.size())
@@ -208,6 +268,9 @@ struct TTable::Impl {
             return static_cast<int>(it - k.loaded.begin());
         if (k.complete)
             return -1;
+        const auto inTail = std::find(k.tail.begin(), k.tail.end(), key);
+        if (inTail != k.tail.end() && k.count)
+            return *k.count - 1 - static_cast<int>(inTail - k.tail.begin());
         const std::optional<int> counted = countRowsBefore(key);
         if (counted)
             return *counted;

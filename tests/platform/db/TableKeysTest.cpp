@@ -160,6 +160,52 @@ TEST_P(TableKeysTest, RowsStoredElsewhereShowAfterARefreshAndAnAppendStandsLast)
     EXPECT_TRUE(lines->eof());
 }
 
+// From the last row backwards the rows come in reverse order, also where the range's order
+// values are null for most of its rows and across the chunks read from either end.
+TEST_P(TableKeysTest, FromTheLastRowBackTheRowsComeInReverseOrder)
+{
+    exec(QStringLiteral("BEGIN"));
+    for (int i = 0; i < 600; ++i)
+        exec(QStringLiteral("INSERT INTO Pga_Durfkapitaal (OMSCHRIJVING) VALUES (?1)"), {QStringLiteral("loose %1").arg(i)});
+    exec(QStringLiteral("COMMIT"));
+    lines->refresh();
+    std::vector<std::string> expected = expectedKeys(QVariant());
+    std::reverse(expected.begin(), expected.end());
+    lines->last();
+    std::vector<std::string> walked;
+    for (; !lines->bof(); lines->prior()) {
+        walked.push_back(currentKey());
+        ASSERT_EQ(lines->recNo(), static_cast<int>(expected.size() - walked.size() + 1)) << currentKey();
+    }
+    EXPECT_EQ(walked, expected);
+}
+
+TEST_P(TableKeysTest, TheLastRowFollowsRowsStoredHereAndElsewhere)
+{
+    link(8);
+    lines->last();
+    const std::vector<std::string> before = expectedKeys(8);
+    EXPECT_EQ(currentKey(), before.back());
+    EXPECT_EQ(lines->recNo(), static_cast<int>(before.size()));
+
+    exec(QStringLiteral("INSERT INTO Pga_Durfkapitaal (ID, OMSCHRIJVING) VALUES (8, 'other')"));
+    lines->refresh();
+    EXPECT_EQ(lines->recordCount(), static_cast<int>(before.size()) + 1);
+    lines->first();
+    lines->last();
+    EXPECT_EQ(currentKey(), "other");
+
+    lines->append();
+    lines->fieldByName(QStringLiteral("OMSCHRIJVING"))->setAsString(QStringLiteral("mine"));
+    lines->post();
+    lines->first();
+    lines->last();
+    EXPECT_EQ(currentKey(), "mine");
+    EXPECT_EQ(lines->recNo(), static_cast<int>(before.size()) + 2);
+    lines->prior();
+    EXPECT_EQ(currentKey(), "other");
+}
+
 // The connection lends its prepared statements out: the same text used twice at once gives
 // two cursors, and a statement that failed is fit for the next use.
 TEST_P(TableKeysTest, TheSameStatementTwiceAtOnceRunsTwoCursors)
