@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <cstdint>
+#include <utility>
 #include <fcntl.h>
 #include <stdexcept>
 #include <unistd.h>
@@ -127,11 +128,16 @@ void BM_RecalcTotals(benchmark::State &state)
     lines->first();
     const sqlite3_int64 original = amount->asCurrency().raw();
     std::int64_t edits = 0;
+    // The save of a line recomputes the total in its own transaction; here that step is left
+    // out, so the timed recomputation meets a total that is really out of date, as the raw
+    // peer's does.
     auto edit = [&](sqlite3_int64 value) {
+        const auto inTransaction = std::exchange(lines->beforeCommit, nullptr);
         lines->edit();
         amount->setAsCurrency(Currency::fromRaw(value));
         lines->post();
         DbiSaveChanges(lines->handle());
+        lines->beforeCommit = inTransaction;
     };
     for (auto _ : state) {
         state.PauseTiming();
