@@ -206,6 +206,72 @@ TEST_P(TableKeysTest, TheLastRowFollowsRowsStoredHereAndElsewhere)
     EXPECT_EQ(currentKey(), "other");
 }
 
+// Rows this table stores, changes and deletes take their places without the range being
+// counted anew, whichever end of it has been read: appended and inserted rows (an inserted
+// row is shown where it was started but stored in key order, so after its post it stands
+// last), deletes in the middle and at the end. A row another program adds shows at the
+// refresh.
+TEST_P(TableKeysTest, OwnPostsAndDeletesKeepCountAndPositionsUntilARefresh)
+{
+    for (const bool fromTheEnd : {true, false}) {
+        SCOPED_TRACE(fromTheEnd ? "end read" : "start read");
+        link(8);
+        if (fromTheEnd)
+            lines->last();
+        else
+            lines->first();
+        const int n = static_cast<int>(expectedKeys(8).size());
+        const auto add = [&](bool append, const QString &text) {
+            if (append)
+                lines->append();
+            else
+                lines->insert();
+            lines->fieldByName(QStringLiteral("OMSCHRIJVING"))->setAsString(text);
+            lines->post();
+            EXPECT_EQ(currentKey(), text.toStdString());
+        };
+        add(true, QStringLiteral("appended"));
+        EXPECT_EQ(lines->recNo(), n + 1);
+        EXPECT_EQ(lines->recordCount(), n + 1);
+
+        lines->setRecNo(5);
+        lines->insert();
+        EXPECT_EQ(lines->recNo(), 5);
+        EXPECT_EQ(lines->displayRecordCount(), n + 2);
+        lines->fieldByName(QStringLiteral("OMSCHRIJVING"))->setAsString(QStringLiteral("inserted"));
+        lines->post();
+        EXPECT_EQ(lines->recNo(), n + 2);
+        EXPECT_EQ(lines->recordCount(), n + 2);
+
+        lines->setRecNo(3);
+        const std::string fourth = expectedKeys(8).at(3);
+        lines->deleteRecord();
+        EXPECT_EQ(currentKey(), fourth);
+        EXPECT_EQ(lines->recNo(), 3);
+        EXPECT_EQ(lines->recordCount(), n + 1);
+        lines->last();
+        lines->deleteRecord();
+        EXPECT_EQ(currentKey(), "appended");
+        EXPECT_EQ(lines->recNo(), n);
+        EXPECT_EQ(lines->recordCount(), n);
+
+        exec(QStringLiteral("INSERT INTO Pga_Durfkapitaal (ID, OMSCHRIJVING) VALUES (8, ?1)"),
+             {fromTheEnd ? QStringLiteral("other at the end") : QStringLiteral("other at the start")});
+        add(true, QStringLiteral("after other"));
+        EXPECT_EQ(lines->recordCount(), n + 1);
+        lines->edit();
+        lines->fieldByName(QStringLiteral("BEDRAG"))->setAsInteger(5);
+        lines->post();
+        EXPECT_EQ(lines->recordCount(), n + 1);
+        lines->refresh();
+        EXPECT_EQ(lines->recordCount(), n + 2);
+        EXPECT_EQ(lines->recNo(), n + 2);
+        expectPositionsMatch(expectedKeys(8));
+        lines->setMasterSource(nullptr);
+        expectPositionsMatch(expectedKeys(QVariant()));
+    }
+}
+
 // The connection lends its prepared statements out: the same text used twice at once gives
 // two cursors, and a statement that failed is fit for the next use.
 TEST_P(TableKeysTest, TheSameStatementTwiceAtOnceRunsTwoCursors)
