@@ -230,21 +230,26 @@ QString SqlDialect::rangeWhere(const SqlRowSet &rows, int &marks, bool more) con
     return QLatin1String(" WHERE ") + joined(parts, " AND ") + (more ? QLatin1String(" AND ") : QLatin1String(""));
 }
 
-QString SqlDialect::orderBy(const SqlRowSet &rows) const
+QString SqlDialect::orderBy(const SqlRowSet &rows, bool backward) const
 {
     QStringList parts;
     for (const QString &c : rows.order)
-        parts.append(ascending(quoteIdentifier(c)));
+        parts.append(backward ? descending(quoteIdentifier(c)) : ascending(quoteIdentifier(c)));
     return QLatin1String(" ORDER BY ") + joined(parts, ", ");
 }
 
-QString SqlDialect::selectKeys(const SqlRowSet &rows, const std::vector<bool> *afterNull) const
+QString SqlDialect::selectKeysHead(const SqlRowSet &rows) const
 {
     QStringList names{quoteIdentifier(rows.keyColumn)};
     for (const QString &c : rows.order)
         names.append(quoteIdentifier(c));
+    return QLatin1String("SELECT ") + joined(names, ", ") + QLatin1String(" FROM ") + quoteIdentifier(rows.table);
+}
+
+QString SqlDialect::selectKeys(const SqlRowSet &rows, const std::vector<bool> *afterNull) const
+{
     int marks = 0;
-    QString sql = QLatin1String("SELECT ") + joined(names, ", ") + QLatin1String(" FROM ") + quoteIdentifier(rows.table);
+    QString sql = selectKeysHead(rows);
     if (!afterNull) {
         sql += rangeWhere(rows, marks, false);
     } else {
@@ -275,11 +280,8 @@ QString SqlDialect::selectKeys(const SqlRowSet &rows, const std::vector<bool> *a
 
 QString SqlDialect::selectKeysBackward(const SqlRowSet &rows, const std::vector<bool> *beforeNull) const
 {
-    QStringList names{quoteIdentifier(rows.keyColumn)};
-    for (const QString &c : rows.order)
-        names.append(quoteIdentifier(c));
     int marks = 0;
-    QString sql = QLatin1String("SELECT ") + joined(names, ", ") + QLatin1String(" FROM ") + quoteIdentifier(rows.table);
+    QString sql = selectKeysHead(rows);
     if (!beforeNull) {
         sql += rangeWhere(rows, marks, false);
     } else {
@@ -306,10 +308,7 @@ QString SqlDialect::selectKeysBackward(const SqlRowSet &rows, const std::vector<
         sql += alternatives.isEmpty() ? QStringLiteral("1 = 0")
                                       : QLatin1String("(") + joined(alternatives, " OR ") + QLatin1String(")");
     }
-    QStringList order;
-    for (const QString &c : rows.order)
-        order.append(descending(quoteIdentifier(c)));
-    return sql + QLatin1String(" ORDER BY ") + joined(order, ", ") + QLatin1String(" LIMIT ") + placeholder(++marks);
+    return sql + orderBy(rows, true) + QLatin1String(" LIMIT ") + placeholder(++marks);
 }
 
 QString SqlDialect::selectOrderValues(const SqlRowSet &rows) const

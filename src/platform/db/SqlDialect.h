@@ -141,7 +141,9 @@ protected:
 
 private:
     QString rangeWhere(const SqlRowSet &rows, int &marks, bool more) const;
-    QString orderBy(const SqlRowSet &rows) const;
+    QString orderBy(const SqlRowSet &rows, bool backward = false) const;
+    // "SELECT key, order columns FROM table": the head of a walk over a range's keys.
+    QString selectKeysHead(const SqlRowSet &rows) const;
 };
 
 class SqliteDialect : public SqlDialect {
