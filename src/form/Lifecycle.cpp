@@ -140,9 +140,6 @@ void TFrm_Hoofd::FormShow(TComponent *)
         taxpayerFound_ = found;
         if (!taxpayerFound_)
             MessageDlg(QStringLiteral("Kan record niet vinden"), mtError, {mbOK}, 0);
-
-        if (!dm->Tbl_Totalen->active())
-            dm->Tbl_Totalen->open();
         tablesLinked_ = true;
 
         DBGrid_Durfkapitaal->setFocus();
