@@ -120,94 +120,6 @@ struct TTable::Impl {
 
     void forgetKeys() { keys.reset(); }
 
-    // The range's last row as far as it is known: a key, nothing when the range is known to
-    // be empty, nullopt when the end has not been read.
-    std::optional<std::optional<Key>> lastKnownKey() const
-    {
-        if (keys->complete)
-            return keys->loaded.empty() ? std::optional<Key>() : std::optional<Key>(keys->loaded.back());
-        if (!keys->tail.empty())
-            return std::optional<Key>(keys->tail.front());
-        return std::nullopt;
-    }
-
-    // Whether a row just stored with these values belongs to the range with its engine key
-    // alone ordering it among the range's rows (every other order column is bound by the
-    // range): only then is its place known without asking.
-    bool orderedByKeyInRange(const Row &row) const
-    {
-        for (const QString &c : orderColumns)
-            if (c.compare(keyColumn, Qt::CaseInsensitive) != 0 && !isRangeColumn(c))
-                return false;
-        for (int r = 0; r < rangeColumns.size(); ++r)
-            for (size_t i = 0; i < column.size() && i < row.size(); ++i)
-                if (column[i].compare(rangeColumns.at(r), Qt::CaseInsensitive) == 0 && row[i] != rangeValues.value(r))
-                    return false;
-        return true;
-    }
-
-    // Our own new row: what is known of the range stays known when the row goes after every
-    // row read; anywhere else the range is read again.
-    void keepInserted(Key key, const Row &row)
-    {
-        if (!keys)
-            return;
-        if (!orderedByKeyInRange(row)) {
-            forgetKeys();
-            return;
-        }
-        Keys &k = *keys;
-        const auto last = lastKnownKey();
-        if (!last) {
-            // The end is unread: the rows read from the start stay right when the new row
-            // comes after them, and the range has one row more.
-            if (!k.loaded.empty() && key < k.loaded.back()) {
-                forgetKeys();
-                return;
-            }
-            if (k.count)
-                ++*k.count;
-            return;
-        }
-        if (*last && key < **last) {
-            forgetKeys();
-            return;
-        }
-        if (k.complete) {
-            k.loaded.push_back(key);
-            k.count = static_cast<int>(k.loaded.size());
-            return;
-        }
-        if (!k.count) {
-            forgetKeys();
-            return;
-        }
-        ++*k.count;
-        k.tail.insert(k.tail.begin(), key);
-    }
-
-    // Our own row deleted: it leaves the rows known where it was one of them.
-    void keepDeleted(Key key)
-    {
-        if (!keys)
-            return;
-        Keys &k = *keys;
-        const auto inLoaded = std::find(k.loaded.begin(), k.loaded.end(), key);
-        const auto inTail = std::find(k.tail.begin(), k.tail.end(), key);
-        if (inLoaded == k.loaded.end() && inTail == k.tail.end()) {
-            // Read as far as the range goes and not there: it was none of the range's rows.
-            if (!k.complete)
-                forgetKeys();
-            return;
-        }
-        if (inLoaded != k.loaded.end())
-            k.loaded.erase(inLoaded);
-        if (inTail != k.tail.end())
-            k.tail.erase(inTail);
-        if (k.count)
-            --*k.count;
-    }
-
     // Loads keys until position `position` is known or the range is exhausted. Each chunk
     // starts after the last row read (by its order values, not by a count of rows), so rows
     // another program adds or removes meanwhile neither repeat nor hide rows of the range.
@@ -766,7 +678,7 @@ TDataSet::Key TTable::internalInsertRow(const Row &row)
         databaseError(QStringLiteral("The new row got no key"));
     const Key key = statement->value(0).toLongLong();
     statement.reset();
-    d->keepInserted(key, row);
+    d->forgetKeys();
     return key;
 }
 
@@ -794,12 +706,7 @@ void TTable::internalUpdateRow(Key key, const Row &row, const std::vector<size_t
     values.append(QVariant(static_cast<qlonglong>(key)));
     if (!columns.isEmpty()) {
         const int changed = d->db->execute(d->dialect().updateRow(d->info.name, columns, d->keyColumn), values);
-        // Only a changed order or range value moves the row.
-        const QStringList order = d->fullOrder();
-        if (std::any_of(columns.begin(), columns.end(), [&](const QString &c) {
-                return order.contains(c, Qt::CaseInsensitive) || d->isRangeColumn(c);
-            }))
-            d->forgetKeys();
+        d->forgetKeys();
         if (changed > 0)
             return;
     }
@@ -819,13 +726,9 @@ void TTable::internalUpdateRow(Key key, const Row &row, const std::vector<size_t
 void TTable::internalDeleteRow(Key key)
 {
     internalCheckCanModify();
-    const int removed = d->db->execute(d->dialect().deleteRow(d->info.name, d->keyColumn),
-                                       QVariantList{QVariant(static_cast<qlonglong>(key))});
-    // A row another program had removed already: the range is not what was read.
-    if (removed == 1)
-        d->keepDeleted(key);
-    else
-        d->forgetKeys();
+    d->db->execute(d->dialect().deleteRow(d->info.name, d->keyColumn),
+                   QVariantList{QVariant(static_cast<qlonglong>(key))});
+    d->forgetKeys();
 }
 
 void TTable::internalRefresh()
