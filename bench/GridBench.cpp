@@ -6,7 +6,7 @@
 #include "ModuleVisit.h"
 
 #include "data/DataModule.h"
-#include "entry/CallContext.h"
+#include "startup/CallContext.h"
 #include "form/Hoofd.h"
 
 #include <QApplication>

@@ -2,7 +2,7 @@
 #include "ModuleVisit.h"
 
 #include "data/DataModule.h"
-#include "entry/CallContext.h"
+#include "startup/CallContext.h"
 #include "entry/ModuleLifetime.h"
 #include "form/Hoofd.h"
 #include "platform/ui/TApplication.h"

@@ -8,7 +8,7 @@
 // schema of their own, made anew for each run and dropped after it.
 #include "data/DataModule.h"
 #include "data/Schema.h"
-#include "entry/CallContext.h"
+#include "startup/CallContext.h"
 #include "platform/core/Currency.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Dbi.h"

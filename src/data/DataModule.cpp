@@ -2,11 +2,11 @@
 #include "data/DataModule.h"
 
 #include "data/Totals.h"
-#include "entry/CallContext.h"
 #include "form/Hoofd.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/TAdvStatusBar.h"
 #include "platform/ui/TDBGrid.h"
+#include "startup/CallContext.h"
 #include "startup/Config.h"
 
 #include <cmath>

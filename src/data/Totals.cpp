@@ -2,11 +2,11 @@
 #include "data/Totals.h"
 
 #include "data/DataModule.h"
-#include "entry/CallContext.h"
 #include "form/Hoofd.h"
 #include "platform/db/Dbi.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/TProgressBar.h"
+#include "startup/CallContext.h"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "entry/CallContext.h"
+#include "startup/CallContext.h"
 
 #include <cstdint>
 

@@ -27,8 +27,8 @@
 // design (HoofdDesign.cpp); the handlers live next to the behaviour they belong to:
 // Lifecycle.cpp (showing, pages, commands, closing), LossGrid.cpp (the loss grid and the
 // form's keys), InputRecovery.cpp (bad input), StatusLayout.cpp (status bars and the
-// resize layout), Launchers.cpp (calculators and help), startup/FormCreate.cpp (creation)
-// and entry/PinToAnchor.cpp (moves).
+// resize layout), Launchers.cpp (calculators and help), ControlCommit.cpp (saving the record
+// behind a control), FormCreate.cpp (creation) and PinToAnchor.cpp (moves).
 class TFrm_Hoofd : public TForm {
 public:
     explicit TFrm_Hoofd(TComponent *owner);
@@ -72,7 +72,7 @@ public:
     GTDBForm *GTDBForm1 = nullptr;
     TXPMenu *XPMenu1 = nullptr;
 
-    // Creation (startup/FormCreate.cpp)
+    // Creation (FormCreate.cpp)
     void FormCreate(TComponent *Sender);
 
     // Lifecycle and pages (Lifecycle.cpp)
@@ -87,7 +87,7 @@ public:
     void FormClose(TComponent *Sender, TCloseAction &Action);
     void CommitOnSysCommand(TWMSysCommand &Msg);
 
-    // Window moves (entry/PinToAnchor.cpp)
+    // Window moves (PinToAnchor.cpp)
     void PinToAnchor(TWMMove &Msg);
 
     // The loss grid and the form's keys (LossGrid.cpp)

@@ -4,12 +4,13 @@
 #include "data/Commit.h"
 #include "data/DataModule.h"
 #include "data/Totals.h"
-#include "entry/CallContext.h"
+#include "form/ControlCommit.h"
 #include "form/Hoofd.h"
 #include "platform/core/Dispatch.h"
 #include "platform/db/Dbi.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/win/Window.h"
+#include "startup/CallContext.h"
 #include "startup/Config.h"
 
 #include <array>

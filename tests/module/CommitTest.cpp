@@ -2,6 +2,7 @@
 #include "support/ModuleFixture.h"
 
 #include "data/Commit.h"
+#include "form/ControlCommit.h"
 #include "data/DataModule.h"
 #include "data/Totals.h"
 #include "form/Hoofd.h"

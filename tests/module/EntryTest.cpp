@@ -3,7 +3,7 @@
 #include "support/ModuleFixture.h"
 
 #include "data/DataModule.h"
-#include "entry/CallContext.h"
+#include "startup/CallContext.h"
 #include "entry/ModuleLifetime.h"
 #include "entry/Visit.h"
 #include "form/Hoofd.h"

@@ -2,7 +2,7 @@
 #include "support/ModuleFixture.h"
 
 #include "data/DataModule.h"
-#include "entry/CallContext.h"
+#include "startup/CallContext.h"
 #include "form/Hoofd.h"
 #include "platform/core/Currency.h"
 #include "platform/core/Dispatch.h"

@@ -11,7 +11,7 @@
 //
 //     module_second_clerk <client id>      (alias OVIX11 of OVIX_ALIASES; "ready" once linked)
 #include "data/DataModule.h"
-#include "entry/CallContext.h"
+#include "startup/CallContext.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Dbi.h"
 #include "platform/ui/Dialogs.h"

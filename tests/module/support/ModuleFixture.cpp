@@ -4,7 +4,7 @@
 #include "data/DataModule.h"
 #include "data/Schema.h"
 #include "data/Totals.h"
-#include "entry/CallContext.h"
+#include "startup/CallContext.h"
 #include "form/Hoofd.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Session.h"

@@ -19,7 +19,7 @@
 #include "support/PowerLossVfs.h"
 
 #include "data/DataModule.h"
-#include "entry/CallContext.h"
+#include "startup/CallContext.h"
 #include "platform/core/Currency.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Dbi.h"

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "entry/CallContext.h"
+#include "startup/CallContext.h"
 
 std::int32_t ClientId = 0;
 std::int32_t DeclarantCode = 0;

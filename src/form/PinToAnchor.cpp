@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-#include "entry/CallContext.h"
 #include "form/Hoofd.h"
+#include "startup/CallContext.h"
 
 // The host decides where the module's window stands; a drag or a move from the window menu
 // is undone as soon as it is reported. Each edge is set only when it differs, so the move
