@@ -2,10 +2,7 @@
 #include "data/DataModule.h"
 
 #include "data/Totals.h"
-#include "form/Hoofd.h"
 #include "platform/ui/Dialogs.h"
-#include "platform/ui/TAdvStatusBar.h"
-#include "platform/ui/TDBGrid.h"
 #include "startup/CallContext.h"
 #include "startup/Config.h"
 
@@ -118,6 +115,26 @@ std::int64_t roundedUnits(Currency value)
     else if (rest < -5000 || (rest == -5000 && (units & 1)))
         --units;
     return units;
+}
+
+// The words for a table's state; empty for the states that have none.
+QString stateText(TDataSetState state)
+{
+    switch (state) {
+    case TDataSetState::dsInactive:
+    case TDataSetState::dsSetKey:
+        return QStringLiteral("Niet Actief");
+    case TDataSetState::dsBrowse:
+        return QStringLiteral("Bladeren");
+    case TDataSetState::dsEdit:
+        return QStringLiteral("Wijzigen");
+    case TDataSetState::dsInsert:
+        return QStringLiteral("Invoegen");
+    case TDataSetState::dsCalcFields:
+        return QStringLiteral("Calc");
+    default:
+        return QString();
+    }
 }
 
 } // namespace
@@ -248,8 +265,8 @@ void TDataModule1::DataModuleCreate(TComponent *)
 
 void TDataModule1::Tbl_Pga_DurfkapitaalNewRecord(TDataSet *)
 {
-    if (Frm_Hoofd && Frm_Hoofd->DBGrid_Durfkapitaal)
-        Frm_Hoofd->DBGrid_Durfkapitaal->setSelectedIndex(0);
+    if (view_)
+        view_->selectFirstColumn();
 }
 
 void TDataModule1::Tbl_Pga_DurfkapitaalAfterInsert(TDataSet *)
@@ -310,8 +327,7 @@ void TDataModule1::Tbl_Pga_DurfkapitaalPostError(TDataSet *DataSet, EDatabaseErr
 
 void TDataModule1::DtSrc_Pga_DurfkapitaalStateChange(TDataSource *)
 {
-    if (Frm_Hoofd)
-        ShowDataSetState(Frm_Hoofd->StatusBar_Durfkapitaal, Tbl_Pga_Durfkapitaal);
+    showState(DeclarationView::Page::Losses, Tbl_Pga_Durfkapitaal);
 }
 
 void TDataModule1::DtSrc_Pga_DurfkapitaalUpdateData(TDataSource *)
@@ -348,8 +364,7 @@ void TDataModule1::Tbl_Pga_DurfkapitaalAlgAfterDelete(TDataSet *)
 
 void TDataModule1::DtSrc_DurfkapitaalAlgStateChange(TDataSource *)
 {
-    if (Frm_Hoofd)
-        ShowDataSetState(Frm_Hoofd->StatusBar_Aandeel, Tbl_Pga_DurfkapitaalAlg);
+    showState(DeclarationView::Page::Share, Tbl_Pga_DurfkapitaalAlg);
 }
 
 void TDataModule1::DtSrc_DurfkapitaalAlgUpdateData(TDataSource *)
@@ -374,30 +389,11 @@ void TDataModule1::Tbl_TotalenCalcFields(TDataSet *)
     Tbl_TotalenCALC_AANDEELPARTNER->setAsCurrency(sharePart(partner(), total()));
 }
 
-void ShowDataSetState(TAdvStatusBar *Bar, TDataSet *Table)
+void TDataModule1::showState(DeclarationView::Page page, const TDataSet *table)
 {
-    if (!Bar || !Table)
+    if (!view_)
         return;
-    QString text;
-    switch (Table->state()) {
-    case TDataSetState::dsInactive:
-    case TDataSetState::dsSetKey:
-        text = QStringLiteral("Niet Actief");
-        break;
-    case TDataSetState::dsBrowse:
-        text = QStringLiteral("Bladeren");
-        break;
-    case TDataSetState::dsEdit:
-        text = QStringLiteral("Wijzigen");
-        break;
-    case TDataSetState::dsInsert:
-        text = QStringLiteral("Invoegen");
-        break;
-    case TDataSetState::dsCalcFields:
-        text = QStringLiteral("Calc");
-        break;
-    default:
-        return;
-    }
-    Bar->panels()->items(0)->setText(text);
+    const QString text = stateText(table->state());
+    if (!text.isEmpty())
+        view_->showDataSetState(page, text);
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "data/DeclarationView.h"
 #include "platform/core/Component.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/DataSource.h"
@@ -8,8 +9,6 @@
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
 #include "platform/db/Table.h"
-
-class TAdvStatusBar;
 
 // The declaration's tables, their data sources, the totals query and the behaviour attached
 // to them. One instance lives as long as the library; the tables are opened, linked and
@@ -86,14 +85,18 @@ public:
     // Totals
     void Tbl_TotalenCalcFields(TDataSet *DataSet);
 
+    // The form the handlers show their effects on; null while there is none.
+    DeclarationView *view() const { return view_; }
+    void setView(DeclarationView *view) { view_ = view; }
+
 private:
     void wireEvents();
+    void showState(DeclarationView::Page page, const TDataSet *table);
+
+    DeclarationView *view_ = nullptr;
 };
 
 extern TDataModule1 *DataModule1;
 
 // Points every table and query the module owns at the edition's alias.
 void BindAlias(TComponent *Module);
-
-// Writes the text of Table's state into panel 0 of Bar; states without a text leave it.
-void ShowDataSetState(TAdvStatusBar *Bar, TDataSet *Table);

@@ -2,10 +2,8 @@
 #include "data/Totals.h"
 
 #include "data/DataModule.h"
-#include "form/Hoofd.h"
 #include "platform/db/Dbi.h"
 #include "platform/ui/Dialogs.h"
-#include "platform/ui/TProgressBar.h"
 #include "startup/CallContext.h"
 
 #include <cmath>
@@ -27,24 +25,22 @@ void RecalcTotals()
     if (TotalsCurrent)
         return;
 
-    TProgressBar *bar = Frm_Hoofd ? Frm_Hoofd->ProgressBar_Durf : nullptr;
-    if (bar) {
-        bar->setMax(1);
-        bar->setPosition(0);
-    }
+    DeclarationView *view = DataModule1->view();
+    if (view)
+        view->beginProgress(1);
 
     bool recomputed = false;
     try {
         ExecTotalsStatement();
         recomputed = true;
-        if (bar)
-            bar->stepIt();
+        if (view)
+            view->stepProgress();
     } catch (const Exception &e) {
         MessageDlg(QStringLiteral("Fout in berekening Durfkapitaal") + QChar(10) + e.message(), mtError, {mbOK}, 0);
     }
 
-    if (bar)
-        bar->setPosition(0);
+    if (view)
+        view->endProgress();
     DataModule1->Tbl_Totalen->refresh();
     // A total that could not be recomputed stays out of date: the next page leave or the
     // close tries again, and no share of it is handed over meanwhile.

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "data/DeclarationView.h"
 #include "form/LossGrid.h"
 #include "platform/core/Exceptions.h"
 #include "platform/ui/Form.h"
@@ -28,8 +29,9 @@
 // Lifecycle.cpp (showing, pages, commands, closing), LossGrid.cpp (the loss grid and the
 // form's keys), InputRecovery.cpp (bad input), StatusLayout.cpp (status bars and the
 // resize layout), Launchers.cpp (calculators and help), ControlCommit.cpp (saving the record
-// behind a control), FormCreate.cpp (creation) and PinToAnchor.cpp (moves).
-class TFrm_Hoofd : public TForm {
+// behind a control), FormCreate.cpp (creation), PinToAnchor.cpp (moves) and HoofdView.cpp
+// (what the data module is shown of the form).
+class TFrm_Hoofd : public TForm, public DeclarationView {
 public:
     explicit TFrm_Hoofd(TComponent *owner);
     ~TFrm_Hoofd() override;
@@ -115,6 +117,13 @@ public:
     void SpeedButton1Click(TComponent *Sender);
     void SpeedButton3Click(TComponent *Sender);
     void Help1Click(TComponent *Sender);
+
+    // What the data module sees (HoofdView.cpp)
+    void showDataSetState(Page page, const QString &text) override;
+    void selectFirstColumn() override;
+    void beginProgress(int steps) override;
+    void stepProgress() override;
+    void endProgress() override;
 
 protected:
     void wmMove(TWMMove &msg) override;

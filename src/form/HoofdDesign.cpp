@@ -135,12 +135,16 @@ TFrm_Hoofd::TFrm_Hoofd(TComponent *owner)
     initFormResources();
     buildDesign();
     wireEvents();
+    // The newest form is the one the data module's handlers show their effects on.
+    DataModule1->setView(this);
 }
 
 TFrm_Hoofd::~TFrm_Hoofd()
 {
-    // Handlers of the data module reach the controls through Frm_Hoofd; none may find a
+    // Handlers of the data module reach the controls through the view; none may find a
     // form that is half gone.
+    if (DataModule1 && DataModule1->view() == this)
+        DataModule1->setView(nullptr);
     if (Frm_Hoofd == this)
         Frm_Hoofd = nullptr;
     destroyComponents();
