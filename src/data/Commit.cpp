@@ -4,22 +4,27 @@
 #include "data/DataModule.h"
 #include "platform/db/Dbi.h"
 
-namespace {
-
-bool pending(const TDataSet *dataSet)
+bool Editing(const TDataSet *DataSet)
 {
-    return dataSet->state() == TDataSetState::dsEdit || dataSet->state() == TDataSetState::dsInsert;
+    return DataSet->state() == TDataSetState::dsEdit || DataSet->state() == TDataSetState::dsInsert;
 }
-
-} // namespace
 
 void PostPendingEdits()
 {
     for (TTable *table : {DataModule1->Tbl_Pga_Durfkapitaal, DataModule1->Tbl_Pga_DurfkapitaalAlg, DataModule1->Tbl_Totalen}) {
-        if (pending(table)) {
+        if (Editing(table)) {
             table->post();
             DbiSaveChanges(table->handle());
             table->refresh();
         }
     }
+}
+
+void DeleteCurrentRow(TTable *Table)
+{
+    if (Table->recordCount() < 1)
+        return;
+    Table->deleteRecord();
+    DbiSaveChanges(Table->handle());
+    Table->refresh();
 }

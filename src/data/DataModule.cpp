@@ -67,6 +67,13 @@ TCurrencyField *createMoney(TComponent *owner, TTable *table, const QString &fie
 
 const QString WholeEuros = QStringLiteral("#,0");
 
+void openAndReread(TTable *table)
+{
+    if (!table->active())
+        table->open();
+    table->refresh();
+}
+
 QString lineName(const QString &description)
 {
     return description.isEmpty() ? QStringLiteral("De verliesregel zonder omschrijving")
@@ -332,9 +339,7 @@ void TDataModule1::DtSrc_Pga_DurfkapitaalStateChange(TDataSource *)
 
 void TDataModule1::DtSrc_Pga_DurfkapitaalUpdateData(TDataSource *)
 {
-    if (!Tbl_Totalen->active())
-        Tbl_Totalen->open();
-    Tbl_Totalen->refresh();
+    openAndReread(Tbl_Totalen);
 }
 
 void TDataModule1::Tbl_Pga_DurfkapitaalAlgBeforePost(TDataSet *)
@@ -371,9 +376,7 @@ void TDataModule1::DtSrc_DurfkapitaalAlgUpdateData(TDataSource *)
 {
     // Re-reading Tot_Pga now, while the general record still holds the value being saved,
     // brings the overview's shares in step with it.
-    if (!Tbl_Totalen->active())
-        Tbl_Totalen->open();
-    Tbl_Totalen->refresh();
+    openAndReread(Tbl_Totalen);
 }
 
 void TDataModule1::Tbl_TotalenCalcFields(TDataSet *)

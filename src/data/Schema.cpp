@@ -22,21 +22,21 @@ SqlColumnDef money(const char *name)
 
 // Every table but the taxpayer table has its own engine key, ROW_KEY, which keeps rows of
 // one ID in insertion order.
-SqlTableDef detail(const char *name, const char *index, std::vector<SqlColumnDef> columns)
+SqlTableDef detail(const char *name, const QString &index, std::vector<SqlColumnDef> columns)
 {
     columns.insert(columns.begin(), {EngineKeyColumn, SqlColumnType::EngineKey, 0});
     columns.insert(columns.begin() + 1, integer("ID"));
-    return {QString::fromLatin1(name), std::move(columns), {{QString::fromLatin1(index), {QStringLiteral("ID")}}}};
+    return {QString::fromLatin1(name), std::move(columns), {{index, {QStringLiteral("ID")}}}};
 }
 
 std::vector<SqlTableDef> declarationTables()
 {
     return {
-        detail("Pga_Durfkapitaal", "Index_PGA_DurfKapitaal", {text("OMSCHRIJVING", 70), money("BEDRAG"), text("AANGEVER", 1)}),
-        detail("Pga_DurfkapitaalAlg", "Index_Pga_DurfKapitaalAlg", {money("AANDEELPARTNER"), text("AANGEVER", 1)}),
-        detail("Tot_Pga", "Index_Totalen", {money("DURFKAPITAAL")}),
-        detail("B_Totalen", "Index_Totalen", {money("PGA_DURFKAPITAAL")}),
-        detail("P_Totalen", "Index_Totalen", {money("PGA_DURFKAPITAAL")}),
+        detail("Pga_Durfkapitaal", LossLinesIndex, {text("OMSCHRIJVING", 70), money("BEDRAG"), text("AANGEVER", 1)}),
+        detail("Pga_DurfkapitaalAlg", ShareIndex, {money("AANDEELPARTNER"), text("AANGEVER", 1)}),
+        detail("Tot_Pga", TotalsIndex, {money("DURFKAPITAAL")}),
+        detail("B_Totalen", TotalsIndex, {money("PGA_DURFKAPITAAL")}),
+        detail("P_Totalen", TotalsIndex, {money("PGA_DURFKAPITAAL")}),
         {QStringLiteral("Belplichtige"),
          {{QStringLiteral("ID"), SqlColumnType::Identity, 0}, text("CORRESP_NAAM", 30), text("P_NAAM", 30),
           text("FISCAAL_PARTNER", 1)},

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "form/ControlCommit.h"
 
+#include "data/Commit.h"
 #include "data/Totals.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/DataSet.h"
@@ -15,11 +16,6 @@
 #include <typeinfo>
 
 namespace {
-
-bool pending(const TDataSet *dataSet)
-{
-    return dataSet->state() == TDataSetState::dsEdit || dataSet->state() == TDataSetState::dsInsert;
-}
 
 // The data source of a control saved on its own; descendants of these classes do their own
 // saving and are left alone, hence the exact class.
@@ -73,9 +69,9 @@ void SaveActiveControlData(TControl *Control, bool Flush, QString &DataSetName)
         TDataSet *dataSet = source ? source->dataSet() : nullptr;
         if (!dataSet)
             return;
-        if (!pending(dataSet))
+        if (!Editing(dataSet))
             dataSet->edit();
-        if (pending(dataSet)) {
+        if (Editing(dataSet)) {
             if (Flush) {
                 dataSet->post();
                 DbiSaveChanges(dataSet->handle());

@@ -3,14 +3,13 @@
 
 #include "data/DataModule.h"
 #include "form/res/FormResources.h"
+#include "startup/Config.h"
 
 TFrm_Hoofd *Frm_Hoofd = nullptr;
 
 namespace {
 
 // Colours of the design that have no name of their own.
-constexpr TColor ToolbarDesignGrey = 0x00A8A8A8;
-constexpr TColor TitleBlue = 0x00C08000;
 constexpr TColor SteelBlue = 0x009D6A00;
 constexpr TColor DarkBlue = 0x00956500;
 
@@ -167,7 +166,7 @@ void TFrm_Hoofd::buildDesign()
     ToolBar->setAlign(alTop);
     ToolBar->setAutoSize(true);
     ToolBar->setButtonHeight(39);
-    ToolBar->setColor(ToolbarDesignGrey);
+    ToolBar->setColor(SuiteGrey);
     ToolBar->setEdgeBorders(ebLeft | ebTop | ebRight);
     ToolBar->setEdgeInner(esLowered);
     ToolBar->setFlat(true);
@@ -212,7 +211,7 @@ void TFrm_Hoofd::buildDesign()
                           static_cast<TField *>(DataModule1->Tbl_Pga_DurfkapitaalBEDRAG)}) {
         TColumn *column = DBGrid_Durfkapitaal->columns().add();
         column->setFieldName(field->fieldName());
-        column->title().setColor(TitleBlue);
+        column->title().setColor(SuiteBlue);
         column->title().font().assign(makeFont(SansSerif, -15, true, clWhite));
     }
     // The description keeps the field's display width until the layout sizes the columns.

@@ -2,16 +2,18 @@
 #include "form/InputRecovery.h"
 
 #include "form/Hoofd.h"
+#include "form/KeyFilter.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Field.h"
 #include "platform/ui/TApplication.h"
+#include "startup/Config.h"
 
 #include <typeinfo>
 
 namespace {
 
 constexpr TColor RecoveredColor = clRed;
-constexpr TColor HighlightBackground = 0x00C08000;
+constexpr TColor HighlightBackground = SuiteBlue;
 constexpr TColor HighlightText = clWhite;
 constexpr TColor PlainBackground = clWhite;
 constexpr TColor PlainText = clBlack;
@@ -113,23 +115,6 @@ void HighlightEditOff(TComponent *Sender)
     edit->font().setColor(PlainText);
 }
 
-void FilterPercentKey(QChar &Key)
-{
-    switch (Key.unicode()) {
-    case 8:
-    case u'%':
-    case u'\'':
-    case u',':
-    case u'-':
-    case u'.':
-        return;
-    default:
-        if (Key >= u'0' && Key <= u'9')
-            return;
-        Key = QChar(0);
-    }
-}
-
 void TFrm_Hoofd::AppExceptionHook(TComponent *Sender, Exception &E)
 {
     Q_UNUSED(Sender);
@@ -158,5 +143,5 @@ void TFrm_Hoofd::DBEdit4Exit(TComponent *Sender)
 void TFrm_Hoofd::DBEdit4KeyPress(TComponent *Sender, QChar &Key)
 {
     Q_UNUSED(Sender);
-    FilterPercentKey(Key);
+    FilterKey(Key, PercentKeys);
 }

@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include <QChar>
-
 class Exception;
 class TComponent;
 class TForm;
@@ -25,7 +23,3 @@ bool RecoverGrid(TForm *Form);
 // raises EInvalidCast.
 void HighlightEditOn(TComponent *Sender);
 void HighlightEditOff(TComponent *Sender);
-
-// Keystroke filter of percentages: backspace, "%", the apostrophe, ",", "-", "." and the
-// digits pass; every other character becomes the null character.
-void FilterPercentKey(QChar &Key);

@@ -3,11 +3,11 @@
 
 #include "data/Commit.h"
 #include "data/DataModule.h"
+#include "data/Schema.h"
 #include "data/Totals.h"
 #include "form/ControlCommit.h"
 #include "form/Hoofd.h"
 #include "platform/core/Dispatch.h"
-#include "platform/db/Dbi.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/win/Window.h"
 #include "startup/CallContext.h"
@@ -37,22 +37,17 @@ std::array<TTable *, 6> tablesInCloseOrder(TDataModule1 *dm)
             dm->Tbl_B_EindTotalen,       dm->Tbl_P_EindTotalen,    dm->Tbl_Belastingplichtige};
 }
 
-bool pending(const TDataSet *dataSet)
-{
-    return dataSet->state() == TDataSetState::dsEdit || dataSet->state() == TDataSetState::dsInsert;
-}
-
 // What a failed close leaves unsaved, as the question to leave names it.
 QString unsavedPart(TDataModule1 *dm)
 {
-    if (dm->Tbl_Pga_Durfkapitaal->active() && pending(dm->Tbl_Pga_Durfkapitaal)) {
+    if (dm->Tbl_Pga_Durfkapitaal->active() && Editing(dm->Tbl_Pga_Durfkapitaal)) {
         const QString description = dm->Tbl_Pga_DurfkapitaalOMSCHRIJVING->asString();
         return description.isEmpty() ? QStringLiteral("de verliesregel zonder omschrijving")
                                      : QStringLiteral("de verliesregel \"%1\"").arg(description);
     }
-    if (dm->Tbl_Pga_DurfkapitaalAlg->active() && pending(dm->Tbl_Pga_DurfkapitaalAlg))
+    if (dm->Tbl_Pga_DurfkapitaalAlg->active() && Editing(dm->Tbl_Pga_DurfkapitaalAlg))
         return QStringLiteral("het aandeel van de partner");
-    if (dm->Tbl_Totalen->active() && pending(dm->Tbl_Totalen))
+    if (dm->Tbl_Totalen->active() && Editing(dm->Tbl_Totalen))
         return QStringLiteral("het totaal");
     return QStringLiteral("de eindtotalen");
 }
@@ -68,16 +63,6 @@ void discardPendingEdits(TDataModule1 *dm)
             // The stored values could not be read back; the record is dropped with the table.
         }
     }
-}
-
-// Deletes the current row of a page's table without asking and writes it away at once.
-void deleteCurrentRow(TTable *table)
-{
-    if (table->recordCount() < 1)
-        return;
-    table->deleteRecord();
-    DbiSaveChanges(table->handle());
-    table->refresh();
 }
 
 } // namespace
@@ -118,16 +103,16 @@ void TFrm_Hoofd::FormShow(TComponent *)
 
         const struct {
             TTable *table;
-            const char *index;
+            const QString &index;
         } links[] = {
-            {dm->Tbl_Pga_DurfkapitaalAlg, "Index_Pga_DurfKapitaalAlg"},
-            {dm->Tbl_Pga_Durfkapitaal, "Index_PGA_DurfKapitaal"},
-            {dm->Tbl_Totalen, "Index_Totalen"},
-            {dm->Tbl_B_EindTotalen, "Index_Totalen"},
-            {dm->Tbl_P_EindTotalen, "Index_Totalen"},
+            {dm->Tbl_Pga_DurfkapitaalAlg, ShareIndex},
+            {dm->Tbl_Pga_Durfkapitaal, LossLinesIndex},
+            {dm->Tbl_Totalen, TotalsIndex},
+            {dm->Tbl_B_EindTotalen, TotalsIndex},
+            {dm->Tbl_P_EindTotalen, TotalsIndex},
         };
         for (const auto &link : links) {
-            link.table->setIndexName(QString::fromLatin1(link.index));
+            link.table->setIndexName(link.index);
             link.table->setMasterSource(dm->DtSrc_Belastingplichtige);
             link.table->setMasterFields(QStringLiteral("ID"));
         }
@@ -202,7 +187,7 @@ void TFrm_Hoofd::PageControl1Change(TComponent *)
 void TFrm_Hoofd::Nieuw1Click(TComponent *)
 {
     TTable *lines = DataModule1->Tbl_Pga_Durfkapitaal;
-    if (PageControl1->activePageIndex() == LossPage && !pending(lines))
+    if (PageControl1->activePageIndex() == LossPage && !Editing(lines))
         lines->append();
 }
 
@@ -246,10 +231,10 @@ void TFrm_Hoofd::SpeedButton2Click(TComponent *)
 {
     switch (PageControl1->activePageIndex()) {
     case LossPage:
-        deleteCurrentRow(DataModule1->Tbl_Pga_Durfkapitaal);
+        DeleteCurrentRow(DataModule1->Tbl_Pga_Durfkapitaal);
         break;
     case SharePage:
-        deleteCurrentRow(DataModule1->Tbl_Pga_DurfkapitaalAlg);
+        DeleteCurrentRow(DataModule1->Tbl_Pga_DurfkapitaalAlg);
         break;
     default:
         break;

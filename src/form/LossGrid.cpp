@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "form/LossGrid.h"
 
+#include "data/Commit.h"
 #include "data/DataModule.h"
 #include "form/Hoofd.h"
+#include "form/KeyFilter.h"
 #include "form/Launchers.h"
-#include "platform/db/Dbi.h"
 #include "platform/db/Field.h"
-#include "platform/db/Table.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/win/Messages.h"
 
@@ -67,11 +67,6 @@ QString columnHint(int column)
     }
 }
 
-bool editing(const TDataSet *table)
-{
-    return table->state() == TDataSetState::dsEdit || table->state() == TDataSetState::dsInsert;
-}
-
 } // namespace
 
 RefusedCents::Place RefusedCents::placeOf(const TDBGrid &grid)
@@ -111,21 +106,6 @@ bool RefusedCents::swallow(QChar &Key, const TDBGrid &grid)
     return true;
 }
 
-void FilterAmountKey(QChar &Key)
-{
-    switch (Key.unicode()) {
-    case 8:
-    case u'%':
-    case u'\'':
-    case u'-':
-        return;
-    default:
-        if (Key >= u'0' && Key <= u'9')
-            return;
-        Key = QChar(0);
-    }
-}
-
 void TFrm_Hoofd::DBGrid_DurfkapitaalDrawColumnCell(TComponent *Sender, const QRect &Rect, int DataCol,
                                                    TColumn *Column, TGridDrawState State)
 {
@@ -142,7 +122,7 @@ void TFrm_Hoofd::DBGrid_DurfkapitaalDrawColumnCell(TComponent *Sender, const QRe
     if (!hint.isEmpty())
         Memo_Durf->lines().add(hint);
 
-    const bool changing = editing(DataModule1->Tbl_Pga_Durfkapitaal);
+    const bool changing = Editing(DataModule1->Tbl_Pga_Durfkapitaal);
     const TColor rowColor = changing ? EditRowColor : BrowseRowColor;
     const TColor focusColor = changing ? EditFocusColor : BrowseFocusColor;
 
@@ -207,7 +187,7 @@ void TFrm_Hoofd::DBGrid_DurfkapitaalKeyPress(TComponent *Sender, QChar &Key)
         amountCents_.start(*DBGrid_Durfkapitaal);
         return;
     }
-    FilterAmountKey(Key);
+    FilterKey(Key, AmountKeys);
 }
 
 void TFrm_Hoofd::FormKeyDown(TComponent *Sender, quint16 &Key, TShiftState Shift)
@@ -229,12 +209,7 @@ void TFrm_Hoofd::FormKeyDown(TComponent *Sender, quint16 &Key, TShiftState Shift
         if (MessageDlg(QStringLiteral("Regel verwijderen ?"), mtConfirmation, {mbOK, mbCancel}, 0) != mrOk)
             return;
         DBGrid_Durfkapitaal->setFocus();
-        TTable *lines = DataModule1->Tbl_Pga_Durfkapitaal;
-        if (lines->recordCount() < 1)
-            return;
-        lines->deleteRecord();
-        DbiSaveChanges(lines->handle());
-        lines->refresh();
+        DeleteCurrentRow(DataModule1->Tbl_Pga_Durfkapitaal);
     }
 }
 

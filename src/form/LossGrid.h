@@ -8,11 +8,6 @@
 
 class TDBGrid;
 
-// Keystroke filter of the amount column: backspace, "%", the apostrophe, "-" and the
-// digits pass; every other character becomes the null character, which drops it. The
-// amounts are whole euros, so the decimal comma and the thousands point cannot be typed.
-void FilterAmountKey(QChar &Key);
-
 // What the user typed into the amount cell after a refused decimal comma: the cents. None
 // of it may reach the cell, or "2750,50" would be stored as 275.050. Backspace takes these
 // characters back one by one (the comma last) before it deletes a digit again; moving the
