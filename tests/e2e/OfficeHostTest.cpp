@@ -2,6 +2,7 @@
 // durfkapitaal-host on an office's PostgreSQL server: --create-database makes the schema on
 // the server, and a visit through the library works there as on a file.
 #include "PgTestServer.h"
+#include "PlainSql.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/PgDriver.h"
 
@@ -65,18 +66,7 @@ protected:
     }
 
     std::shared_ptr<PgDriver> server() { return PgDriver::open(schema_.connection()); }
-    QVariant scalar(const QString &sql, const QVariantList &values = {})
-    {
-        try {
-            auto statement = server()->prepare(sql);
-            for (int i = 0; i < values.size(); ++i)
-                statement->bind(i + 1, values.at(i));
-            return statement->step() ? statement->value(0) : QVariant();
-        } catch (const Exception &e) {
-            ADD_FAILURE() << sql.toStdString() << ": " << e.message().toStdString();
-            return {};
-        }
-    }
+    QVariant scalar(const QString &sql) { return PlainSql(server()).scalar(sql); }
 
 private:
     QTemporaryDir home_;

@@ -10,11 +10,6 @@
 #include <QDir>
 #include <map>
 
-void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
-
 namespace {
 
 class ImportThenVisitFixture : public ModuleFixture {
@@ -75,7 +70,7 @@ TEST_P(ImportThenVisit, ShowsTheLinesTheShareAndTheTotalsExactly)
         EXPECT_EQ(form.DBEdit5->text(), QStringLiteral("12.250"));
         EXPECT_EQ(form.DBEdit1->text(), QStringLiteral("7.350"));
         EXPECT_EQ(form.DBEdit2->text(), QStringLiteral("4.900"));
-        press(form, Qt::Key_F12);
+        pressKey(form, Qt::Key_F12);
     });
     // The hand-over at close: 60 % and 40 % of 12.250,15 (7.350,09 and 4.900,06) in whole
     // euros, rounded away from zero.

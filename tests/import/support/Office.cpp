@@ -76,15 +76,17 @@ ImportTarget::ImportTarget(DbDriver driver)
     aliases.write((QStringLiteral("[OVIX11]\n") + section).toUtf8());
     aliases.close();
     try {
+        std::shared_ptr<SqlDriver> db;
         if (driver == DbDriver::Postgres) {
-            db_ = PgDriver::open(schema_->connection());
-            CreateDeclarationSchema(*db_);
+            db = PgDriver::open(schema_->connection());
+            CreateDeclarationSchema(*db);
         } else {
             const QString file = dir_.filePath(databaseFileName());
             CreateDeclarationSchema(file);
-            db_ = SqliteDriver::open(file);
+            db = SqliteDriver::open(file);
         }
-        db_->setBusyTimeout(5000);
+        db->setBusyTimeout(5000);
+        db_ = std::make_unique<PlainSql>(std::move(db));
     } catch (const Exception &e) {
         ADD_FAILURE() << "cannot make the test database: " << e.message().toStdString();
     }
@@ -106,32 +108,6 @@ HostRun ImportTarget::import(bool dryRun) const
     if (dryRun)
         args << QStringLiteral("--dry-run");
     return runHost(args, env);
-}
-
-std::vector<QVariantList> ImportTarget::rows(const QString &sql, const QVariantList &values)
-{
-    std::vector<QVariantList> out;
-    if (!db_)
-        return out;
-    try {
-        const auto statement = db_->prepare(db_->dialect().positional(sql));
-        for (int i = 0; i < values.size(); ++i)
-            statement->bind(i + 1, values[i]);
-        while (statement->step()) {
-            QVariantList row;
-            for (int c = 0; c < statement->columnCount(); ++c)
-                row.append(statement->value(c));
-            out.push_back(row);
-        }
-    } catch (const Exception &e) {
-        ADD_FAILURE() << sql.toStdString() << ": " << e.message().toStdString();
-    }
-    return out;
-}
-
-void ImportTarget::exec(const QString &sql, const QVariantList &values)
-{
-    rows(sql, values);
 }
 
 std::vector<QVariantList> ImportTarget::everything()

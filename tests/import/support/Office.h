@@ -2,6 +2,7 @@
 #pragma once
 
 #include "support/ParadoxWriter.h"
+#include "PlainSql.h"
 #include "TestDrivers.h"
 
 #include <QProcessEnvironment>
@@ -15,7 +16,6 @@
 #include <vector>
 
 class PgTestSchema;
-class SqlDriver;
 
 // An office's six tables as the desktop engine kept them, with the fields and types the
 // module requires, each written to its own file under the name (and case) an office's
@@ -64,10 +64,9 @@ public:
 
     // durfkapitaal-host --import officeDir() [--dry-run], on this alias.
     HostRun import(bool dryRun = false) const;
-    // Every row of a query ('?' marks the values), columns in order, null for NULL. Failures
-    // fail the test.
-    std::vector<QVariantList> rows(const QString &sql, const QVariantList &values = {});
-    void exec(const QString &sql, const QVariantList &values = {});
+    // Plain SQL on the alias's database.
+    std::vector<QVariantList> rows(const QString &sql, const QVariantList &values = {}) { return db_->rows(sql, values); }
+    void exec(const QString &sql, const QVariantList &values = {}) { db_->exec(sql, values); }
     // The rows of all six tables, in the order they are stored: what an import that was
     // refused must leave as it was.
     std::vector<QVariantList> everything();
@@ -78,5 +77,5 @@ private:
     DbDriver driver_;
     QTemporaryDir dir_;
     std::unique_ptr<PgTestSchema> schema_;
-    std::shared_ptr<SqlDriver> db_;
+    std::unique_ptr<PlainSql> db_;
 };

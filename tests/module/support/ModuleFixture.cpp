@@ -22,88 +22,6 @@
 #include <QWidget>
 
 // ---------------------------------------------------------------------------------------
-// The second connection
-
-struct CheckConnection::Impl {
-    std::shared_ptr<SqlDriver> db;
-
-    // The statement with its '?' marks numbered for the driver and its values bound.
-    std::unique_ptr<SqlStatement> prepare(const QString &sql, const QVariantList &values)
-    {
-        auto statement = db->prepare(db->dialect().positional(sql));
-        for (int i = 0; i < values.size(); ++i)
-            statement->bind(i + 1, values.at(i));
-        return statement;
-    }
-};
-
-CheckConnection::CheckConnection(const QString &file)
-    : CheckConnection([&file]() -> std::shared_ptr<SqlDriver> {
-          try {
-              auto db = SqliteDriver::open(file);
-              db->setBusyTimeout(5000);
-              return db;
-          } catch (const Exception &e) {
-              ADD_FAILURE() << "cannot open " << file.toStdString() << ": " << e.message().toStdString();
-              return nullptr;
-          }
-      }())
-{
-}
-
-CheckConnection::CheckConnection(std::shared_ptr<SqlDriver> db)
-    : d(std::make_unique<Impl>())
-{
-    d->db = std::move(db);
-}
-
-CheckConnection::~CheckConnection() = default;
-
-SqlDriver *CheckConnection::driver() const
-{
-    return d->db.get();
-}
-
-int CheckConnection::exec(const QString &sql, const QVariantList &values)
-{
-    if (!d->db)
-        return -1;
-    try {
-        return d->db->execute(d->db->dialect().positional(sql), values);
-    } catch (const Exception &e) {
-        ADD_FAILURE() << "statement failed: " << e.message().toStdString() << "\n  " << sql.toStdString();
-        return -1;
-    }
-}
-
-std::vector<QVariantList> CheckConnection::rows(const QString &sql, const QVariantList &values)
-{
-    std::vector<QVariantList> result;
-    if (!d->db)
-        return result;
-    try {
-        auto statement = d->prepare(sql, values);
-        while (statement->step()) {
-            QVariantList row;
-            for (int i = 0; i < statement->columnCount(); ++i)
-                row << statement->value(i);
-            result.push_back(row);
-        }
-    } catch (const Exception &e) {
-        ADD_FAILURE() << "query failed: " << e.message().toStdString() << "\n  " << sql.toStdString();
-    }
-    return result;
-}
-
-QVariant CheckConnection::scalar(const QString &sql, const QVariantList &values)
-{
-    const auto all = rows(sql, values);
-    if (all.empty() || all.front().isEmpty())
-        return QVariant();
-    return all.front().front();
-}
-
-// ---------------------------------------------------------------------------------------
 // The fixture
 
 namespace {
@@ -155,7 +73,7 @@ void ModuleFixture::SetUp()
             CreateDeclarationSchema(*connect());
         else
             CreateDeclarationSchema(databaseFile());
-        db_ = std::make_unique<CheckConnection>(connect());
+        db_ = std::make_unique<PlainSql>(connect());
     } catch (const Exception &e) {
         FAIL() << "cannot make the test database: " << e.message().toStdString();
     }
@@ -378,11 +296,6 @@ TFrm_Hoofd *ModuleFixture::openForm()
     return createForm(clientId());
 }
 
-bool ModuleFixture::waitFor(const std::function<bool()> &cond, int timeoutMs)
-{
-    return QTest::qWaitFor(cond, timeoutMs);
-}
-
 bool ModuleFixture::runModal(const std::function<void(TFrm_Hoofd &)> &body)
 {
     if (!Frm_Hoofd)
@@ -436,10 +349,4 @@ bool ModuleFixture::allTablesClosed()
             return false;
     }
     return true;
-}
-
-void ModuleFixture::press(TFrm_Hoofd &form, Qt::Key key)
-{
-    QWidget *focus = QApplication::focusWidget();
-    QTest::keyClick(focus && focus->window() == &form ? focus : &form, key);
 }

@@ -39,7 +39,7 @@ void DbFixture::SetUp()
             CreateDeclarationSchema(*connect());
         else
             CreateDeclarationSchema(databaseFile());
-        check_ = connect();
+        check_ = std::make_unique<PlainSql>(connect());
     } catch (const Exception &e) {
         FAIL() << "cannot make the test database: " << e.message().toStdString();
     }
@@ -74,41 +74,6 @@ std::shared_ptr<SqlDriver> DbFixture::connect() const
     if (onPostgres())
         return PgDriver::open(schema_->connection());
     return SqliteDriver::open(databaseFile());
-}
-
-int DbFixture::exec(const QString &sql, const QVariantList &values)
-{
-    try {
-        return check_->execute(check_->dialect().positional(sql), values);
-    } catch (const Exception &e) {
-        ADD_FAILURE() << "SQL failed: " << sql.toStdString() << ": " << e.message().toStdString();
-        return -1;
-    }
-}
-
-std::vector<QVariantList> DbFixture::rows(const QString &sql, const QVariantList &values)
-{
-    std::vector<QVariantList> result;
-    try {
-        auto statement = check_->prepare(check_->dialect().positional(sql));
-        for (int i = 0; i < values.size(); ++i)
-            statement->bind(i + 1, values.at(i));
-        while (statement->step()) {
-            QVariantList row;
-            for (int c = 0; c < statement->columnCount(); ++c)
-                row.append(statement->value(c));
-            result.push_back(row);
-        }
-    } catch (const Exception &e) {
-        ADD_FAILURE() << "SQL failed: " << sql.toStdString() << ": " << e.message().toStdString();
-    }
-    return result;
-}
-
-QVariant DbFixture::scalar(const QString &sql, const QVariantList &values)
-{
-    const auto r = rows(sql, values);
-    return r.empty() || r.front().isEmpty() ? QVariant() : r.front().front();
 }
 
 void DbFixture::countWrites(const QString &table)

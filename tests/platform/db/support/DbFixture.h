@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "PlainSql.h"
 #include "TestDrivers.h"
 #include "platform/core/FormatSettings.h"
 
@@ -45,12 +46,12 @@ protected:
     QString aliasSection() const;
     // A new plain connection to the test's database.
     std::shared_ptr<SqlDriver> connect() const;
-    SqlDriver &checkDriver() { return *check_; }
+    SqlDriver &checkDriver() { return *check_->driver(); }
 
     // Plain SQL on the second connection; values are bound, marked '?' or '?N'.
-    int exec(const QString &sql, const QVariantList &values = {});
-    std::vector<QVariantList> rows(const QString &sql, const QVariantList &values = {});
-    QVariant scalar(const QString &sql, const QVariantList &values = {});
+    int exec(const QString &sql, const QVariantList &values = {}) { return check_->exec(sql, values); }
+    std::vector<QVariantList> rows(const QString &sql, const QVariantList &values = {}) { return check_->rows(sql, values); }
+    QVariant scalar(const QString &sql, const QVariantList &values = {}) { return check_->scalar(sql, values); }
 
     // A table of the alias, not yet opened.
     std::unique_ptr<TTable> table(const QString &name, const QString &indexName = QString());
@@ -69,6 +70,6 @@ private:
     QByteArray previousAliases_;
     bool hadAliases_ = false;
     std::unique_ptr<PgTestSchema> schema_;
-    std::shared_ptr<SqlDriver> check_;
+    std::unique_ptr<PlainSql> check_;
     FormatSettings previousFormats_;
 };
