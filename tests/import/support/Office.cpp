@@ -9,11 +9,8 @@
 #include <gtest/gtest.h>
 #include <string_view>
 
-#include "PgTestServer.h"
 #include "platform/core/Exceptions.h"
-#include "platform/db/PgDriver.h"
-#include "platform/db/Session.h"
-#include "platform/db/SqliteDriver.h"
+#include "platform/db/SqlDriver.h"
 
 QString Office::fileOf(const QString &table)
 {
@@ -66,25 +63,17 @@ ImportTarget::ImportTarget(DbDriver driver)
 {
     EXPECT_TRUE(dir_.isValid());
     QDir(dir_.path()).mkpath(QStringLiteral("office"));
-    QString section = QStringLiteral("DRIVER=SQLITE\nPATH=%1\n").arg(dir_.path());
-    if (driver == DbDriver::Postgres) {
-        schema_ = std::make_unique<PgTestSchema>();
-        section = QStringLiteral("DRIVER=POSTGRES\nCONNECTION=%1\n").arg(schema_->connection());
-    }
+    database_ = std::make_unique<TestDatabase>(driver, dir_.path());
     QFile aliases(aliasFile());
     EXPECT_TRUE(aliases.open(QIODevice::WriteOnly));
-    aliases.write((QStringLiteral("[OVIX11]\n") + section).toUtf8());
+    aliases.write((QStringLiteral("[OVIX11]\n") + database_->aliasSection()).toUtf8());
     aliases.close();
     try {
-        std::shared_ptr<SqlDriver> db;
-        if (driver == DbDriver::Postgres) {
-            db = PgDriver::open(schema_->connection());
-            CreateDeclarationSchema(*db);
-        } else {
-            const QString file = dir_.filePath(databaseFileName());
-            CreateDeclarationSchema(file);
-            db = SqliteDriver::open(file);
-        }
+        if (database_->onPostgres())
+            CreateDeclarationSchema(*database_->connect());
+        else
+            CreateDeclarationSchema(database_->databaseFile());
+        auto db = database_->connect();
         db->setBusyTimeout(5000);
         db_ = std::make_unique<PlainSql>(std::move(db));
     } catch (const Exception &e) {

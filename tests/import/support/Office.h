@@ -3,6 +3,7 @@
 
 #include "support/ParadoxWriter.h"
 #include "PlainSql.h"
+#include "TestDatabase.h"
 #include "TestDrivers.h"
 
 #include <QProcessEnvironment>
@@ -15,7 +16,6 @@
 #include <string>
 #include <vector>
 
-class PgTestSchema;
 
 // An office's six tables as the desktop engine kept them, with the fields and types the
 // module requires, each written to its own file under the name (and case) an office's
@@ -76,6 +76,6 @@ public:
 private:
     DbDriver driver_;
     QTemporaryDir dir_;
-    std::unique_ptr<PgTestSchema> schema_;
+    std::unique_ptr<TestDatabase> database_;
     std::unique_ptr<PlainSql> db_;
 };

@@ -8,9 +8,6 @@
 #include "form/Hoofd.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Session.h"
-#include "platform/db/PgDriver.h"
-#include "platform/db/SqliteDriver.h"
-#include "PgTestServer.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/TApplication.h"
 
@@ -56,10 +53,8 @@ void ModuleFixture::SetUp()
     oldAliases_ = qgetenv("OVIX_ALIASES");
     oldRegistry_ = qgetenv("OVIX_REGISTRY");
 
-    if (onPostgres()) {
-        schema_ = std::make_unique<PgTestSchema>();
-        ASSERT_FALSE(HasFailure());
-    }
+    database_ = std::make_unique<TestDatabase>(driver(), dir_.path());
+    ASSERT_FALSE(HasFailure());
     const QString aliases = dir_.filePath(QStringLiteral("aliases.ini"));
     writeFile(aliases, (QStringLiteral("[OVIX11]\n") + aliasSection()).toUtf8());
     qputenv("OVIX_ALIASES", aliases.toUtf8());
@@ -111,32 +106,11 @@ void ModuleFixture::TearDown()
     dialogs_.reset();
     host_.reset();
     db_.reset();
-    schema_.reset();
+    database_.reset();
     ClientId = 0;
     HostWindow = 0;
     qputenv("OVIX_ALIASES", oldAliases_);
     qputenv("OVIX_REGISTRY", oldRegistry_);
-}
-
-QString ModuleFixture::databaseFile() const
-{
-    return dir_.filePath(databaseFileName());
-}
-
-QString ModuleFixture::aliasSection() const
-{
-    if (onPostgres())
-        return QStringLiteral("DRIVER=POSTGRES\nCONNECTION=%1\n").arg(schema_->connection());
-    return QStringLiteral("DRIVER=SQLITE\nPATH=%1\n").arg(dir_.path());
-}
-
-std::shared_ptr<SqlDriver> ModuleFixture::connect() const
-{
-    if (onPostgres())
-        return PgDriver::open(schema_->connection());
-    auto db = SqliteDriver::open(databaseFile());
-    db->setBusyTimeout(5000);
-    return db;
 }
 
 void ModuleFixture::afterRowWrite(const QString &table, const QString &event, const QString &statement)

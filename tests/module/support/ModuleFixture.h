@@ -2,6 +2,7 @@
 #pragma once
 
 #include "PlainSql.h"
+#include "TestDatabase.h"
 #include "TestDrivers.h"
 #include "TestKit.h"
 #include "platform/ui/Dialogs.h"
@@ -18,7 +19,6 @@
 
 #include <gtest/gtest.h>
 
-class PgTestSchema;
 class QWidget;
 class SqlDriver;
 class TFrm_Hoofd;
@@ -47,9 +47,9 @@ protected:
     virtual DbDriver driver() const { return DbDriver::Sqlite; }
     bool onPostgres() const { return driver() == DbDriver::Postgres; }
     // The alias file's section for the test's database.
-    QString aliasSection() const;
+    QString aliasSection() const { return database_->aliasSection(); }
     // A new plain connection to the test's database.
-    std::shared_ptr<SqlDriver> connect() const;
+    std::shared_ptr<SqlDriver> connect() const { return database_->connect(); }
 
     // The taxpayer of the visit.
     static constexpr int clientId() { return 7; }
@@ -57,7 +57,7 @@ protected:
     static constexpr int otherClientId() { return 8; }
 
     // SQLite only.
-    QString databaseFile() const;
+    QString databaseFile() const { return database_->databaseFile(); }
     QString directory() const { return dir_.path(); }
     PlainSql &db() { return *db_; }
     RecordingDialogs &dialogs() { return *dialogs_; }
@@ -124,7 +124,7 @@ protected:
 
 private:
     QTemporaryDir dir_;
-    std::unique_ptr<PgTestSchema> schema_;
+    std::unique_ptr<TestDatabase> database_;
     std::unique_ptr<PlainSql> db_;
     std::unique_ptr<RecordingDialogs> dialogs_;
     std::unique_ptr<QWidget> host_;

@@ -1,12 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "support/DbFixture.h"
 
-#include "PgTestServer.h"
 #include "data/Schema.h"
 #include "platform/core/Exceptions.h"
-#include "platform/db/PgDriver.h"
 #include "platform/db/Session.h"
-#include "platform/db/SqliteDriver.h"
 #include "platform/db/Table.h"
 
 #include <QDir>
@@ -23,10 +20,8 @@ void DbFixture::SetUp()
     formatSettings().thousandSeparator = QLatin1Char('.');
     hadAliases_ = qEnvironmentVariableIsSet("OVIX_ALIASES");
     previousAliases_ = qgetenv("OVIX_ALIASES");
-    if (onPostgres()) {
-        schema_ = std::make_unique<PgTestSchema>();
-        ASSERT_FALSE(::testing::Test::HasFailure());
-    }
+    database_ = std::make_unique<TestDatabase>(driver(), dir_.path());
+    ASSERT_FALSE(::testing::Test::HasFailure());
     const QString aliasFile = dir_.filePath(QStringLiteral("aliases.ini"));
     QFile file(aliasFile);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Text));
@@ -49,31 +44,12 @@ void DbFixture::TearDown()
 {
     check_.reset();
     Session().closeDatabases();
-    schema_.reset();
+    database_.reset();
     formatSettings() = previousFormats_;
     if (hadAliases_)
         qputenv("OVIX_ALIASES", previousAliases_);
     else
         qunsetenv("OVIX_ALIASES");
-}
-
-QString DbFixture::databaseFile() const
-{
-    return QDir(dir_.path()).filePath(databaseFileName());
-}
-
-QString DbFixture::aliasSection() const
-{
-    if (onPostgres())
-        return QStringLiteral("DRIVER=POSTGRES\nCONNECTION=%1\n").arg(schema_->connection());
-    return QStringLiteral("DRIVER=SQLITE\nPATH=%1\n").arg(dir_.path());
-}
-
-std::shared_ptr<SqlDriver> DbFixture::connect() const
-{
-    if (onPostgres())
-        return PgDriver::open(schema_->connection());
-    return SqliteDriver::open(databaseFile());
 }
 
 void DbFixture::countWrites(const QString &table)

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "PlainSql.h"
+#include "TestDatabase.h"
 #include "TestDrivers.h"
 #include "platform/core/FormatSettings.h"
 
@@ -15,7 +16,6 @@
 
 #include <gtest/gtest.h>
 
-class PgTestSchema;
 class SqlDriver;
 class TTable;
 
@@ -41,11 +41,11 @@ protected:
 
     QString directory() const { return dir_.path(); }
     // SQLite only.
-    QString databaseFile() const;
+    QString databaseFile() const { return database_->databaseFile(); }
     // The alias file's section for the test's database.
-    QString aliasSection() const;
+    QString aliasSection() const { return database_->aliasSection(); }
     // A new plain connection to the test's database.
-    std::shared_ptr<SqlDriver> connect() const;
+    std::shared_ptr<SqlDriver> connect() const { return database_->connect(); }
     SqlDriver &checkDriver() { return *check_->driver(); }
 
     // Plain SQL on the second connection; values are bound, marked '?' or '?N'.
@@ -69,7 +69,7 @@ private:
     QTemporaryDir dir_;
     QByteArray previousAliases_;
     bool hadAliases_ = false;
-    std::unique_ptr<PgTestSchema> schema_;
+    std::unique_ptr<TestDatabase> database_;
     std::unique_ptr<PlainSql> check_;
     FormatSettings previousFormats_;
 };
