@@ -6,7 +6,12 @@
 #include "platform/db/Session.h"
 #include "platform/db/SqliteDriver.h"
 
+#include "platform/core/Exceptions.h"
+
 #include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
 
 TestDatabase::TestDatabase(DbDriver driver, const QString &directory)
     : directory_(directory)
@@ -27,6 +32,32 @@ QString TestDatabase::aliasSection() const
     if (onPostgres())
         return QStringLiteral("DRIVER=POSTGRES\nCONNECTION=%1\n").arg(schema_->connection());
     return QStringLiteral("DRIVER=SQLITE\nPATH=%1\n").arg(directory_);
+}
+
+void TestDatabase::writeAliasFile(const QString &path, const QString &alias) const
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        ADD_FAILURE() << "cannot write " << path.toStdString();
+        return;
+    }
+    file.write((QStringLiteral("[%1]\n").arg(alias) + aliasSection()).toUtf8());
+}
+
+bool TestDatabase::create(const std::function<void(SqlDriver &)> &makeTables) const
+{
+    try {
+        std::shared_ptr<SqlDriver> db;
+        if (onPostgres())
+            db = PgDriver::open(schema_->connection());
+        else
+            db = SqliteDriver::open(databaseFile(), true);
+        makeTables(*db);
+        return true;
+    } catch (const Exception &e) {
+        ADD_FAILURE() << "cannot make the test database: " << e.message().toStdString();
+        return false;
+    }
 }
 
 std::shared_ptr<SqlDriver> TestDatabase::connect() const

@@ -4,6 +4,7 @@
 #include "TestDrivers.h"
 
 #include <QString>
+#include <functional>
 #include <memory>
 
 class PgTestSchema;
@@ -24,6 +25,10 @@ public:
     QString databaseFile() const;
     // The section of an alias file that names this database.
     QString aliasSection() const;
+    // Writes an alias file whose one alias names this database.
+    void writeAliasFile(const QString &path, const QString &alias = QStringLiteral("OVIX11")) const;
+    // Makes the tables, the SQLite file first; false, with the test failed, when that throws.
+    bool create(const std::function<void(SqlDriver &)> &makeTables) const;
     // A new plain connection; on SQLite it waits out another connection's lock for up to 5 s.
     std::shared_ptr<SqlDriver> connect() const;
 

@@ -4,12 +4,10 @@
 #include "data/Schema.h"
 
 #include <QDir>
-#include <QFile>
 #include <QProcess>
 #include <gtest/gtest.h>
 #include <string_view>
 
-#include "platform/core/Exceptions.h"
 #include "platform/db/SqlDriver.h"
 
 QString Office::fileOf(const QString &table)
@@ -64,21 +62,13 @@ ImportTarget::ImportTarget(DbDriver driver)
     EXPECT_TRUE(dir_.isValid());
     QDir(dir_.path()).mkpath(QStringLiteral("office"));
     database_ = std::make_unique<TestDatabase>(driver, dir_.path());
-    QFile aliases(aliasFile());
-    EXPECT_TRUE(aliases.open(QIODevice::WriteOnly));
-    aliases.write((QStringLiteral("[OVIX11]\n") + database_->aliasSection()).toUtf8());
-    aliases.close();
-    try {
-        if (database_->onPostgres())
-            CreateDeclarationSchema(*database_->connect());
-        else
-            CreateDeclarationSchema(database_->databaseFile());
-        auto db = database_->connect();
+    database_->writeAliasFile(aliasFile());
+    std::shared_ptr<SqlDriver> db;
+    if (database_->create([](SqlDriver &made) { CreateDeclarationSchema(made); })) {
+        db = database_->connect();
         db->setBusyTimeout(5000);
-        db_ = std::make_unique<PlainSql>(std::move(db));
-    } catch (const Exception &e) {
-        ADD_FAILURE() << "cannot make the test database: " << e.message().toStdString();
     }
+    db_ = std::make_unique<PlainSql>(std::move(db));
 }
 
 ImportTarget::~ImportTarget()

@@ -6,7 +6,6 @@
 #include "data/Totals.h"
 #include "entry/CallContext.h"
 #include "form/Hoofd.h"
-#include "platform/core/Exceptions.h"
 #include "platform/db/Session.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/TApplication.h"
@@ -56,22 +55,15 @@ void ModuleFixture::SetUp()
     database_ = std::make_unique<TestDatabase>(driver(), dir_.path());
     ASSERT_FALSE(HasFailure());
     const QString aliases = dir_.filePath(QStringLiteral("aliases.ini"));
-    writeFile(aliases, (QStringLiteral("[OVIX11]\n") + aliasSection()).toUtf8());
+    database_->writeAliasFile(aliases);
     qputenv("OVIX_ALIASES", aliases.toUtf8());
     qputenv("OVIX_REGISTRY", dir_.filePath(QStringLiteral("user.reg")).toUtf8());
     writeRegistry(QStringLiteral("REGEDIT4\n"));
 
     // Connections of an earlier test point at a directory that is gone.
     Session().closeDatabases();
-    try {
-        if (onPostgres())
-            CreateDeclarationSchema(*connect());
-        else
-            CreateDeclarationSchema(databaseFile());
-        db_ = std::make_unique<PlainSql>(connect());
-    } catch (const Exception &e) {
-        FAIL() << "cannot make the test database: " << e.message().toStdString();
-    }
+    ASSERT_TRUE(database_->create([](SqlDriver &db) { CreateDeclarationSchema(db); }));
+    db_ = std::make_unique<PlainSql>(connect());
 
     if (!DataModule1)
         DataModule1 = new TDataModule1(TApplication::instance());

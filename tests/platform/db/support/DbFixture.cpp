@@ -2,12 +2,10 @@
 #include "support/DbFixture.h"
 
 #include "data/Schema.h"
-#include "platform/core/Exceptions.h"
 #include "platform/db/Session.h"
 #include "platform/db/Table.h"
 
 #include <QDir>
-#include <QFile>
 
 DbFixture::DbFixture() = default;
 DbFixture::~DbFixture() = default;
@@ -23,21 +21,11 @@ void DbFixture::SetUp()
     database_ = std::make_unique<TestDatabase>(driver(), dir_.path());
     ASSERT_FALSE(::testing::Test::HasFailure());
     const QString aliasFile = dir_.filePath(QStringLiteral("aliases.ini"));
-    QFile file(aliasFile);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Text));
-    file.write((QStringLiteral("[%1]\n").arg(Alias) + aliasSection()).toUtf8());
-    file.close();
+    database_->writeAliasFile(aliasFile, Alias);
     qputenv("OVIX_ALIASES", aliasFile.toUtf8());
     Session().closeDatabases();
-    try {
-        if (onPostgres())
-            CreateDeclarationSchema(*connect());
-        else
-            CreateDeclarationSchema(databaseFile());
-        check_ = std::make_unique<PlainSql>(connect());
-    } catch (const Exception &e) {
-        FAIL() << "cannot make the test database: " << e.message().toStdString();
-    }
+    ASSERT_TRUE(database_->create([](SqlDriver &db) { CreateDeclarationSchema(db); }));
+    check_ = std::make_unique<PlainSql>(connect());
 }
 
 void DbFixture::TearDown()
