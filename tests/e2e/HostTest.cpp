@@ -2,11 +2,11 @@
 // durfkapitaal-host run as a user runs it: a fresh home for its configuration and data,
 // Qt's offscreen platform, and DURF_HOST_AUTOCLOSE_MS to close its windows unattended.
 #include "PlainSql.h"
+#include "TestKit.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <ostream>
@@ -66,20 +66,8 @@ protected:
             else
                 env.insert(name, value);
         }
-        QProcess p;
-        p.setProcessEnvironment(env);
-        p.start(program, args);
-        HostRun run;
-        if (!p.waitForFinished(60000)) {
-            ADD_FAILURE() << "the host did not finish: " << args.join(QLatin1Char(' ')).toStdString();
-            p.kill();
-            p.waitForFinished();
-            return run;
-        }
-        run.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-        run.out = QString::fromLocal8Bit(p.readAllStandardOutput());
-        run.errorLines = QString::fromLocal8Bit(p.readAllStandardError()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-        return run;
+        const ProgramRun ran = runProgram(program, args, env);
+        return {ran.exitCode, ran.out, ran.err.split(QLatin1Char('\n'), Qt::SkipEmptyParts)};
     }
 
 private:

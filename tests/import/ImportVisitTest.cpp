@@ -50,7 +50,7 @@ TEST_P(ImportThenVisit, ShowsTheLinesTheShareAndTheTotalsExactly)
     ASSERT_TRUE(QDir().mkpath(dir));
     office.write(dir);
     // The fixture's alias is in this process's environment; the host inherits it.
-    const HostRun run = runHost({QStringLiteral("--import"), dir});
+    const ProgramRun run = runHost({QStringLiteral("--import"), dir});
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
 
     openForm();

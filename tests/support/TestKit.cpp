@@ -2,6 +2,7 @@
 #include "TestKit.h"
 
 #include <QApplication>
+#include <QProcess>
 #include <QTest>
 #include <QWidget>
 
@@ -65,4 +66,22 @@ void typeText(QWidget &window, const QString &text)
 bool waitFor(const std::function<bool()> &cond, int timeoutMs)
 {
     return QTest::qWaitFor(cond, timeoutMs);
+}
+
+ProgramRun runProgram(const QString &program, const QStringList &args, const QProcessEnvironment &env)
+{
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start(program, args);
+    ProgramRun run;
+    if (!p.waitForFinished(60000)) {
+        ADD_FAILURE() << program.toStdString() << " did not finish: " << args.join(QLatin1Char(' ')).toStdString();
+        p.kill();
+        p.waitForFinished();
+        return run;
+    }
+    run.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    run.out = QString::fromUtf8(p.readAllStandardOutput());
+    run.err = QString::fromUtf8(p.readAllStandardError());
+    return run;
 }

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <QProcessEnvironment>
 #include <QString>
+#include <QStringList>
 #include <Qt>
 #include <functional>
 #include <ostream>
@@ -28,3 +30,14 @@ void typeText(QWidget &window, const QString &text);
 
 // Lets queued events run until cond holds (5 s at most).
 bool waitFor(const std::function<bool()> &cond, int timeoutMs = 5000);
+
+struct ProgramRun {
+    int exitCode = -1; // -1 as well when it crashed or did not finish
+    QString out;
+    QString err;
+};
+
+// Runs a program of the suite to its end, in env; one that does not finish within a minute
+// is killed and fails the test.
+ProgramRun runProgram(const QString &program, const QStringList &args,
+                      const QProcessEnvironment &env = QProcessEnvironment::systemEnvironment());

@@ -4,7 +4,6 @@
 #include "data/Schema.h"
 
 #include <QDir>
-#include <QProcess>
 #include <gtest/gtest.h>
 #include <string_view>
 
@@ -37,25 +36,6 @@ void Office::write(const QString &dir) const
         px::write(dir, fileOf(table), *contents);
 }
 
-HostRun runHost(const QStringList &args, QProcessEnvironment env)
-{
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    QProcess p;
-    p.setProcessEnvironment(env);
-    p.start(QStringLiteral(DURF_HOST_PATH), args);
-    HostRun run;
-    if (!p.waitForFinished(60000)) {
-        ADD_FAILURE() << "the host did not finish: " << args.join(QLatin1Char(' ')).toStdString();
-        p.kill();
-        p.waitForFinished();
-        return run;
-    }
-    run.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    run.out = QString::fromUtf8(p.readAllStandardOutput());
-    run.err = QString::fromUtf8(p.readAllStandardError());
-    return run;
-}
-
 ImportTarget::ImportTarget(DbDriver driver)
     : driver_(driver)
 {
@@ -79,7 +59,7 @@ ImportTarget::~ImportTarget()
 QString ImportTarget::officeDir() const { return dir_.filePath(QStringLiteral("office")); }
 QString ImportTarget::aliasFile() const { return dir_.filePath(QStringLiteral("aliases.ini")); }
 
-HostRun ImportTarget::import(bool dryRun) const
+ProgramRun ImportTarget::import(bool dryRun) const
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("OVIX_ALIASES"), aliasFile());

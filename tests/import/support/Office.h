@@ -5,6 +5,7 @@
 #include "PlainSql.h"
 #include "TestDatabase.h"
 #include "TestDrivers.h"
+#include "TestKit.h"
 
 #include <QProcessEnvironment>
 #include <QString>
@@ -41,14 +42,12 @@ inline px::Value number(std::int64_t v) { return v; }
 inline px::Value amount(double v) { return v; }
 inline const px::Value null = px::Null{};
 
-struct HostRun {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-// Runs the built durfkapitaal-host with args in env (Qt's offscreen platform added).
-HostRun runHost(const QStringList &args, QProcessEnvironment env = QProcessEnvironment::systemEnvironment());
+// The built durfkapitaal-host, run with args in env (Qt's offscreen platform added).
+inline ProgramRun runHost(const QStringList &args, QProcessEnvironment env = QProcessEnvironment::systemEnvironment())
+{
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    return runProgram(QStringLiteral(DURF_HOST_PATH), args, env);
+}
 
 // A fresh alias with the declaration schema on the driver's engine (an SQLite file, or a
 // schema of its own on the test run's PostgreSQL server), a directory for the office's
@@ -63,7 +62,7 @@ public:
     QString aliasFile() const;
 
     // durfkapitaal-host --import officeDir() [--dry-run], on this alias.
-    HostRun import(bool dryRun = false) const;
+    ProgramRun import(bool dryRun = false) const;
     // Plain SQL on the alias's database.
     std::vector<QVariantList> rows(const QString &sql, const QVariantList &values = {}) { return db_->rows(sql, values); }
     void exec(const QString &sql, const QVariantList &values = {}) { db_->exec(sql, values); }
