@@ -8,10 +8,12 @@
 #include <functional>
 #include <ostream>
 
+class QSize;
 class QWidget;
 
-// Readable strings in failure messages.
+// Readable strings and sizes in failure messages.
 void PrintTo(const QString &text, std::ostream *os);
+void PrintTo(const QSize &size, std::ostream *os);
 
 // Where a user's key goes: the widget that has the focus. Within a window: its focused
 // widget, or the window itself when the focus is in no widget of it.
