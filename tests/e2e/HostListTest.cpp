@@ -57,8 +57,7 @@ protected:
                     modal->close();
                 return;
             }
-            QWidget *focus = QApplication::focusWidget();
-            QTest::keyClick(focus ? focus : modal, Qt::Key_F12);
+            pressKey(*modal, Qt::Key_F12);
         });
         open();
         EXPECT_TRUE(shown) << "the module's window did not come up";

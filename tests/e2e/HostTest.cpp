@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: MIT
 // durfkapitaal-host run as a user runs it: a fresh home for its configuration and data,
 // Qt's offscreen platform, and DURF_HOST_AUTOCLOSE_MS to close its windows unattended.
-#include "SqlFile.h"
+#include "PlainSql.h"
+#include "TestKit.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <ostream>
@@ -66,20 +66,8 @@ protected:
             else
                 env.insert(name, value);
         }
-        QProcess p;
-        p.setProcessEnvironment(env);
-        p.start(program, args);
-        HostRun run;
-        if (!p.waitForFinished(60000)) {
-            ADD_FAILURE() << "the host did not finish: " << args.join(QLatin1Char(' ')).toStdString();
-            p.kill();
-            p.waitForFinished();
-            return run;
-        }
-        run.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-        run.out = QString::fromLocal8Bit(p.readAllStandardOutput());
-        run.errorLines = QString::fromLocal8Bit(p.readAllStandardError()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-        return run;
+        const ProgramRun ran = runProgram(program, args, env);
+        return {ran.exitCode, ran.out, ran.err.split(QLatin1Char('\n'), Qt::SkipEmptyParts)};
     }
 
 private:
@@ -96,7 +84,7 @@ TEST_F(Host, DemoOnAnEmptyConfigurationCreatesTheAliasAndDatabaseAndShowsTheList
 
     EXPECT_TRUE(readFile(defaultAliasFile()).contains(("PATH=" + path(QStringLiteral("data/Ovix/OVIX11"))).toUtf8()));
     ASSERT_TRUE(QFileInfo::exists(demoDatabase()));
-    SqlFile db(demoDatabase());
+    PlainSql db(demoDatabase());
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM Belplichtige")).toInt(), 3);
     for (const char *table : {"Pga_Durfkapitaal", "Pga_DurfkapitaalAlg", "Tot_Pga", "B_Totalen", "P_Totalen"})
         EXPECT_GT(db.scalar(QStringLiteral("SELECT COUNT(*) FROM \"%1\"").arg(QLatin1String(table))).toInt(), 0) << table;
@@ -106,7 +94,7 @@ TEST_F(Host, OnceOpensTheModuleForTheClientAndPrintsItsResult)
 {
     ASSERT_EQ(host({QStringLiteral("--demo")}).exitCode, 0);
     {
-        SqlFile db(demoDatabase());
+        PlainSql db(demoDatabase());
         db.exec(QStringLiteral("UPDATE B_Totalen SET PGA_DURFKAPITAAL = 0 WHERE ID = 1"));
     }
 
@@ -115,8 +103,8 @@ TEST_F(Host, OnceOpensTheModuleForTheClientAndPrintsItsResult)
     EXPECT_TRUE(run.out.contains(QStringLiteral("autoclose: Verliezen op beleggingen in durfkapitaal"))) << run.out.toStdString();
     EXPECT_TRUE(run.out.contains(QStringLiteral("result=1\n"))) << run.out.toStdString();
     // The module handed the taxpayer's share over when it closed: 15.750 less the partner's 40 %.
-    SqlFile db(demoDatabase());
-    EXPECT_EQ(db.scalar(QStringLiteral("SELECT PGA_DURFKAPITAAL FROM B_Totalen WHERE ID = 1")).toLongLong(), euros(9450));
+    PlainSql db(demoDatabase());
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT PGA_DURFKAPITAAL FROM B_Totalen WHERE ID = 1")).toLongLong(), 9450LL * 10000);
 }
 
 TEST_F(Host, ListsATaxpayerWhoseIdNeedsMoreThan32BitsAndRefusesToOpenItInDutch)
@@ -125,7 +113,7 @@ TEST_F(Host, ListsATaxpayerWhoseIdNeedsMoreThan32BitsAndRefusesToOpenItInDutch)
     // 2^32 + 1: cut to the entry point's 32 bits it is taxpayer 1.
     const qlonglong bigId = 4294967297LL;
     {
-        SqlFile db(demoDatabase());
+        PlainSql db(demoDatabase());
         db.exec(QStringLiteral("INSERT INTO Belplichtige (ID, CORRESP_NAAM, FISCAAL_PARTNER) VALUES (?, ?, 'N')"),
                 {bigId, QStringLiteral("K. Groot")});
         db.exec(QStringLiteral("UPDATE B_Totalen SET PGA_DURFKAPITAAL = 0 WHERE ID = 1"));
@@ -148,7 +136,7 @@ TEST_F(Host, ListsATaxpayerWhoseIdNeedsMoreThan32BitsAndRefusesToOpenItInDutch)
 
     for (const HostRun *run : {&listed, &once})
         EXPECT_FALSE(run->out.contains(QStringLiteral("autoclose: Verliezen op beleggingen"))) << "the module was opened";
-    SqlFile db(demoDatabase());
+    PlainSql db(demoDatabase());
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT PGA_DURFKAPITAAL FROM B_Totalen WHERE ID = 1")).toLongLong(), 0)
         << "taxpayer 1 was visited in its place";
 }
@@ -169,7 +157,7 @@ TEST_F(Host, CreatingTheDatabaseAndTheVersionNeedNoDisplay)
     const HostRun create = host({QStringLiteral("--create-database")}, QStringLiteral(DURF_HOST_PATH), noDisplay);
     EXPECT_EQ(create.exitCode, 0) << create.errorLines.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(create.out, QStringLiteral("database %1\n").arg(demoDatabase()));
-    SqlFile db(demoDatabase());
+    PlainSql db(demoDatabase());
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM Belplichtige")).toInt(), 0) << "an empty database";
 }
 

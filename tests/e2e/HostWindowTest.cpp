@@ -67,8 +67,7 @@ TEST_P(HostWindow, OpensTheModuleForTheSelectedTaxpayerAndShowsTheNewEndTotals)
         hostHidden = !window.isVisible();
         moduleCaption = modal->windowTitle();
         moduleAt = modal->frameGeometry().topLeft();
-        QWidget *focus = QApplication::focusWidget();
-        QTest::keyClick(focus ? focus : modal, Qt::Key_F12);
+        pressKey(*modal, Qt::Key_F12);
     });
     if (GetParam() == OpenBy::Enter)
         QTest::keyClick(table, Qt::Key_Return);

@@ -2,12 +2,13 @@
 // durfkapitaal-host on an office's PostgreSQL server: --create-database makes the schema on
 // the server, and a visit through the library works there as on a file.
 #include "PgTestServer.h"
+#include "PlainSql.h"
+#include "TestKit.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/PgDriver.h"
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -33,12 +34,7 @@ protected:
         f.write(bytes);
     }
 
-    struct Run {
-        int exitCode = -1;
-        QString out;
-        QString errors;
-    };
-    Run host(const QStringList &args)
+    ProgramRun host(const QStringList &args)
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("OVIX_ALIASES"), home_.filePath(QStringLiteral("aliases.ini")));
@@ -48,35 +44,11 @@ protected:
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home_.filePath(QStringLiteral("runtime")));
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         env.insert(QStringLiteral("DURF_HOST_AUTOCLOSE_MS"), QStringLiteral("300"));
-        QProcess p;
-        p.setProcessEnvironment(env);
-        p.start(QStringLiteral(DURF_HOST_PATH), args);
-        Run run;
-        if (!p.waitForFinished(60000)) {
-            ADD_FAILURE() << "the host did not finish";
-            p.kill();
-            p.waitForFinished();
-            return run;
-        }
-        run.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-        run.out = QString::fromLocal8Bit(p.readAllStandardOutput());
-        run.errors = QString::fromLocal8Bit(p.readAllStandardError());
-        return run;
+        return runProgram(QStringLiteral(DURF_HOST_PATH), args, env);
     }
 
     std::shared_ptr<PgDriver> server() { return PgDriver::open(schema_.connection()); }
-    QVariant scalar(const QString &sql, const QVariantList &values = {})
-    {
-        try {
-            auto statement = server()->prepare(sql);
-            for (int i = 0; i < values.size(); ++i)
-                statement->bind(i + 1, values.at(i));
-            return statement->step() ? statement->value(0) : QVariant();
-        } catch (const Exception &e) {
-            ADD_FAILURE() << sql.toStdString() << ": " << e.message().toStdString();
-            return {};
-        }
-    }
+    QVariant scalar(const QString &sql) { return PlainSql(server()).scalar(sql); }
 
 private:
     QTemporaryDir home_;
@@ -85,8 +57,8 @@ private:
 
 TEST_F(OfficeHost, CreateDatabaseMakesTheSchemaOnTheServerAndKeepsWhatIsThere)
 {
-    const Run first = host({QStringLiteral("--create-database")});
-    ASSERT_EQ(first.exitCode, 0) << first.errors.toStdString();
+    const ProgramRun first = host({QStringLiteral("--create-database")});
+    ASSERT_EQ(first.exitCode, 0) << first.err.toStdString();
     const std::pair<const char *, const char *> tables[] = {
         {"Belplichtige", nullptr},           {"Pga_Durfkapitaal", "Index_PGA_DurfKapitaal"},
         {"Pga_DurfkapitaalAlg", "Index_Pga_DurfKapitaalAlg"}, {"Tot_Pga", "Index_Totalen"},
@@ -103,8 +75,8 @@ TEST_F(OfficeHost, CreateDatabaseMakesTheSchemaOnTheServerAndKeepsWhatIsThere)
               QStringLiteral("MONEY"));
 
     server()->execute(QStringLiteral("INSERT INTO Belplichtige (ID, CORRESP_NAAM) VALUES (7, 'Jansen')"));
-    const Run again = host({QStringLiteral("--create-database")});
-    EXPECT_EQ(again.exitCode, 0) << again.errors.toStdString();
+    const ProgramRun again = host({QStringLiteral("--create-database")});
+    EXPECT_EQ(again.exitCode, 0) << again.err.toStdString();
     EXPECT_EQ(scalar(QStringLiteral("SELECT CORRESP_NAAM FROM Belplichtige WHERE ID = 7")).toString(), QStringLiteral("Jansen"));
 }
 
@@ -114,8 +86,8 @@ TEST_F(OfficeHost, AVisitThroughTheLibraryHandsOverOnTheServer)
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM Belplichtige")).toInt(), 3);
     server()->execute(QStringLiteral("UPDATE B_Totalen SET PGA_DURFKAPITAAL = 0 WHERE ID = 1"));
 
-    const Run run = host({QStringLiteral("--client-id"), QStringLiteral("1"), QStringLiteral("--once")});
-    EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
+    const ProgramRun run = host({QStringLiteral("--client-id"), QStringLiteral("1"), QStringLiteral("--once")});
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
     EXPECT_TRUE(run.out.contains(QStringLiteral("result=1\n"))) << run.out.toStdString();
     // 15.750 less the partner's 40 %, in ten-thousandths.
     EXPECT_EQ(scalar(QStringLiteral("SELECT PGA_DURFKAPITAAL FROM B_Totalen WHERE ID = 1")).toLongLong(), 9450LL * 10000);

@@ -65,7 +65,7 @@ TEST_P(Import, EveryTableComesOverWithItsValuesExactly)
     o.partnerEnd.records = {{number(1), amount(3700)}, {number(2), null}};
     o.write(target.officeDir());
 
-    const HostRun run = target.import();
+    const ProgramRun run = target.import();
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
     for (const char *line : {"Belplichtige: 3 records", "Pga_Durfkapitaal: 6 records", "Pga_DurfkapitaalAlg: 3 records",
                              "Tot_Pga: 2 records", "B_Totalen: 2 records", "P_Totalen: 2 records", "18 records geïmporteerd"})
@@ -102,7 +102,7 @@ TEST_P(Import, AddsToTheTaxpayersAlreadyThere)
     target.exec(QStringLiteral("INSERT INTO Pga_Durfkapitaal (ID, OMSCHRIJVING, BEDRAG) VALUES (50, 'Eigen regel', 10000)"));
     smallOffice().write(target.officeDir());
 
-    const HostRun run = target.import();
+    const ProgramRun run = target.import();
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
     EXPECT_EQ(target.rows(QStringLiteral("SELECT ID, CORRESP_NAAM FROM Belplichtige ORDER BY ID")),
               (Rows{{1, QStringLiteral("J. de Vries")}, {2, Null}, {50, QStringLiteral("Al aanwezig")}}));
@@ -113,7 +113,7 @@ TEST_P(Import, AddsToTheTaxpayersAlreadyThere)
 TEST_P(Import, ATaxpayerAddedAfterwardsGetsTheNextId)
 {
     smallOffice().write(target.officeDir());
-    const HostRun run = target.import();
+    const ProgramRun run = target.import();
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
     target.exec(QStringLiteral("INSERT INTO Belplichtige (CORRESP_NAAM) VALUES ('Nieuw')"));
     EXPECT_EQ(target.rows(QStringLiteral("SELECT ID, CORRESP_NAAM FROM Belplichtige ORDER BY ID")),
@@ -123,7 +123,7 @@ TEST_P(Import, ATaxpayerAddedAfterwardsGetsTheNextId)
 TEST_P(Import, DryRunReportsTheCountsAndWritesNothing)
 {
     smallOffice().write(target.officeDir());
-    const HostRun run = target.import(true);
+    const ProgramRun run = target.import(true);
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
     for (const char *line : {"Belplichtige: 2 records", "Pga_Durfkapitaal: 2 records", "Pga_DurfkapitaalAlg: 1 records",
                              "Tot_Pga: 2 records", "B_Totalen: 2 records", "P_Totalen: 2 records", "er is niets geschreven"})
@@ -132,7 +132,7 @@ TEST_P(Import, DryRunReportsTheCountsAndWritesNothing)
 
     // It checks what the import would: an ID in the database already stops it too.
     target.exec(QStringLiteral("INSERT INTO P_Totalen (ID, PGA_DURFKAPITAAL) VALUES (2, 0)"));
-    const HostRun refused = target.import(true);
+    const ProgramRun refused = target.import(true);
     EXPECT_NE(refused.exitCode, 0);
     EXPECT_TRUE(refused.err.contains(QStringLiteral("record 2 (ID 2)"))) << refused.err.toStdString();
 }
@@ -172,7 +172,7 @@ TEST_P(RefusedImport, WritesNothingAndSaysWhatAndWhere)
     refusal.spoil(office, target);
     const Rows before = target.everything();
 
-    const HostRun run = target.import();
+    const ProgramRun run = target.import();
     EXPECT_NE(run.exitCode, 0) << run.out.toStdString();
     const QStringList lines = run.err.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 1) << run.err.toStdString();
@@ -312,14 +312,14 @@ TEST(ImportOnServer, WaitsForAnotherWorkstationsRowsAndThenRefusesThem)
 
 TEST(ImportCommandLine, TheHelpNamesTheImportAndAMisuseIsRefused)
 {
-    const HostRun help = runHost({QStringLiteral("--help")});
+    const ProgramRun help = runHost({QStringLiteral("--help")});
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_TRUE(help.out.contains(QStringLiteral("--import <DIR>"))) << help.out.toStdString();
     EXPECT_TRUE(help.out.contains(QStringLiteral("--dry-run"))) << help.out.toStdString();
 
     for (const QStringList &args : {QStringList{QStringLiteral("--dry-run")},
                                     QStringList{QStringLiteral("--import"), QStringLiteral("/tmp"), QStringLiteral("--demo")}}) {
-        const HostRun run = runHost(args);
+        const ProgramRun run = runHost(args);
         EXPECT_NE(run.exitCode, 0) << args.join(QLatin1Char(' ')).toStdString();
         EXPECT_TRUE(run.err.contains(QStringLiteral("--"))) << run.err.toStdString();
     }

@@ -10,11 +10,6 @@
 #include <QDir>
 #include <map>
 
-void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
-
 namespace {
 
 class ImportThenVisitFixture : public ModuleFixture {
@@ -55,7 +50,7 @@ TEST_P(ImportThenVisit, ShowsTheLinesTheShareAndTheTotalsExactly)
     ASSERT_TRUE(QDir().mkpath(dir));
     office.write(dir);
     // The fixture's alias is in this process's environment; the host inherits it.
-    const HostRun run = runHost({QStringLiteral("--import"), dir});
+    const ProgramRun run = runHost({QStringLiteral("--import"), dir});
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
 
     openForm();
@@ -75,7 +70,7 @@ TEST_P(ImportThenVisit, ShowsTheLinesTheShareAndTheTotalsExactly)
         EXPECT_EQ(form.DBEdit5->text(), QStringLiteral("12.250"));
         EXPECT_EQ(form.DBEdit1->text(), QStringLiteral("7.350"));
         EXPECT_EQ(form.DBEdit2->text(), QStringLiteral("4.900"));
-        press(form, Qt::Key_F12);
+        pressKey(form, Qt::Key_F12);
     });
     // The hand-over at close: 60 % and 40 % of 12.250,15 (7.350,09 and 4.900,06) in whole
     // euros, rounded away from zero.

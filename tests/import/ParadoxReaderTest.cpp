@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The Paradox reader on data files laid out by the tests.
 #include "platform/db/paradox/ParadoxTable.h"
+#include "TestKit.h"
 #include "support/CaseName.h"
 #include "support/ParadoxWriter.h"
 
@@ -9,11 +10,6 @@
 #include <gtest/gtest.h>
 #include <limits>
 #include <ostream>
-
-void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
 
 namespace {
 

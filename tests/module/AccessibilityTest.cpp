@@ -24,11 +24,6 @@ Announced announced(QWidget *widget)
     return {a->text(QAccessible::Name), a->role()};
 }
 
-QWidget *focus()
-{
-    return QApplication::focusWidget();
-}
-
 class AccessibilityTest : public ModuleFixture {};
 
 // Every control is announced by a name: its caption, the label beside it, or for a control
@@ -39,8 +34,8 @@ TEST_F(AccessibilityTest, EveryControlOfTheFormIsAnnouncedByName)
     runModal([&](TFrm_Hoofd &form) {
         ASSERT_TRUE(waitFor([&] { return form.DBGrid_Durfkapitaal->focused(); }));
         // The grid's cell editor exists once a cell is typed in.
-        QTest::keyClick(focus(), Qt::Key_Insert);
-        QTest::keyClicks(focus(), QStringLiteral("Fonds A"));
+        pressKey(Qt::Key_Insert);
+        typeText(QStringLiteral("Fonds A"));
         ASSERT_NE(form.DBGrid_Durfkapitaal->inplaceEditor(), nullptr);
 
         QList<QWidget *> widgets = form.findChildren<QWidget *>();
@@ -94,20 +89,20 @@ TEST_F(AccessibilityTest, AVisitNeedsOnlyTheKeyboard)
     addTotals(clientId());
     openForm();
     const bool closed = runModal([&](TFrm_Hoofd &form) {
-        const auto focusInForm = [&] { return focus() && form.isAncestorOf(focus()); };
+        const auto focusInForm = [&] { return form.isAncestorOf(QApplication::focusWidget()); };
         ASSERT_TRUE(waitFor([&] { return form.DBGrid_Durfkapitaal->focused(); }));
 
-        QTest::keyClick(focus(), Qt::Key_Insert);
-        QTest::keyClicks(focus(), QStringLiteral("Fonds A"));
-        QTest::keyClick(focus(), Qt::Key_Return);
-        QTest::keyClicks(focus(), QStringLiteral("300"));
+        pressKey(Qt::Key_Insert);
+        typeText(QStringLiteral("Fonds A"));
+        pressKey(Qt::Key_Return);
+        typeText(QStringLiteral("300"));
         ASSERT_TRUE(focusInForm());
 
-        QTest::keyClick(focus(), Qt::Key_PageDown);
+        pressKey(Qt::Key_PageDown);
         ASSERT_TRUE(waitFor([&] { return form.DBEdit4->focused(); })) << "the share page takes its edit's focus";
-        QTest::keyClicks(focus(), QStringLiteral("40"));
+        typeText(QStringLiteral("40"));
 
-        QTest::keyClick(focus(), Qt::Key_PageDown);
+        pressKey(Qt::Key_PageDown);
         ASSERT_TRUE(waitFor([&] { return form.PageControl1->activePageIndex() == 2; }));
         ASSERT_TRUE(waitFor(focusInForm)) << "the overview page leaves the keyboard nowhere";
         EXPECT_EQ(form.DBEdit5->text(), QStringLiteral("300"));
@@ -115,9 +110,9 @@ TEST_F(AccessibilityTest, AVisitNeedsOnlyTheKeyboard)
         EXPECT_EQ(form.DBEdit2->text(), QStringLiteral("120"));
 
         // Round again to the loss page: the keys wrap.
-        QTest::keyClick(focus(), Qt::Key_PageDown);
+        pressKey(Qt::Key_PageDown);
         ASSERT_TRUE(waitFor([&] { return form.DBGrid_Durfkapitaal->focused(); }));
-        QTest::keyClick(focus(), Qt::Key_F12);
+        pressKey(Qt::Key_F12);
     });
     EXPECT_TRUE(closed);
     EXPECT_EQ(lossLineCount(clientId()), 1);

@@ -21,35 +21,26 @@ const QString WholeEurosOnly = QStringLiteral("Bedragen worden in hele euro's in
 void typeSteps(const char *steps)
 {
     for (const char *s = steps; *s; ++s) {
-        QWidget *target = QApplication::focusWidget();
-        ASSERT_NE(target, nullptr) << "nothing has the focus";
         switch (*s) {
         case '<':
-            QTest::keyClick(target, Qt::Key_Backspace);
+            pressKey(Qt::Key_Backspace);
             break;
         case '>':
-            QTest::keyClick(target, Qt::Key_End);
+            pressKey(Qt::Key_End);
             break;
         case '{':
-            QTest::keyClick(target, Qt::Key_Home, Qt::ShiftModifier);
+            pressKey(Qt::Key_Home, Qt::ShiftModifier);
             break;
-        case '|':
+        case '|': {
+            QWidget *target = keyTarget();
+            ASSERT_NE(target, nullptr) << "nothing has the focus";
             QTest::mouseClick(target, Qt::LeftButton, {}, QPoint(1, target->height() / 2));
             break;
-        default:
-            QTest::keyClick(target, *s);
         }
-        QCoreApplication::processEvents();
+        default:
+            typeText(QString(QLatin1Char(*s)));
+        }
     }
-}
-
-void pressKey(Qt::Key key)
-{
-    QWidget *target = QApplication::focusWidget();
-    ASSERT_NE(target, nullptr) << "nothing has the focus";
-    QTest::keyClick(target, key);
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::processEvents();
 }
 
 struct AmountCase {

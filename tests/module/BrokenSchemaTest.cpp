@@ -49,7 +49,6 @@ protected:
         }
         return n;
     }
-    static void inFocus(Qt::Key key) { QTest::keyClick(QApplication::focusWidget(), key); }
 };
 
 TEST_P(BrokenSchemaTest, NothingOfAnotherTaxpayerIsShownOrTouched)
@@ -83,18 +82,18 @@ TEST_P(BrokenSchemaTest, NothingOfAnotherTaxpayerIsShownOrTouched)
         dialogs().answerQuestions(mrYes);
         for (int i = 0; i < 2; ++i)
             dialogs().answer(mrOk);
-        press(form, Qt::Key_Delete);
-        press(form, Qt::Key_Insert);
-        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Nieuw"));
-        inFocus(Qt::Key_Tab);
-        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("5"));
-        inFocus(Qt::Key_Return);
+        pressKey(form, Qt::Key_Delete);
+        pressKey(form, Qt::Key_Insert);
+        typeText(QStringLiteral("Nieuw"));
+        pressKey(Qt::Key_Tab);
+        typeText(QStringLiteral("5"));
+        pressKey(Qt::Key_Return);
         dialogs().discardAnswers();
-        press(form, Qt::Key_PageDown);
-        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("50"));
+        pressKey(form, Qt::Key_PageDown);
+        typeText(QStringLiteral("50"));
         click(form.SpeedButton2);
         for (int i = 0; i < 3 && form.isVisible(); ++i)
-            press(form, Qt::Key_F12);
+            pressKey(form, Qt::Key_F12);
     });
 
     EXPECT_TRUE(closed);

@@ -15,8 +15,6 @@ namespace {
 
 class ClosingTest : public ModuleFixture {
 protected:
-    static void typeInFocus(const QString &text) { QTest::keyClicks(QApplication::focusWidget(), text); }
-    static void keyInFocus(Qt::Key key) { QTest::keyClick(QApplication::focusWidget(), key); }
     int questions()
     {
         int n = 0;
@@ -49,13 +47,13 @@ TEST_P(EmptyLineOnClosingTest, StoresNoLine)
         ASSERT_TRUE(waitFor([&] { return form.DBGrid_Durfkapitaal->focused(); }));
         if (GetParam() == EmptyClose::F12AfterDeletingTheOnlyLine) {
             dialogs().answer(mrOk);
-            press(form, Qt::Key_Delete);
+            pressKey(form, Qt::Key_Delete);
             ASSERT_EQ(lossLineCount(clientId()), 0);
         }
         if (GetParam() == EmptyClose::CloseButtonOnNoLines)
             pressCloseButton(form);
         else
-            press(form, Qt::Key_F12);
+            pressKey(form, Qt::Key_F12);
     }));
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM Pga_Durfkapitaal")).toInt(), 0);
     EXPECT_EQ(storedTotal(clientId()), std::nullopt);
@@ -98,19 +96,19 @@ TEST_P(StuckSaveTest, TheClerkCanAlwaysLeave)
     const bool closed = runModal([&](TFrm_Hoofd &form) {
         ASSERT_TRUE(waitFor([&] { return form.DBGrid_Durfkapitaal->focused(); }));
         if (c.typeAmount) {
-            keyInFocus(Qt::Key_Tab);
-            typeInFocus(QStringLiteral("150"));
+            pressKey(Qt::Key_Tab);
+            typeText(QStringLiteral("150"));
         } else {
             TotalsCurrent = false; // a change of the lines asks for a recomputation at close
         }
 
-        press(form, Qt::Key_F12);
+        pressKey(form, Qt::Key_F12);
         ASSERT_TRUE(form.isVisible());
         EXPECT_GE(dialogs().count(), 1);
         EXPECT_EQ(questions(), 0) << "the first failure only shows the error";
 
         dialogs().answerQuestions(mrNo);
-        press(form, Qt::Key_F12);
+        pressKey(form, Qt::Key_F12);
         ASSERT_TRUE(form.isVisible());
         ASSERT_EQ(questions(), 1) << dialogs().texts().join(QStringLiteral(" | ")).toStdString();
         const DialogRecord *question = nullptr;
@@ -126,7 +124,7 @@ TEST_P(StuckSaveTest, TheClerkCanAlwaysLeave)
         }
 
         dialogs().answerQuestions(mrYes);
-        press(form, Qt::Key_F12);
+        pressKey(form, Qt::Key_F12);
     });
     EXPECT_TRUE(closed);
     EXPECT_EQ(questions(), 2);

@@ -26,15 +26,14 @@ TEST_P(ClosingTotalsTest, ALineTypedJustBeforeClosingCountsInTheEndTotals)
 
     const bool closed = runModal([&](TFrm_Hoofd &form) {
         ASSERT_TRUE(waitFor([&] { return form.DBGrid_Durfkapitaal->focused(); }));
-        QWidget *focus = QApplication::focusWidget();
-        QTest::keyClick(focus, Qt::Key_Insert);
-        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Fonds B"));
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("701"));
+        pressKey(Qt::Key_Insert);
+        typeText(QStringLiteral("Fonds B"));
+        pressKey(Qt::Key_Tab);
+        typeText(QStringLiteral("701"));
         // The amount is still in the cell editor when the window is closed.
         ASSERT_TRUE(form.DBGrid_Durfkapitaal->inplaceEditor());
         if (testCase() == CloseBy::F12)
-            press(form, Qt::Key_F12);
+            pressKey(form, Qt::Key_F12);
         else
             pressCloseButton(form);
     });
@@ -68,15 +67,15 @@ TEST_P(TypedCellTest, ALineTypedOnlyInTheCellEditorIsKept)
 
     runModal([&](TFrm_Hoofd &form) {
         ASSERT_TRUE(waitFor([&] { return form.DBGrid_Durfkapitaal->focused(); }));
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Insert);
-        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Fonds X"));
+        pressKey(Qt::Key_Insert);
+        typeText(QStringLiteral("Fonds X"));
         ASSERT_TRUE(form.DBGrid_Durfkapitaal->editorMode());
         switch (testCase()) {
         case LeaveBy::F12:
-            press(form, Qt::Key_F12);
+            pressKey(form, Qt::Key_F12);
             break;
         case LeaveBy::PageDown:
-            press(form, Qt::Key_PageDown);
+            pressKey(form, Qt::Key_PageDown);
             EXPECT_EQ(form.PageControl1->activePageIndex(), 1);
             break;
         case LeaveBy::TabClick:

@@ -4,8 +4,10 @@
 #include "data/DataModule.h"
 #include "form/Hoofd.h"
 #include "platform/ui/TApplication.h"
+#include "platform/win/SystemMetrics.h"
 
 #include <QDir>
+#include <QFontMetrics>
 #include <QTest>
 
 namespace {
@@ -26,40 +28,38 @@ protected:
     }
 };
 
-// Every placed control: its class, its parent and its design bounds.
-TEST_F(DesignTest, ControlsStandWhereTheDesignPutsThem)
+// Every control of the design is there, of its class, on its parent.
+TEST_F(DesignTest, EveryControlIsThereOnItsParent)
 {
     TFrm_Hoofd *form = designOnly();
     const struct {
         const char *name;
         const char *className;
         const char *parent;
-        QRect bounds;
     } rows[] = {
-        {"SpeedButton1", "TSpeedButton", "ToolBar", {0, 0, 40, 39}},
-        {"SpeedButton2", "TSpeedButton", "ToolBar", {40, 0, 40, 39}},
-        {"SpeedButton3", "TSpeedButton", "ToolBar", {80, 0, 40, 39}},
-        {"DBGrid_Durfkapitaal", "TDBGrid", "TabSheet_Durf", {0, 0, 621, 233}},
-        {"Memo_Durf", "TMemo", "TabSheet_Durf", {0, 240, 625, 89}},
-        {"ProgressBar_Durf", "TProgressBar", "StatusBar_Durfkapitaal", {432, 8, 150, 8}},
-        {"Panel_Aandeel", "TPanel", "TabSheet_Aandeel", {-1, 0, 626, 315}},
-        {"Label3", "TLabel", "Panel_Aandeel", {10, 22, 104, 13}},
-        {"DBEdit4", "TDBEdit", "Panel_Aandeel", {122, 19, 121, 21}},
-        {"Panel_Info", "TPanel", "TabSheet_Overzicht", {1, -2, 621, 21}},
-        {"Panel_Overzicht", "TPanel", "TabSheet_Overzicht", {0, 21, 623, 304}},
-        {"Label6", "TLabel", "Panel_Overzicht", {12, 26, 124, 13}},
-        {"Label1", "TLabel", "Panel_Overzicht", {12, 62, 166, 13}},
-        {"Label4", "TLabel", "Panel_Overzicht", {12, 98, 103, 13}},
-        {"DBEdit5", "TDBEdit", "Panel_Overzicht", {173, 21, 121, 21}},
-        {"DBEdit1", "TDBEdit", "Panel_Overzicht", {173, 61, 121, 21}},
-        {"DBEdit2", "TDBEdit", "Panel_Overzicht", {173, 97, 121, 21}},
-        {"ProgressBar1", "TProgressBar", "StatusBar_Overzicht", {444, 6, 150, 8}},
-        // Aligned ones: only their class and parent are the design's own.
-        {"ToolBar", "TToolBar", "Frm_Hoofd", {}},
-        {"PageControl1", "TPageControl", "Frm_Hoofd", {}},
-        {"StatusBar_Durfkapitaal", "TAdvStatusBar", "TabSheet_Durf", {}},
-        {"StatusBar_Aandeel", "TAdvStatusBar", "TabSheet_Aandeel", {}},
-        {"StatusBar_Overzicht", "TAdvStatusBar", "TabSheet_Overzicht", {}},
+        {"ToolBar", "TToolBar", "Frm_Hoofd"},
+        {"SpeedButton1", "TSpeedButton", "ToolBar"},
+        {"SpeedButton2", "TSpeedButton", "ToolBar"},
+        {"SpeedButton3", "TSpeedButton", "ToolBar"},
+        {"PageControl1", "TPageControl", "Frm_Hoofd"},
+        {"DBGrid_Durfkapitaal", "TDBGrid", "TabSheet_Durf"},
+        {"Memo_Durf", "TMemo", "TabSheet_Durf"},
+        {"StatusBar_Durfkapitaal", "TAdvStatusBar", "TabSheet_Durf"},
+        {"ProgressBar_Durf", "TProgressBar", "StatusBar_Durfkapitaal"},
+        {"Panel_Aandeel", "TPanel", "TabSheet_Aandeel"},
+        {"Label3", "TLabel", "Panel_Aandeel"},
+        {"DBEdit4", "TDBEdit", "Panel_Aandeel"},
+        {"StatusBar_Aandeel", "TAdvStatusBar", "TabSheet_Aandeel"},
+        {"Panel_Info", "TPanel", "TabSheet_Overzicht"},
+        {"Panel_Overzicht", "TPanel", "TabSheet_Overzicht"},
+        {"Label6", "TLabel", "Panel_Overzicht"},
+        {"Label1", "TLabel", "Panel_Overzicht"},
+        {"Label4", "TLabel", "Panel_Overzicht"},
+        {"DBEdit5", "TDBEdit", "Panel_Overzicht"},
+        {"DBEdit1", "TDBEdit", "Panel_Overzicht"},
+        {"DBEdit2", "TDBEdit", "Panel_Overzicht"},
+        {"StatusBar_Overzicht", "TAdvStatusBar", "TabSheet_Overzicht"},
+        {"ProgressBar1", "TProgressBar", "StatusBar_Overzicht"},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
@@ -68,22 +68,161 @@ TEST_F(DesignTest, ControlsStandWhereTheDesignPutsThem)
         EXPECT_EQ(c->className(), QString::fromLatin1(row.className));
         ASSERT_NE(c->parent(), nullptr);
         EXPECT_EQ(c->parent()->name(), QString::fromLatin1(row.parent));
-        // A label's size follows its text in the font that stands in for the design's.
-        if (dynamic_cast<TLabel *>(c)) {
-            EXPECT_EQ(c->boundsRect().topLeft(), row.bounds.topLeft());
-        } else if (!row.bounds.isNull()) {
-            EXPECT_EQ(c->boundsRect(), row.bounds);
-        }
-    }
-    EXPECT_EQ(form->clientWidth(), 632);
-    EXPECT_EQ(form->clientHeight(), 418);
-    EXPECT_EQ(form->ToolBar->height(), 41);
-    EXPECT_EQ(form->PageControl1->boundsRect(), QRect(0, 41, 632, 377));
-    for (TAdvStatusBar *bar : {form->StatusBar_Durfkapitaal, form->StatusBar_Aandeel, form->StatusBar_Overzicht}) {
-        EXPECT_EQ(bar->height(), 21);
-        EXPECT_EQ(bar->top() + bar->height(), bar->parent()->clientHeight()) << "on the bottom of its page";
     }
 }
+
+// ---------------------------------------------------------------------------------------
+// What the user sees of every page, in a window of the size stored for it.
+
+std::vector<TControl *> childrenOf(TWinControl *parent)
+{
+    std::vector<TControl *> children;
+    for (int i = 0; i < parent->controlCount(); ++i)
+        children.push_back(parent->controls(i));
+    return children;
+}
+
+std::string describe(const TControl *c)
+{
+    const QRect r = c->boundsRect();
+    return c->name().toStdString() + " at " + std::to_string(r.left()) + "," + std::to_string(r.top()) + " " +
+           std::to_string(r.width()) + "x" + std::to_string(r.height());
+}
+
+// Shown, within its parent and clear of its siblings, all the way down (that labels hold
+// their text whole is LabelFitTest's). A control may reach under its parent's edge by a
+// sliver (the design lets panels run under their page's border), never further. Of a page
+// control only the page in front counts; the others are hidden.
+void expectWholeAndApart(TWinControl *parent)
+{
+    const auto children = childrenOf(parent);
+    auto *pages = dynamic_cast<TPageControl *>(parent);
+    for (TControl *c : children) {
+        SCOPED_TRACE(describe(c));
+        if (pages && c != pages->activePage()) {
+            EXPECT_FALSE(c->widget()->isVisible()) << "a page behind the one in front shows";
+            continue;
+        }
+        EXPECT_TRUE(c->widget()->isVisible());
+        const QRect bounds = c->boundsRect();
+        const QRect seen = bounds & parent->clientRect();
+        EXPECT_GE(seen.width() * 100, bounds.width() * 85) << "outside " << parent->name().toStdString();
+        EXPECT_GE(seen.height() * 100, bounds.height() * 85) << "outside " << parent->name().toStdString();
+        if (!pages) {
+            for (TControl *other : children) {
+                if (other != c && other->widget()->isVisible()) {
+                    EXPECT_FALSE(bounds.intersects(other->boundsRect())) << "covers " << describe(other);
+                }
+            }
+        }
+        if (auto *inner = dynamic_cast<TWinControl *>(c))
+            expectWholeAndApart(inner);
+    }
+}
+
+// A caption before its value on one line: to its left, its middle within the value's height.
+void expectCaptionOf(TControl *label, TControl *value)
+{
+    SCOPED_TRACE(label->name().toStdString() + " for " + value->name().toStdString());
+    EXPECT_LT(label->left() + label->width(), value->left());
+    const int middle = label->top() + label->height() / 2;
+    EXPECT_GE(middle, value->top());
+    EXPECT_LT(middle, value->top() + value->height());
+}
+
+// The page's tab stops, in the order Tab visits them.
+std::vector<TControl *> tabStops(TWinControl *page)
+{
+    std::vector<TControl *> stops;
+    for (TControl *c : page->tabOrderList()) {
+        if (c->tabStop())
+            stops.push_back(c);
+    }
+    return stops;
+}
+
+class PagesSeenTest : public ModuleFixture, public ::testing::WithParamInterface<QSize> {};
+
+TEST_P(PagesSeenTest, EveryControlShowsWholeApartAndInReadingOrder)
+{
+    const QSize stored = GetParam();
+    ScopedScreenMetrics screen(1280, 1024, 17);
+    writeWindowInfo(0, 0, stored.width(), stored.height());
+    openForm();
+    runModal([&](TFrm_Hoofd &form) {
+        ASSERT_EQ(form.width(), stored.width());
+        ASSERT_EQ(form.height(), stored.height());
+        const QRect client = form.clientRect();
+        // The toolbar across the top, the pages below it down to the bottom.
+        EXPECT_EQ(form.ToolBar->boundsRect().topLeft(), client.topLeft());
+        EXPECT_EQ(form.ToolBar->width(), client.width());
+        EXPECT_EQ(form.PageControl1->boundsRect(),
+                  QRect(client.left(), form.ToolBar->top() + form.ToolBar->height(), client.width(),
+                        client.height() - form.ToolBar->height()));
+        // The buttons side by side, in their order.
+        const TControl *buttons[] = {form.SpeedButton1, form.SpeedButton2, form.SpeedButton3};
+        for (int i = 1; i < 3; ++i) {
+            EXPECT_EQ(buttons[i]->top(), buttons[0]->top());
+            EXPECT_GE(buttons[i]->left(), buttons[i - 1]->left() + buttons[i - 1]->width());
+        }
+
+        TAdvStatusBar *bars[] = {form.StatusBar_Durfkapitaal, form.StatusBar_Aandeel, form.StatusBar_Overzicht};
+        for (int page = 0; page < 3; ++page) {
+            SCOPED_TRACE("page " + std::to_string(page));
+            if (page > 0)
+                clickTab(form, page);
+            ASSERT_TRUE(waitFor([&] { return form.PageControl1->activePageIndex() == page; }));
+            expectWholeAndApart(&form);
+
+            TAdvStatusBar *bar = bars[page];
+            EXPECT_EQ(bar->left(), 0);
+            EXPECT_EQ(bar->width(), bar->parent()->clientWidth()) << "across its page";
+            EXPECT_EQ(bar->top() + bar->height(), bar->parent()->clientHeight()) << "on the bottom of its page";
+        }
+
+        // The losses: the grid, under it the memo, under that the status bar; the grid's two
+        // columns side by side within it, each title whole.
+        TDBGrid *grid = form.DBGrid_Durfkapitaal;
+        EXPECT_LE(grid->top() + grid->height(), form.Memo_Durf->top());
+        EXPECT_LE(form.Memo_Durf->top() + form.Memo_Durf->height(), form.StatusBar_Durfkapitaal->top());
+        ASSERT_EQ(grid->columns().count(), 2);
+        for (int i = 0; i < 2; ++i) {
+            SCOPED_TRACE("column " + std::to_string(i));
+            const QRect title = grid->cellRect(i, 0);
+            EXPECT_TRUE(QRect(QPoint(0, 0), grid->widget()->size()).contains(title)) << "beyond the grid's edge";
+            const TColumnTitle &heading = grid->columns()[i]->title();
+            EXPECT_GE(title.width(), QFontMetrics(heading.font().toQFont()).horizontalAdvance(heading.caption()))
+                << "the title is cut off";
+            if (i > 0) {
+                EXPECT_GT(title.left(), grid->cellRect(i - 1, 0).right()) << "over the column before it";
+            }
+        }
+        // The share: its caption before it.
+        expectCaptionOf(form.Label3, form.DBEdit4);
+        // The overview: the notice on top, then one line a figure, in the order Tab takes
+        // them, the captions in one column and the figures in another.
+        EXPECT_LE(form.Panel_Info->top() + form.Panel_Info->height(), form.Panel_Overzicht->top());
+        const std::pair<TControl *, TControl *> lines[] = {
+            {form.Label6, form.DBEdit5}, {form.Label1, form.DBEdit1}, {form.Label4, form.DBEdit2}};
+        std::vector<TControl *> figures;
+        for (const auto &[label, value] : lines) {
+            expectCaptionOf(label, value);
+            EXPECT_EQ(label->left(), form.Label6->left());
+            EXPECT_EQ(value->left(), form.DBEdit5->left());
+            if (!figures.empty()) {
+                EXPECT_GE(value->top(), figures.back()->top() + figures.back()->height());
+            }
+            figures.push_back(value);
+        }
+        EXPECT_EQ(tabStops(form.TabSheet_Overzicht), figures);
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(StoredSizes, PagesSeenTest,
+                         ::testing::Values(QSize(640, 480), QSize(800, 600), QSize(1280, 1024)),
+                         [](const ::testing::TestParamInfo<QSize> &size) {
+                             return std::to_string(size.param.width()) + "x" + std::to_string(size.param.height());
+                         });
 
 // Texts, tabs, bindings and the focus order the user meets.
 TEST_F(DesignTest, TextsBindingsAndTabOrder)
@@ -107,7 +246,6 @@ TEST_F(DesignTest, TextsBindingsAndTabOrder)
     ASSERT_EQ(form->DBGrid_Durfkapitaal->columns().count(), 2);
     EXPECT_EQ(form->DBGrid_Durfkapitaal->columns()[0]->title().caption(), QStringLiteral("OMSCHRIJVING"));
     EXPECT_EQ(form->DBGrid_Durfkapitaal->columns()[1]->title().caption(), QStringLiteral("BEDRAG"));
-    EXPECT_EQ(form->DBGrid_Durfkapitaal->columns()[1]->width(), 64);
     EXPECT_EQ(form->DBGrid_Durfkapitaal->dataSource(), DataModule1->DtSrc_Pga_Durfkapitaal);
 
     const struct {

@@ -34,8 +34,7 @@ protected:
             }
             body(*form);
             ran = true;
-            QWidget *focus = QApplication::focusWidget();
-            QTest::keyClick(focus ? focus : form, Qt::Key_F12);
+            pressKey(*form, Qt::Key_F12);
         });
         std::int32_t result = -1;
         RunVisit(id, hostWindow()->winId(), anchor, &result);

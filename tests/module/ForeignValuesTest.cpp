@@ -41,9 +41,9 @@ TEST_P(ForeignValuesTest, AVisitWithoutInputLeavesThemAsStored)
     EXPECT_TRUE(runModal([&](TFrm_Hoofd &form) {
         ASSERT_TRUE(waitFor([&] { return form.DBGrid_Durfkapitaal->focused(); }));
         // Through the other pages and back, then F12: every road that re-posts the line.
-        press(form, Qt::Key_PageDown);
-        press(form, Qt::Key_PageUp);
-        press(form, Qt::Key_F12);
+        pressKey(form, Qt::Key_PageDown);
+        pressKey(form, Qt::Key_PageUp);
+        pressKey(form, Qt::Key_F12);
     }));
     EXPECT_EQ(stored(), before);
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT AANGEVER FROM Pga_Durfkapitaal")).toString(), QStringLiteral("1"))
@@ -66,9 +66,9 @@ TEST_F(ForeignValuesTest, ATypedAmountReplacesAnUnreadableOne)
     openForm();
     EXPECT_TRUE(runModal([&](TFrm_Hoofd &form) {
         ASSERT_TRUE(waitFor([&] { return form.DBGrid_Durfkapitaal->focused(); }));
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
-        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("13"));
-        press(form, Qt::Key_F12);
+        pressKey(Qt::Key_Right);
+        typeText(QStringLiteral("13"));
+        pressKey(form, Qt::Key_F12);
     }));
     EXPECT_EQ(stored(), (QVariantList{QStringLiteral("text"), QStringLiteral("''"), QStringLiteral("integer"),
                                       QStringLiteral("130000")}));

@@ -10,12 +10,6 @@
 #include <QTest>
 #include <map>
 
-// Readable texts in failure messages.
-void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
-
 namespace {
 
 // What a painted cell looks like: its background (the colour most of it has) and its
@@ -107,7 +101,7 @@ TEST_F(GridPaint, NegativeAmountsRedOnlyOffTheCurrentRow)
 
         // The same line as the current one: white on the row colour, red or not.
         for (int i = 0; i < 3; ++i)
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+            pressKey(Qt::Key_Up);
         ASSERT_TRUE(waitFor([&] { return grid->row() == 1; }));
         const CellLook current = cell(grid, 1, 1);
         EXPECT_EQ(current.background, toQColor(Blue)) << describe(current);
@@ -146,7 +140,7 @@ TEST_F(GridPaint, CurrentRowColoursFollowTheTableState)
 
         // Typing opens the cell editor over the description; with the editor open no
         // cell is focused, so the amount beside it is on the row colour.
-        QTest::keyClick(QApplication::focusWidget(), 'x');
+        typeText(QStringLiteral("x"));
         ASSERT_EQ(DataModule1->Tbl_Pga_Durfkapitaal->state(), TDataSetState::dsEdit);
         ASSERT_TRUE(grid->editorMode());
         const CellLook beside = cell(grid, 1, 2);
@@ -164,7 +158,7 @@ TEST_F(GridPaint, HintMemoNamesTheColumnAndHandsTheFocusBack)
         grid->repaint();
         EXPECT_EQ(form.Memo_Durf->lines().text(), QStringLiteral("Omschrijving\r\n"));
 
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+        pressKey(Qt::Key_Right);
         ASSERT_TRUE(waitFor([&] { return form.Memo_Durf->lines().text() == QStringLiteral("Bedrag\r\n"); }))
             << form.Memo_Durf->lines().text().toStdString();
 

@@ -8,35 +8,7 @@
 #include <QApplication>
 #include <QTest>
 
-// Readable texts in failure messages.
-void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
-
 namespace {
-
-// Keys go where the user's would: to the widget that has the focus at that moment
-// (the first character typed into a cell opens the cell editor and moves the focus
-// into it). Afterwards the events the key posted (focus moves) are let through.
-void pressKey(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
-{
-    QWidget *target = QApplication::focusWidget();
-    ASSERT_NE(target, nullptr) << "nothing has the focus";
-    QTest::keyClick(target, key, modifiers);
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::processEvents();
-}
-
-void typeKeys(const QString &keys)
-{
-    for (const QChar c : keys) {
-        QWidget *target = QApplication::focusWidget();
-        ASSERT_NE(target, nullptr) << "nothing has the focus";
-        QTest::keyClick(target, c.toLatin1());
-        QCoreApplication::processEvents();
-    }
-}
 
 QString editorText(TDBGrid *grid)
 {
@@ -79,10 +51,10 @@ TEST_F(Keys, EnterWalksTheLineAndAppendsWithoutPilingUpEmptyLines)
         EXPECT_EQ(grid->selectedIndex(), 0) << "the new line starts in the description";
         EXPECT_EQ(grid->row(), 2);
 
-        typeKeys(QStringLiteral("Beta BV"));
+        typeText(QStringLiteral("Beta BV"));
         pressKey(Qt::Key_Return);
         EXPECT_EQ(grid->selectedIndex(), 1);
-        typeKeys(QStringLiteral("1.250"));
+        typeText(QStringLiteral("1.250"));
         EXPECT_EQ(editorText(grid), QStringLiteral("1250")) << "the thousands point is dropped";
         pressKey(Qt::Key_Return);
         EXPECT_EQ(show(lossLines(clientId())), show({{QStringLiteral("Alfa BV"), 10.0}, {QStringLiteral("Beta BV"), 1250.0}}))
@@ -111,7 +83,7 @@ TEST_F(Keys, AmountColumnTakesWholeNumbersOnly)
             ASSERT_EQ(DataModule1->Tbl_Pga_Durfkapitaal->state(), TDataSetState::dsInsert);
             pressKey(Qt::Key_Right);
             ASSERT_EQ(grid->selectedIndex(), 1);
-            typeKeys(QString::fromLatin1(c.typed));
+            typeText(QString::fromLatin1(c.typed));
             EXPECT_EQ(editorText(grid), QString::fromLatin1(c.kept)) << "typed " << c.typed;
             EXPECT_EQ(form.StatusBar_Durfkapitaal->panels()->items(1)->text(), QStringLiteral("Bedrag"));
             pressKey(Qt::Key_Return);
@@ -136,7 +108,7 @@ TEST_F(Keys, PartnerShareTakesDecimalNumbersAndIsHighlightedWhileFocused)
             pressKey(Qt::Key_End);
             for (int i = 0; i < 8; ++i)
                 pressKey(Qt::Key_Backspace);
-            typeKeys(QString::fromLatin1(c.typed));
+            typeText(QString::fromLatin1(c.typed));
             EXPECT_EQ(edit->text(), QString::fromLatin1(c.kept)) << "typed " << c.typed;
         }
         pressKey(Qt::Key_PageDown);
@@ -216,7 +188,7 @@ TEST_F(Keys, DeleteWhileTypingAsksAndAfterCancelStillReachesTheEditor)
     runModal([&](TFrm_Hoofd &form) {
         TDBGrid *grid = focusedGrid(form);
         pressKey(Qt::Key_Insert);
-        typeKeys(QStringLiteral("Gamma"));
+        typeText(QStringLiteral("Gamma"));
         pressKey(Qt::Key_Home);
         dialogs().answer(mrCancel);
         pressKey(Qt::Key_Delete);

@@ -15,12 +15,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-// Readable texts in failure messages.
-void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
-
 namespace {
 
 std::string text(const QStringList &lines)
@@ -133,10 +127,10 @@ TEST_F(Launchers, HelpOpensTheFileNextToTheHostFromEveryPageAndTheMenu)
     runModal([&](TFrm_Hoofd &form) {
         for (int page = 0; page < 3; ++page) {
             if (page > 0)
-                QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageDown);
+                pressKey(Qt::Key_PageDown);
             ASSERT_EQ(form.PageControl1->activePageIndex(), page);
             shell().clear();
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_F1);
+            pressKey(Qt::Key_F1);
             EXPECT_EQ(text(shell().log()), text({OpenHelp})) << "F1 on page " << page;
         }
         shell().clear();
@@ -169,7 +163,7 @@ TEST_P(LaunchOutcomes, WhatTheUserIsTold)
         switch (c.launch) {
         case Launch::CalculatorButton: click(form.SpeedButton3); break;
         case Launch::EuroCalcButton: click(form.SpeedButton1); break;
-        case Launch::F1: QTest::keyClick(QApplication::focusWidget(), Qt::Key_F1); break;
+        case Launch::F1: pressKey(Qt::Key_F1); break;
         case Launch::HelpMenu: clickMenu(form, QStringLiteral("Help")); break;
         }
     });
@@ -217,7 +211,7 @@ TEST_F(Launchers, AnErrorOnTheWayIsReportedOnceAndGoesNoFurther)
 TEST_F(Launchers, AnErrorOpeningTheHelpGoesToTheApplicationsErrorHandling)
 {
     ThrowingShell broken;
-    runModal([&](TFrm_Hoofd &) { QTest::keyClick(QApplication::focusWidget(), Qt::Key_F1); });
+    runModal([&](TFrm_Hoofd &) { pressKey(Qt::Key_F1); });
     ASSERT_EQ(dialogs().count(), 1) << text(dialogs().texts());
     EXPECT_EQ(dialogs().shown().front().kind, DialogRecord::ErrorBox);
     EXPECT_EQ(dialogs().shown().front().text, QStringLiteral("Geen shell."));
@@ -245,7 +239,7 @@ class DesktopLaunchers : public ModuleFixture {};
 TEST_F(DesktopLaunchers, F1ShowsTheDutchHelpPageInTheBrowser)
 {
     BrowserStandIn desktop;
-    runModal([&](TFrm_Hoofd &) { QTest::keyClick(QApplication::focusWidget(), Qt::Key_F1); });
+    runModal([&](TFrm_Hoofd &) { pressKey(Qt::Key_F1); });
     EXPECT_EQ(dialogs().count(), 0) << text(dialogs().texts());
     EXPECT_EQ(desktop.shown(), QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("Ovix.html")));
     EXPECT_EQ(desktop.browser.documentTitle(), QStringLiteral("Help bij Durfkapitaal"));

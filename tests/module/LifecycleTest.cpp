@@ -110,19 +110,19 @@ TEST_F(LifecycleTest, InsAppendsALineOnlyOnTheLossPageInBrowse)
         TDBGrid *grid = form.DBGrid_Durfkapitaal;
         ASSERT_TRUE(waitFor([&] { return grid->focused(); }));
         grid->setSelectedIndex(1);
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Insert);
+        pressKey(Qt::Key_Insert);
         EXPECT_EQ(lossTable()->state(), TDataSetState::dsInsert);
         EXPECT_EQ(lossTable()->displayRecordCount(), 3);
         EXPECT_EQ(lossTable()->displayRecNo(), 3) << "the new line stands after the last";
         EXPECT_EQ(grid->selectedIndex(), 0) << "the cursor goes to the description";
 
         // While a line is pending, Ins adds nothing.
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Insert);
+        pressKey(Qt::Key_Insert);
         EXPECT_EQ(lossTable()->displayRecordCount(), 3);
 
         for (int page : {1, 2}) {
             goToPage(form, page);
-            press(form, Qt::Key_Insert);
+            pressKey(form, Qt::Key_Insert);
             EXPECT_EQ(lossTable()->state(), TDataSetState::dsBrowse) << "page " << page;
         }
     });
@@ -177,7 +177,7 @@ TEST_F(LifecycleTest, EmptyNewLineIsDroppedOnAPageChange)
     openForm();
     runModal([&](TFrm_Hoofd &form) {
         ASSERT_TRUE(waitFor([&] { return form.DBGrid_Durfkapitaal->focused(); }));
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Insert);
+        pressKey(Qt::Key_Insert);
         ASSERT_EQ(lossTable()->state(), TDataSetState::dsInsert);
         goToPage(form, 1);
         EXPECT_EQ(lossTable()->state(), TDataSetState::dsBrowse);
@@ -193,9 +193,9 @@ TEST_F(LifecycleTest, FailedSaveOfAPendingLineKeepsThePage)
     openForm();
     runModal([&](TFrm_Hoofd &form) {
         ASSERT_TRUE(waitFor([&] { return form.DBGrid_Durfkapitaal->focused(); }));
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Insert);
-        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Fonds A"));
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        pressKey(Qt::Key_Insert);
+        typeText(QStringLiteral("Fonds A"));
+        pressKey(Qt::Key_Return);
         ASSERT_EQ(DataModule1->Tbl_Pga_DurfkapitaalOMSCHRIJVING->asString(), QStringLiteral("Fonds A"));
         // Another program holds the database's write lock.
         db().exec(QStringLiteral("BEGIN IMMEDIATE"));
@@ -237,7 +237,7 @@ TEST_P(EmptyOverviewTest, EveryValueShowsZero)
         for (TDBEdit *value : {form.DBEdit5, form.DBEdit1, form.DBEdit2})
             EXPECT_EQ(value->text(), QStringLiteral("0")) << value->name().toStdString();
         EXPECT_TRUE(DataModule1->Tbl_TotalenDURFKAPITAAL->asVariant().isNull()) << "only the display changes";
-        press(form, Qt::Key_F12);
+        pressKey(form, Qt::Key_F12);
     });
     EXPECT_EQ(endTotalTaxpayer(clientId()), 0.0);
     EXPECT_EQ(endTotalPartner(clientId()), 0.0);
@@ -270,14 +270,14 @@ TEST_F(LifecycleTest, FailedHandOverKeepsTheFormOpen)
     openForm();
     const bool closed = runModal([&](TFrm_Hoofd &form) {
         db().exec(QStringLiteral("BEGIN IMMEDIATE"));
-        press(form, Qt::Key_F12);
+        pressKey(form, Qt::Key_F12);
         EXPECT_TRUE(form.isVisible());
         EXPECT_FALSE(hostWindow()->isVisible());
         EXPECT_TRUE(lossTable()->active());
         db().exec(QStringLiteral("ROLLBACK"));
         EXPECT_GE(dialogs().count(), 1);
         dialogs().clear();
-        press(form, Qt::Key_F12);
+        pressKey(form, Qt::Key_F12);
     });
     EXPECT_TRUE(closed);
     EXPECT_EQ(endTotalTaxpayer(clientId()), 1000.0);
@@ -305,10 +305,10 @@ TEST_F(LifecycleTest, UnknownTaxpayerShowsNothingOfOthersAndStillCloses)
             EXPECT_EQ(t->recordCount(), 0) << t->name().toStdString();
 
         // A line cannot be begun for nobody; whatever is said about it, nothing is stored.
-        press(form, Qt::Key_Insert);
+        pressKey(form, Qt::Key_Insert);
         DataModule1->Tbl_Pga_Durfkapitaal->cancel();
         dialogs().clear();
-        press(form, Qt::Key_F12);
+        pressKey(form, Qt::Key_F12);
     });
     EXPECT_TRUE(closed);
     EXPECT_TRUE(allTablesClosed());
@@ -333,7 +333,7 @@ TEST_F(LifecycleTest, UnknownTaxpayerAfterAnotherVisitShowsNothing)
     TFrm_Hoofd *first = createForm(otherClientId());
     EXPECT_TRUE(runModal([&](TFrm_Hoofd &form) {
         EXPECT_EQ(lossTable()->recordCount(), 1);
-        press(form, Qt::Key_F12);
+        pressKey(form, Qt::Key_F12);
     }));
     Frm_Hoofd = nullptr;
     delete first;
@@ -346,7 +346,7 @@ TEST_F(LifecycleTest, UnknownTaxpayerAfterAnotherVisitShowsNothing)
             EXPECT_EQ(t->recordCount(), 0) << t->name().toStdString();
         EXPECT_EQ(form.ToolBar->color(), 0x000000FFu) << "the other taxpayer's partner does not count";
         dialogs().clear();
-        press(form, Qt::Key_F12);
+        pressKey(form, Qt::Key_F12);
     }));
     EXPECT_EQ(lossLineCount(otherClientId()), 1);
     EXPECT_EQ(endTotalTaxpayer(otherClientId()), 810.0);
@@ -370,7 +370,7 @@ TEST_P(UnopenedTableTest, ClosingStillEndsTheVisit)
             << dialogs().shown().front().text.toStdString();
         EXPECT_EQ(dialogs().shown().front().type, mtError);
         dialogs().clear();
-        press(form, Qt::Key_F12);
+        pressKey(form, Qt::Key_F12);
     });
     EXPECT_TRUE(closed);
     EXPECT_TRUE(allTablesClosed());

@@ -187,7 +187,7 @@ TEST_P(BadServerTest, IsReportedInDutchAtTheStartAndNothingIsWritten)
         dialogs().answerQuestions(mrYes);
         dialogs().discardAnswers();
         for (int i = 0; i < 3 && form.isVisible(); ++i)
-            press(form, Qt::Key_F12);
+            pressKey(form, Qt::Key_F12);
     });
     EXPECT_TRUE(closed);
     EXPECT_TRUE(allTablesClosed());
@@ -229,7 +229,7 @@ TEST_F(OfficeTest, APasswordFromThePasswordFileOpensTheVisit)
     runModal([&](TFrm_Hoofd &form) {
         EXPECT_EQ(dialogs().count(), 0) << dialogs().texts().join(QStringLiteral(" | ")).toStdString();
         EXPECT_EQ(DataModule1->Tbl_Pga_Durfkapitaal->recordCount(), 1);
-        press(form, Qt::Key_F12);
+        pressKey(form, Qt::Key_F12);
     });
     qputenv("PGPASSFILE", oldPassFile);
     EXPECT_EQ(endTotalTaxpayer(clientId()), 100.0);

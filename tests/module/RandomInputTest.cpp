@@ -201,23 +201,12 @@ private:
     std::mt19937_64 engine_;
 };
 
-QWidget *keyTarget(TFrm_Hoofd &form)
-{
-    QWidget *focus = QApplication::focusWidget();
-    return focus && focus->window() == &form ? focus : &form;
-}
-
-void key(TFrm_Hoofd &form, Qt::Key k, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
-{
-    QTest::keyClick(keyTarget(form), k, modifiers);
-}
-
 // What a user does to start a value afresh: select everything in the edit and wipe it.
 void clearText(TFrm_Hoofd &form)
 {
-    key(form, Qt::Key_Home);
-    key(form, Qt::Key_End, Qt::ShiftModifier);
-    key(form, Qt::Key_Backspace);
+    pressKey(form, Qt::Key_Home);
+    pressKey(form, Qt::Key_End, Qt::ShiftModifier);
+    pressKey(form, Qt::Key_Backspace);
 }
 
 void clickAt(QWidget *widget, const QPoint &at)
@@ -439,7 +428,7 @@ protected:
         switch (dice.action(form.PageControl1->activePageIndex())) {
         case Action::TypeChar: {
             const char c = TypedChars[dice.below(static_cast<int>(sizeof TypedChars) - 1)];
-            QTest::keyClick(keyTarget(form), c);
+            typeText(form, QString(QLatin1Char(c)));
             return std::string("type '") + c + "'";
         }
         case Action::TypeDigits: {
@@ -447,56 +436,55 @@ protected:
             std::string digits;
             for (int n = 1 + dice.below(20); n > 0; --n)
                 digits += static_cast<char>('0' + dice.below(10));
-            for (const char c : digits)
-                QTest::keyClick(keyTarget(form), c);
+            typeText(form, QString::fromStdString(digits));
             return "type digits " + digits;
         }
         case Action::ClearText:
             clearText(form);
             return "clear the text";
         case Action::Backspace:
-            key(form, Qt::Key_Backspace);
+            pressKey(form, Qt::Key_Backspace);
             return "Backspace";
         case Action::CursorKey: {
             static const Qt::Key keys[] = {Qt::Key_Left, Qt::Key_Right, Qt::Key_Home, Qt::Key_End};
             static const char *names[] = {"Left", "Right", "Home", "End"};
             const int i = dice.below(4);
-            key(form, keys[i]);
+            pressKey(form, keys[i]);
             return names[i];
         }
         case Action::Enter:
-            key(form, Qt::Key_Return);
+            pressKey(form, Qt::Key_Return);
             return "Enter";
         case Action::Up:
-            key(form, Qt::Key_Up);
+            pressKey(form, Qt::Key_Up);
             return "Up";
         case Action::Down:
-            key(form, Qt::Key_Down);
+            pressKey(form, Qt::Key_Down);
             return "Down";
         case Action::Tab:
-            key(form, Qt::Key_Tab);
+            pressKey(form, Qt::Key_Tab);
             return "Tab";
         case Action::BackTab:
-            key(form, Qt::Key_Backtab, Qt::ShiftModifier);
+            pressKey(form, Qt::Key_Backtab, Qt::ShiftModifier);
             return "Shift+Tab";
         case Action::Escape:
-            key(form, Qt::Key_Escape);
+            pressKey(form, Qt::Key_Escape);
             return "Escape";
         case Action::F2:
-            key(form, Qt::Key_F2);
+            pressKey(form, Qt::Key_F2);
             return "F2";
         case Action::Insert:
-            key(form, Qt::Key_Insert);
+            pressKey(form, Qt::Key_Insert);
             return "Ins";
         case Action::Delete: {
             if (form.PageControl1->activePageIndex() != 0) {
-                key(form, Qt::Key_Delete);
+                pressKey(form, Qt::Key_Delete);
                 return "Delete off the loss page";
             }
             // On the loss page the key always asks first; the answer queued here must be taken.
             const bool ok = dice.chance(50);
             dialogs().answer(ok ? mrOk : mrCancel);
-            key(form, Qt::Key_Delete);
+            pressKey(form, Qt::Key_Delete);
             if (dialogs().unusedAnswers() != 0) {
                 ADD_FAILURE() << "Delete on the loss page asked nothing";
                 dialogs().discardAnswers();
@@ -504,10 +492,10 @@ protected:
             return ok ? "Delete OK" : "Delete Cancel";
         }
         case Action::PageUp:
-            key(form, Qt::Key_PageUp);
+            pressKey(form, Qt::Key_PageUp);
             return "PgUp";
         case Action::PageDown:
-            key(form, Qt::Key_PageDown);
+            pressKey(form, Qt::Key_PageDown);
             return "PgDn";
         case Action::TabClick: {
             const int page = dice.below(3);
@@ -553,7 +541,7 @@ protected:
             click(form.SpeedButton3);
             return "calculator button";
         case Action::Help:
-            key(form, Qt::Key_F1);
+            pressKey(form, Qt::Key_F1);
             return "F1";
         }
         return "nothing";
@@ -649,13 +637,13 @@ TEST_P(RandomInput, NeverLetsAnErrorReachQtAndKeepsEveryStoredValueSound)
         const bool menuFirst = dice.chance(50);
         for (int attempt = 0; attempt < 3 && form.isVisible(); ++attempt) {
             if (attempt > 0) {
-                key(form, Qt::Key_Escape);
+                pressKey(form, Qt::Key_Escape);
                 clearText(form);
             }
             const bool menu = attempt == 2 || menuFirst == (attempt == 0);
             context.recent.push_back(menu ? "F12" : "close button");
             if (menu)
-                key(form, Qt::Key_F12);
+                pressKey(form, Qt::Key_F12);
             else
                 pressCloseButton(form);
             QCoreApplication::sendPostedEvents();
@@ -721,12 +709,6 @@ INSTANTIATE_TEST_SUITE_P(Seeds, RandomInput, ::testing::ValuesIn(seeds()),
 
 } // namespace
 
-// Readable texts in failure messages.
-void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
-
 namespace {
 
 // Found by the stream: a page change refused because of a bad value shows the error once,
@@ -759,19 +741,17 @@ TEST_P(RefusedPageChanges, ShowTheirErrorOnceAndKeepThePage)
         } else {
             ASSERT_TRUE(waitFor([&] { return form.DBGrid_Durfkapitaal->focused(); }));
             // A line with a description, so it is not dropped as empty before it is saved.
-            key(form, Qt::Key_Insert);
-            for (const char ch : std::string("Fonds"))
-                QTest::keyClick(keyTarget(form), ch);
-            key(form, Qt::Key_Return);
+            pressKey(form, Qt::Key_Insert);
+            typeText(form, QStringLiteral("Fonds"));
+            pressKey(form, Qt::Key_Return);
         }
-        for (const char *ch = c.typed; *ch; ++ch)
-            QTest::keyClick(keyTarget(form), *ch);
+        typeText(form, QString::fromLatin1(c.typed));
         dialogs().clear();
 
         if (c.byClick)
             clickTab(form, c.page + 1);
         else
-            key(form, Qt::Key_PageDown);
+            pressKey(form, Qt::Key_PageDown);
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents();
 

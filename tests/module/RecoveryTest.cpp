@@ -12,31 +12,7 @@
 #include <QTest>
 #include <functional>
 
-// Readable texts in failure messages.
-void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
-
 namespace {
-
-void pressKey(Qt::Key key)
-{
-    QWidget *target = QApplication::focusWidget();
-    ASSERT_NE(target, nullptr) << "nothing has the focus";
-    QTest::keyClick(target, key);
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::processEvents();
-}
-
-void typeKeys(const QString &keys)
-{
-    for (const QChar c : keys) {
-        QWidget *target = QApplication::focusWidget();
-        ASSERT_NE(target, nullptr) << "nothing has the focus";
-        QTest::keyClick(target, c.toLatin1());
-    }
-}
 
 // As an error raised in any handler Qt called reaches the application.
 template <class E>
@@ -75,7 +51,7 @@ TEST_F(Recovery, BadAmountStoredFromTheGridIsWipedWithoutAMessage)
     runModal([&](TFrm_Hoofd &form) {
         TDBGrid *grid = focusedGrid(form);
         pressKey(Qt::Key_Right);
-        typeKeys(QStringLiteral("12%"));
+        typeText(QStringLiteral("12%"));
         ASSERT_NE(grid->inplaceEditor(), nullptr);
         ASSERT_EQ(grid->inplaceEditor()->text(), QStringLiteral("12%")) << "the filter lets it through";
 
@@ -107,7 +83,7 @@ TEST_F(Recovery, BadPartnerShareIsShownWithTheDataLayersMessageAndKept)
         pressKey(Qt::Key_End);
         for (int i = 0; i < 8; ++i)
             pressKey(Qt::Key_Backspace);
-        typeKeys(QStringLiteral("12%"));
+        typeText(QStringLiteral("12%"));
         pressKey(Qt::Key_PageDown);
 
         ASSERT_EQ(dialogs().count(), 1) << texts(dialogs());
@@ -130,7 +106,7 @@ TEST_F(Recovery, ConvertErrorInTheShareEditEmptiesItAndTurnsItRed)
         focusedGrid(form);
         pressKey(Qt::Key_PageDown);
         ASSERT_TRUE(waitFor([&] { return form.DBEdit4->focused(); }));
-        typeKeys(QStringLiteral("5"));
+        typeText(QStringLiteral("5"));
         ASSERT_EQ(DataModule1->Tbl_Pga_DurfkapitaalAlg->state(), TDataSetState::dsEdit);
 
         raiseFromHandler<EConvertError>(QStringLiteral("'x' is not a valid floating point value"));
@@ -187,7 +163,7 @@ TEST_P(HookCases, RepairOrShow)
     runModal([&](TFrm_Hoofd &form) {
         TDBGrid *grid = focusedGrid(form);
         if (c.active != Active::GridWithoutEditor) {
-            typeKeys(QStringLiteral("x"));
+            typeText(QStringLiteral("x"));
             ASSERT_TRUE(waitFor([&] { return form.activeControl() == grid->inplaceEditor(); }));
         }
         if (c.active == Active::GridEditing) {

@@ -49,16 +49,6 @@ private:
 
 class SecondClerkFixture : public ModuleFixture {
 protected:
-    static void pressKey(Qt::Key key)
-    {
-        QTest::keyClick(QApplication::focusWidget(), key);
-        QCoreApplication::processEvents();
-    }
-    static void typeKeys(const QString &keys)
-    {
-        for (const QChar c : keys)
-            QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
-    }
     std::pair<QVariant, QVariant> storedLine() { return lossLines(clientId()).at(0); }
 };
 
@@ -73,13 +63,13 @@ TEST_P(SecondClerkTest, ChangesToDifferentFieldsBothSurvive)
 
     runModal([&](TFrm_Hoofd &form) {
         ASSERT_TRUE(waitFor([&] { return form.DBGrid_Durfkapitaal->focused(); }));
-        typeKeys(QStringLiteral("Fonds Z"));
+        typeText(QStringLiteral("Fonds Z"));
         pressKey(Qt::Key_PageDown);
         ASSERT_EQ(form.PageControl1->activePageIndex(), 1);
         EXPECT_EQ(storedLine(), (std::pair<QVariant, QVariant>{QStringLiteral("Fonds Z"), 100.0}));
 
         EXPECT_EQ(other.command(QStringLiteral("post")), QStringLiteral("saved"));
-        press(form, Qt::Key_F12);
+        pressKey(form, Qt::Key_F12);
     });
     EXPECT_EQ(storedLine(), (std::pair<QVariant, QVariant>{QStringLiteral("Fonds Z"), 200.0}));
     EXPECT_EQ(lossLineCount(clientId()), 1);
@@ -94,7 +84,7 @@ TEST_P(SecondClerkTest, TheLaterSaveOfTheSameFieldIsRefusedAndKeptForTheNextSave
     runModal([&](TFrm_Hoofd &form) {
         ASSERT_TRUE(waitFor([&] { return form.DBGrid_Durfkapitaal->focused(); }));
         pressKey(Qt::Key_Right);
-        typeKeys(QStringLiteral("300"));
+        typeText(QStringLiteral("300"));
         ASSERT_EQ(DataModule1->Tbl_Pga_Durfkapitaal->state(), TDataSetState::dsEdit);
 
         ASSERT_EQ(other.command(QStringLiteral("edit BEDRAG 200")), QStringLiteral("pending"));
@@ -113,7 +103,7 @@ TEST_P(SecondClerkTest, TheLaterSaveOfTheSameFieldIsRefusedAndKeptForTheNextSave
         pressKey(Qt::Key_PageDown);
         EXPECT_EQ(form.PageControl1->activePageIndex(), 1);
         EXPECT_EQ(dialogs().count(), 0) << dialogs().texts().join(QStringLiteral(" | ")).toStdString();
-        press(form, Qt::Key_F12);
+        pressKey(form, Qt::Key_F12);
     });
     EXPECT_EQ(storedLine(), (std::pair<QVariant, QVariant>{QStringLiteral("Fonds A"), 300.0}));
 }

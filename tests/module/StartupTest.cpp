@@ -142,7 +142,7 @@ TEST_P(UnusableGeometryTest, TakesItsDefaultAndTheWindowStillShowsAndCloses)
     const bool closed = runModal([&](TFrm_Hoofd &f) {
         EXPECT_EQ(f.size(), created);
         EXPECT_TRUE(f.PageControl1->tabRect(0).isValid());
-        press(f, Qt::Key_F12);
+        pressKey(f, Qt::Key_F12);
     });
     EXPECT_TRUE(closed) << "F12 ends the modal call";
 }
@@ -200,7 +200,7 @@ TEST_F(StartupTest, OnAScreenReportedTooSmallTheWindowTakesTheSmallestSize)
     EXPECT_EQ(form->clientWidth(), SmallestClientSize.width());
     EXPECT_EQ(form->clientHeight(), SmallestClientSize.height());
     EXPECT_EQ(form->PageControl1->tabHeight(), 30);
-    EXPECT_TRUE(runModal([&](TFrm_Hoofd &f) { press(f, Qt::Key_F12); }));
+    EXPECT_TRUE(runModal([&](TFrm_Hoofd &f) { pressKey(f, Qt::Key_F12); }));
 }
 
 TEST_F(StartupTest, WidthOfTheWrongTypeIsReportedAfterLeftAndTop)

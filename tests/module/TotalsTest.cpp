@@ -173,10 +173,10 @@ TEST_P(TotalsTest, AFailedRecomputeIsRetriedAndNeverHandedOver)
         EXPECT_TRUE(waitFor([&] { return form.PageControl1->activePageIndex() == 1; }));
         EXPECT_FALSE(TotalsCurrent);
         EXPECT_EQ(form.ProgressBar_Durf->position(), 0);
-        press(form, Qt::Key_F12);
+        pressKey(form, Qt::Key_F12);
         EXPECT_TRUE(form.isVisible()) << "no hand-over of a total known to be out of date";
         releaseDatabase();
-        press(form, Qt::Key_F12);
+        pressKey(form, Qt::Key_F12);
     });
     EXPECT_TRUE(closed);
     // Once when the loss page was left, once at the first close; the share edit's own save
@@ -214,7 +214,7 @@ TEST_P(TotalsTest, ADeletedShareCountsAsNone)
         EXPECT_EQ(form.DBEdit5->text(), QStringLiteral("3"));
         EXPECT_EQ(form.DBEdit1->text(), QStringLiteral("3"));
         EXPECT_EQ(form.DBEdit2->text(), QStringLiteral("0"));
-        press(form, Qt::Key_F12);
+        pressKey(form, Qt::Key_F12);
     }));
     EXPECT_EQ(endTotalTaxpayer(clientId()), 3.0);
     EXPECT_EQ(endTotalPartner(clientId()), 0.0);

@@ -20,15 +20,13 @@ void PrintTo(CloseBy by, std::ostream *os)
 // share typed on its page, the overview read, the window closed.
 class VisitTest : public ModuleFixture, public ::testing::WithParamInterface<CloseBy> {
 protected:
-    static QWidget *focus() { return QApplication::focusWidget(); }
-
     static void typeLine(const QString &description, const QString &amount)
     {
-        QTest::keyClick(focus(), Qt::Key_Insert);
-        QTest::keyClicks(focus(), description);
-        QTest::keyClick(focus(), Qt::Key_Tab);
-        QTest::keyClicks(focus(), amount);
-        QTest::keyClick(focus(), Qt::Key_Return);
+        pressKey(Qt::Key_Insert);
+        typeText(description);
+        pressKey(Qt::Key_Tab);
+        typeText(amount);
+        pressKey(Qt::Key_Return);
     }
 };
 
@@ -45,8 +43,8 @@ TEST_P(VisitTest, TypedLinesAndShareReachTheOverviewAndTheEndTotals)
 
         typeLine(QStringLiteral("Fonds A"), QStringLiteral("300"));
         // Ins saves nothing by itself: the first line is saved as the grid leaves it.
-        QTest::keyClick(focus(), Qt::Key_Up);
-        QTest::keyClick(focus(), Qt::Key_Down);
+        pressKey(Qt::Key_Up);
+        pressKey(Qt::Key_Down);
         typeLine(QStringLiteral("Fonds B"), QStringLiteral("701"));
 
         clickTab(form, 1);
@@ -54,7 +52,7 @@ TEST_P(VisitTest, TypedLinesAndShareReachTheOverviewAndTheEndTotals)
         EXPECT_EQ(lossLineCount(clientId()), 2);
         EXPECT_EQ(storedTotal(clientId()), 1001.0) << "leaving the loss page recomputes the total";
         ASSERT_TRUE(waitFor([&] { return form.DBEdit4->focused(); }));
-        QTest::keyClicks(focus(), QStringLiteral("50"));
+        typeText(QStringLiteral("50"));
 
         clickTab(form, 2);
         ASSERT_TRUE(waitFor([&] { return form.PageControl1->activePageIndex() == 2; }));
@@ -65,7 +63,7 @@ TEST_P(VisitTest, TypedLinesAndShareReachTheOverviewAndTheEndTotals)
         EXPECT_EQ(form.DBEdit2->text(), QStringLiteral("501"));
 
         if (GetParam() == CloseBy::F12)
-            press(form, Qt::Key_F12);
+            pressKey(form, Qt::Key_F12);
         else
             pressCloseButton(form);
     });
@@ -106,7 +104,7 @@ TEST_P(CloseFromPageTest, F12ClosesFromEveryPage)
             clickTab(form, page);
             ASSERT_TRUE(waitFor([&] { return form.PageControl1->activePageIndex() == page; }));
         }
-        press(form, Qt::Key_F12);
+        pressKey(form, Qt::Key_F12);
     });
     EXPECT_TRUE(closed);
     EXPECT_EQ(endTotalTaxpayer(clientId()), -501.0);

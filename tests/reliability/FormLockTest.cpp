@@ -52,17 +52,16 @@ protected:
     // The engine's own words for a database another program has locked.
     static QString lockedMessage() { return QString::fromUtf8(sqlite3_errstr(SQLITE_BUSY)); }
 
-    static QWidget *focus() { return QApplication::focusWidget(); }
     static TTable *lossTable() { return DataModule1->Tbl_Pga_Durfkapitaal; }
 
     // A new line typed into the grid and left pending: the cell editor is still open on its
     // amount (Enter there would save it and begin the next line).
     static void typePendingLine(const QString &description, const QString &amount)
     {
-        QTest::keyClick(focus(), Qt::Key_Insert);
-        QTest::keyClicks(focus(), description);
-        QTest::keyClick(focus(), Qt::Key_Tab);
-        QTest::keyClicks(focus(), amount);
+        pressKey(Qt::Key_Insert);
+        typeText(description);
+        pressKey(Qt::Key_Tab);
+        typeText(amount);
     }
 
     std::string shown() { return dialogs().texts().join(QStringLiteral(" | ")).toStdString(); }
@@ -112,7 +111,7 @@ TEST_F(FormLockTest, LeavingTheLossPageReportsTheFailedRecalculationAndTriesAgai
     const bool closed = runModal([&](TFrm_Hoofd &form) {
         ASSERT_TRUE(waitFor([&] { return form.DBGrid_Durfkapitaal->focused(); }));
         typePendingLine(QStringLiteral("Fonds B"), QStringLiteral("701"));
-        QTest::keyClick(focus(), Qt::Key_Up);
+        pressKey(Qt::Key_Up);
         ASSERT_EQ(lossLineCount(clientId()), 2) << "the line is saved before the lock";
 
         lock();
@@ -131,7 +130,7 @@ TEST_F(FormLockTest, LeavingTheLossPageReportsTheFailedRecalculationAndTriesAgai
         EXPECT_TRUE(TotalsCurrent);
         clickTab(form, 0);
         ASSERT_TRUE(waitFor([&] { return form.DBGrid_Durfkapitaal->focused(); }));
-        press(form, Qt::Key_F12);
+        pressKey(form, Qt::Key_F12);
     });
     EXPECT_TRUE(closed);
     EXPECT_EQ(dialogs().count(), 0) << shown();
@@ -147,8 +146,8 @@ TEST_F(FormLockTest, AShareThatCannotBeSavedStaysOnItsPageWithItsValue)
     const bool closed = runModal([&](TFrm_Hoofd &form) {
         clickTab(form, 1);
         ASSERT_TRUE(waitFor([&] { return form.DBEdit4->focused(); }));
-        QTest::keyClick(focus(), Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(focus(), QStringLiteral("30"));
+        pressKey(Qt::Key_A, Qt::ControlModifier);
+        typeText(QStringLiteral("30"));
 
         lock();
         clickTab(form, 2);
@@ -162,7 +161,7 @@ TEST_F(FormLockTest, AShareThatCannotBeSavedStaysOnItsPageWithItsValue)
         clickTab(form, 2);
         ASSERT_TRUE(waitFor([&] { return form.PageControl1->activePageIndex() == 2; }));
         EXPECT_EQ(storedShare(clientId()), 30.0);
-        press(form, Qt::Key_F12);
+        pressKey(form, Qt::Key_F12);
     });
     EXPECT_TRUE(closed);
     EXPECT_EQ(dialogs().count(), 0) << shown();
@@ -199,13 +198,13 @@ protected:
     {
         switch (GetParam()) {
         case SaveBy::RowMove:
-            press(form, Qt::Key_Up);
+            pressKey(form, Qt::Key_Up);
             break;
         case SaveBy::LeavePage:
             clickTab(form, 1);
             break;
         case SaveBy::F12:
-            press(form, Qt::Key_F12);
+            pressKey(form, Qt::Key_F12);
             break;
         case SaveBy::CloseButton:
             pressCloseButton(form);
@@ -248,7 +247,7 @@ TEST_P(PendingLineUnderLockTest, FailedSaveKeepsTheLineAndTheSameActionSavesItLa
             // its shares over.
             clickTab(form, 1);
             ASSERT_TRUE(waitFor([&] { return form.PageControl1->activePageIndex() == 1; }));
-            press(form, Qt::Key_F12);
+            pressKey(form, Qt::Key_F12);
         }
     });
     EXPECT_TRUE(closed);
@@ -281,7 +280,7 @@ protected:
     static void close(TFrm_Hoofd &form)
     {
         if (GetParam() == CloseBy::F12)
-            press(form, Qt::Key_F12);
+            pressKey(form, Qt::Key_F12);
         else
             pressCloseButton(form);
     }

@@ -45,7 +45,7 @@ protected:
         // and one left open would go on trusting the lost program's shared-memory index.
         database_ = dir_.filePath(databaseFileName());
         CreateDeclarationSchema(database_);
-        CheckConnection db(database_);
+        PlainSql db(database_);
         db.exec(QStringLiteral("INSERT INTO Belplichtige (ID, CORRESP_NAAM, FISCAAL_PARTNER) VALUES (?, 'Jansen', 'N')"),
                 {LinePlan::ClientId});
         db.exec(QStringLiteral("INSERT INTO Tot_Pga (ID, DURFKAPITAAL) VALUES (?, NULL)"), {LinePlan::ClientId});
@@ -109,7 +109,7 @@ protected:
             // The index in shared memory describes the log as the program wrote it, not as
             // the disk kept it; the first connection builds it again.
             QFile::remove(database_ + QStringLiteral("-shm"));
-            CheckConnection db(database_);
+            PlainSql db(database_);
             ASSERT_EQ(db.scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
             std::vector<LinePlan::Line> stored;
             for (const StoredLine &line : storedLines(db)) {

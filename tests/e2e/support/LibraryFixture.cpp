@@ -35,7 +35,7 @@ void LibraryFixture::SetUp()
 
     const QString file = databaseFile();
     CreateDeclarationSchema(file);
-    db_ = std::make_unique<SqlFile>(file);
+    db_ = std::make_unique<PlainSql>(file);
     const auto taxpayer = [this](int id, const char *name, const char *partner) {
         db().exec(QStringLiteral("INSERT INTO Belplichtige (ID, CORRESP_NAAM, P_NAAM, FISCAAL_PARTNER) VALUES (?, ?, '', ?)"),
                   {id, QString::fromUtf8(name), QString::fromUtf8(partner)});
@@ -99,9 +99,7 @@ int LibraryFixture::visit(std::int32_t clientId, WId hostWindow, const DurfAncho
             during(*window);
         ran = true;
         if (window->isVisible()) {
-            // As a user presses it: to whatever has the focus in the window.
-            QWidget *focus = QApplication::focusWidget();
-            QTest::keyClick(focus && focus->window() == window ? focus : window, Qt::Key_F12);
+            pressKey(*window, Qt::Key_F12);
         }
     });
     std::int32_t result = -1;
@@ -129,9 +127,4 @@ std::optional<qlonglong> LibraryFixture::taxpayerEndTotal(int id)
 std::optional<qlonglong> LibraryFixture::partnerEndTotal(int id)
 {
     return money(db().scalar(QStringLiteral("SELECT PGA_DURFKAPITAAL FROM P_Totalen WHERE ID = ?"), {id}));
-}
-
-bool LibraryFixture::waitFor(const std::function<bool()> &cond)
-{
-    return QTest::qWaitFor(cond, 5000);
 }

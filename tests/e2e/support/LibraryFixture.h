@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "SqlFile.h"
+#include "PlainSql.h"
+#include "TestKit.h"
 #include "durfkapitaal.h"
 
 #include <QTemporaryDir>
@@ -38,23 +39,23 @@ protected:
 
     QWidget &hostWindow() { return *host_; }
     QString databaseFile() const { return dir_.filePath(QStringLiteral("ovix.sqlite")); }
-    SqlFile &db() { return *db_; }
+    PlainSql &db() { return *db_; }
     // PGA_DURFKAPITAAL in B_Totalen and P_Totalen; empty for NULL or no row.
     std::optional<qlonglong> taxpayerEndTotal(int id);
     std::optional<qlonglong> partnerEndTotal(int id);
-
-    // Lets events run until cond holds, 5 s at most.
-    static bool waitFor(const std::function<bool()> &cond);
 
     static constexpr DurfAnchorRecord anchor100x50{100, 50, 0, 0};
 
 private:
     QTemporaryDir dir_;
-    std::unique_ptr<SqlFile> db_;
+    std::unique_ptr<PlainSql> db_;
     std::unique_ptr<QWidget> host_;
     void *library_ = nullptr;
     GetPga_DurfKapitaalFn entry_ = nullptr;
 };
+
+// Money as the tables keep it: whole ten-thousandths of a euro.
+constexpr qlonglong euros(qlonglong whole) { return whole * 10000; }
 
 // The module's window title until the user changes page.
 inline const QString ModuleCaption = QStringLiteral("Verliezen op beleggingen in durfkapitaal");

@@ -4,16 +4,10 @@
 #include "data/Schema.h"
 
 #include <QDir>
-#include <QFile>
-#include <QProcess>
 #include <gtest/gtest.h>
 #include <string_view>
 
-#include "PgTestServer.h"
-#include "platform/core/Exceptions.h"
-#include "platform/db/PgDriver.h"
-#include "platform/db/Session.h"
-#include "platform/db/SqliteDriver.h"
+#include "platform/db/SqlDriver.h"
 
 QString Office::fileOf(const QString &table)
 {
@@ -42,52 +36,19 @@ void Office::write(const QString &dir) const
         px::write(dir, fileOf(table), *contents);
 }
 
-HostRun runHost(const QStringList &args, QProcessEnvironment env)
-{
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    QProcess p;
-    p.setProcessEnvironment(env);
-    p.start(QStringLiteral(DURF_HOST_PATH), args);
-    HostRun run;
-    if (!p.waitForFinished(60000)) {
-        ADD_FAILURE() << "the host did not finish: " << args.join(QLatin1Char(' ')).toStdString();
-        p.kill();
-        p.waitForFinished();
-        return run;
-    }
-    run.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    run.out = QString::fromUtf8(p.readAllStandardOutput());
-    run.err = QString::fromUtf8(p.readAllStandardError());
-    return run;
-}
-
 ImportTarget::ImportTarget(DbDriver driver)
     : driver_(driver)
 {
     EXPECT_TRUE(dir_.isValid());
     QDir(dir_.path()).mkpath(QStringLiteral("office"));
-    QString section = QStringLiteral("DRIVER=SQLITE\nPATH=%1\n").arg(dir_.path());
-    if (driver == DbDriver::Postgres) {
-        schema_ = std::make_unique<PgTestSchema>();
-        section = QStringLiteral("DRIVER=POSTGRES\nCONNECTION=%1\n").arg(schema_->connection());
+    database_ = std::make_unique<TestDatabase>(driver, dir_.path());
+    database_->writeAliasFile(aliasFile());
+    std::shared_ptr<SqlDriver> db;
+    if (database_->create([](SqlDriver &made) { CreateDeclarationSchema(made); })) {
+        db = database_->connect();
+        db->setBusyTimeout(5000);
     }
-    QFile aliases(aliasFile());
-    EXPECT_TRUE(aliases.open(QIODevice::WriteOnly));
-    aliases.write((QStringLiteral("[OVIX11]\n") + section).toUtf8());
-    aliases.close();
-    try {
-        if (driver == DbDriver::Postgres) {
-            db_ = PgDriver::open(schema_->connection());
-            CreateDeclarationSchema(*db_);
-        } else {
-            const QString file = dir_.filePath(databaseFileName());
-            CreateDeclarationSchema(file);
-            db_ = SqliteDriver::open(file);
-        }
-        db_->setBusyTimeout(5000);
-    } catch (const Exception &e) {
-        ADD_FAILURE() << "cannot make the test database: " << e.message().toStdString();
-    }
+    db_ = std::make_unique<PlainSql>(std::move(db));
 }
 
 ImportTarget::~ImportTarget()
@@ -98,7 +59,7 @@ ImportTarget::~ImportTarget()
 QString ImportTarget::officeDir() const { return dir_.filePath(QStringLiteral("office")); }
 QString ImportTarget::aliasFile() const { return dir_.filePath(QStringLiteral("aliases.ini")); }
 
-HostRun ImportTarget::import(bool dryRun) const
+ProgramRun ImportTarget::import(bool dryRun) const
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("OVIX_ALIASES"), aliasFile());
@@ -106,32 +67,6 @@ HostRun ImportTarget::import(bool dryRun) const
     if (dryRun)
         args << QStringLiteral("--dry-run");
     return runHost(args, env);
-}
-
-std::vector<QVariantList> ImportTarget::rows(const QString &sql, const QVariantList &values)
-{
-    std::vector<QVariantList> out;
-    if (!db_)
-        return out;
-    try {
-        const auto statement = db_->prepare(db_->dialect().positional(sql));
-        for (int i = 0; i < values.size(); ++i)
-            statement->bind(i + 1, values[i]);
-        while (statement->step()) {
-            QVariantList row;
-            for (int c = 0; c < statement->columnCount(); ++c)
-                row.append(statement->value(c));
-            out.push_back(row);
-        }
-    } catch (const Exception &e) {
-        ADD_FAILURE() << sql.toStdString() << ": " << e.message().toStdString();
-    }
-    return out;
-}
-
-void ImportTarget::exec(const QString &sql, const QVariantList &values)
-{
-    rows(sql, values);
 }
 
 std::vector<QVariantList> ImportTarget::everything()

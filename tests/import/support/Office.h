@@ -2,7 +2,10 @@
 #pragma once
 
 #include "support/ParadoxWriter.h"
+#include "PlainSql.h"
+#include "TestDatabase.h"
 #include "TestDrivers.h"
+#include "TestKit.h"
 
 #include <QProcessEnvironment>
 #include <QString>
@@ -14,8 +17,6 @@
 #include <string>
 #include <vector>
 
-class PgTestSchema;
-class SqlDriver;
 
 // An office's six tables as the desktop engine kept them, with the fields and types the
 // module requires, each written to its own file under the name (and case) an office's
@@ -41,14 +42,12 @@ inline px::Value number(std::int64_t v) { return v; }
 inline px::Value amount(double v) { return v; }
 inline const px::Value null = px::Null{};
 
-struct HostRun {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-// Runs the built durfkapitaal-host with args in env (Qt's offscreen platform added).
-HostRun runHost(const QStringList &args, QProcessEnvironment env = QProcessEnvironment::systemEnvironment());
+// The built durfkapitaal-host, run with args in env (Qt's offscreen platform added).
+inline ProgramRun runHost(const QStringList &args, QProcessEnvironment env = QProcessEnvironment::systemEnvironment())
+{
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    return runProgram(QStringLiteral(DURF_HOST_PATH), args, env);
+}
 
 // A fresh alias with the declaration schema on the driver's engine (an SQLite file, or a
 // schema of its own on the test run's PostgreSQL server), a directory for the office's
@@ -63,11 +62,10 @@ public:
     QString aliasFile() const;
 
     // durfkapitaal-host --import officeDir() [--dry-run], on this alias.
-    HostRun import(bool dryRun = false) const;
-    // Every row of a query ('?' marks the values), columns in order, null for NULL. Failures
-    // fail the test.
-    std::vector<QVariantList> rows(const QString &sql, const QVariantList &values = {});
-    void exec(const QString &sql, const QVariantList &values = {});
+    ProgramRun import(bool dryRun = false) const;
+    // Plain SQL on the alias's database.
+    std::vector<QVariantList> rows(const QString &sql, const QVariantList &values = {}) { return db_->rows(sql, values); }
+    void exec(const QString &sql, const QVariantList &values = {}) { db_->exec(sql, values); }
     // The rows of all six tables, in the order they are stored: what an import that was
     // refused must leave as it was.
     std::vector<QVariantList> everything();
@@ -77,6 +75,6 @@ public:
 private:
     DbDriver driver_;
     QTemporaryDir dir_;
-    std::unique_ptr<PgTestSchema> schema_;
-    std::shared_ptr<SqlDriver> db_;
+    std::unique_ptr<TestDatabase> database_;
+    std::unique_ptr<PlainSql> db_;
 };

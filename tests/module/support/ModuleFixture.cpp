@@ -6,11 +6,7 @@
 #include "data/Totals.h"
 #include "startup/CallContext.h"
 #include "form/Hoofd.h"
-#include "platform/core/Exceptions.h"
 #include "platform/db/Session.h"
-#include "platform/db/PgDriver.h"
-#include "platform/db/SqliteDriver.h"
-#include "PgTestServer.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/TApplication.h"
 
@@ -20,88 +16,6 @@
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
-
-// ---------------------------------------------------------------------------------------
-// The second connection
-
-struct CheckConnection::Impl {
-    std::shared_ptr<SqlDriver> db;
-
-    // The statement with its '?' marks numbered for the driver and its values bound.
-    std::unique_ptr<SqlStatement> prepare(const QString &sql, const QVariantList &values)
-    {
-        auto statement = db->prepare(db->dialect().positional(sql));
-        for (int i = 0; i < values.size(); ++i)
-            statement->bind(i + 1, values.at(i));
-        return statement;
-    }
-};
-
-CheckConnection::CheckConnection(const QString &file)
-    : CheckConnection([&file]() -> std::shared_ptr<SqlDriver> {
-          try {
-              auto db = SqliteDriver::open(file);
-              db->setBusyTimeout(5000);
-              return db;
-          } catch (const Exception &e) {
-              ADD_FAILURE() << "cannot open " << file.toStdString() << ": " << e.message().toStdString();
-              return nullptr;
-          }
-      }())
-{
-}
-
-CheckConnection::CheckConnection(std::shared_ptr<SqlDriver> db)
-    : d(std::make_unique<Impl>())
-{
-    d->db = std::move(db);
-}
-
-CheckConnection::~CheckConnection() = default;
-
-SqlDriver *CheckConnection::driver() const
-{
-    return d->db.get();
-}
-
-int CheckConnection::exec(const QString &sql, const QVariantList &values)
-{
-    if (!d->db)
-        return -1;
-    try {
-        return d->db->execute(d->db->dialect().positional(sql), values);
-    } catch (const Exception &e) {
-        ADD_FAILURE() << "statement failed: " << e.message().toStdString() << "\n  " << sql.toStdString();
-        return -1;
-    }
-}
-
-std::vector<QVariantList> CheckConnection::rows(const QString &sql, const QVariantList &values)
-{
-    std::vector<QVariantList> result;
-    if (!d->db)
-        return result;
-    try {
-        auto statement = d->prepare(sql, values);
-        while (statement->step()) {
-            QVariantList row;
-            for (int i = 0; i < statement->columnCount(); ++i)
-                row << statement->value(i);
-            result.push_back(row);
-        }
-    } catch (const Exception &e) {
-        ADD_FAILURE() << "query failed: " << e.message().toStdString() << "\n  " << sql.toStdString();
-    }
-    return result;
-}
-
-QVariant CheckConnection::scalar(const QString &sql, const QVariantList &values)
-{
-    const auto all = rows(sql, values);
-    if (all.empty() || all.front().isEmpty())
-        return QVariant();
-    return all.front().front();
-}
 
 // ---------------------------------------------------------------------------------------
 // The fixture
@@ -138,27 +52,18 @@ void ModuleFixture::SetUp()
     oldAliases_ = qgetenv("OVIX_ALIASES");
     oldRegistry_ = qgetenv("OVIX_REGISTRY");
 
-    if (onPostgres()) {
-        schema_ = std::make_unique<PgTestSchema>();
-        ASSERT_FALSE(HasFailure());
-    }
+    database_ = std::make_unique<TestDatabase>(driver(), dir_.path());
+    ASSERT_FALSE(HasFailure());
     const QString aliases = dir_.filePath(QStringLiteral("aliases.ini"));
-    writeFile(aliases, (QStringLiteral("[OVIX11]\n") + aliasSection()).toUtf8());
+    database_->writeAliasFile(aliases);
     qputenv("OVIX_ALIASES", aliases.toUtf8());
     qputenv("OVIX_REGISTRY", dir_.filePath(QStringLiteral("user.reg")).toUtf8());
     writeRegistry(QStringLiteral("REGEDIT4\n"));
 
     // Connections of an earlier test point at a directory that is gone.
     Session().closeDatabases();
-    try {
-        if (onPostgres())
-            CreateDeclarationSchema(*connect());
-        else
-            CreateDeclarationSchema(databaseFile());
-        db_ = std::make_unique<CheckConnection>(connect());
-    } catch (const Exception &e) {
-        FAIL() << "cannot make the test database: " << e.message().toStdString();
-    }
+    ASSERT_TRUE(database_->create([](SqlDriver &db) { CreateDeclarationSchema(db); }));
+    db_ = std::make_unique<PlainSql>(connect());
 
     if (!DataModule1)
         DataModule1 = new TDataModule1(TApplication::instance());
@@ -193,32 +98,11 @@ void ModuleFixture::TearDown()
     dialogs_.reset();
     host_.reset();
     db_.reset();
-    schema_.reset();
+    database_.reset();
     ClientId = 0;
     HostWindow = 0;
     qputenv("OVIX_ALIASES", oldAliases_);
     qputenv("OVIX_REGISTRY", oldRegistry_);
-}
-
-QString ModuleFixture::databaseFile() const
-{
-    return dir_.filePath(databaseFileName());
-}
-
-QString ModuleFixture::aliasSection() const
-{
-    if (onPostgres())
-        return QStringLiteral("DRIVER=POSTGRES\nCONNECTION=%1\n").arg(schema_->connection());
-    return QStringLiteral("DRIVER=SQLITE\nPATH=%1\n").arg(dir_.path());
-}
-
-std::shared_ptr<SqlDriver> ModuleFixture::connect() const
-{
-    if (onPostgres())
-        return PgDriver::open(schema_->connection());
-    auto db = SqliteDriver::open(databaseFile());
-    db->setBusyTimeout(5000);
-    return db;
 }
 
 void ModuleFixture::afterRowWrite(const QString &table, const QString &event, const QString &statement)
@@ -378,11 +262,6 @@ TFrm_Hoofd *ModuleFixture::openForm()
     return createForm(clientId());
 }
 
-bool ModuleFixture::waitFor(const std::function<bool()> &cond, int timeoutMs)
-{
-    return QTest::qWaitFor(cond, timeoutMs);
-}
-
 bool ModuleFixture::runModal(const std::function<void(TFrm_Hoofd &)> &body)
 {
     if (!Frm_Hoofd)
@@ -436,10 +315,4 @@ bool ModuleFixture::allTablesClosed()
             return false;
     }
     return true;
-}
-
-void ModuleFixture::press(TFrm_Hoofd &form, Qt::Key key)
-{
-    QWidget *focus = QApplication::focusWidget();
-    QTest::keyClick(focus && focus->window() == &form ? focus : &form, key);
 }

@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "PlainSql.h"
+#include "TestDatabase.h"
 #include "TestDrivers.h"
+#include "TestKit.h"
 #include "platform/ui/Dialogs.h"
 
 #include <QString>
@@ -16,35 +19,9 @@
 
 #include <gtest/gtest.h>
 
-class PgTestSchema;
 class QWidget;
 class SqlDriver;
 class TFrm_Hoofd;
-
-// One plain-SQL connection to the test database, apart from the engine's own: seeds rows
-// before the form opens and checks what the form stored. Statements mark values with '?';
-// values are always bound.
-class CheckConnection {
-public:
-    // An SQLite file of its own.
-    explicit CheckConnection(const QString &file);
-    explicit CheckConnection(std::shared_ptr<SqlDriver> db);
-    ~CheckConnection();
-    CheckConnection(const CheckConnection &) = delete;
-    CheckConnection &operator=(const CheckConnection &) = delete;
-
-    // Runs a statement; fails the test (and returns -1) on an error. Returns the rows changed.
-    int exec(const QString &sql, const QVariantList &values = {});
-    // Every row of a query, each as a list of column values (null for SQL NULL).
-    std::vector<QVariantList> rows(const QString &sql, const QVariantList &values = {});
-    // The first column of the first row; an invalid QVariant when there is no row.
-    QVariant scalar(const QString &sql, const QVariantList &values = {});
-    SqlDriver *driver() const;
-
-private:
-    struct Impl;
-    std::unique_ptr<Impl> d;
-};
 
 // Money as the tables store it: whole ten-thousandths of a euro.
 inline qint64 money(double euros) { return static_cast<qint64>(euros * 10000.0 + (euros < 0 ? -0.5 : 0.5)); }
@@ -70,9 +47,9 @@ protected:
     virtual DbDriver driver() const { return DbDriver::Sqlite; }
     bool onPostgres() const { return driver() == DbDriver::Postgres; }
     // The alias file's section for the test's database.
-    QString aliasSection() const;
+    QString aliasSection() const { return database_->aliasSection(); }
     // A new plain connection to the test's database.
-    std::shared_ptr<SqlDriver> connect() const;
+    std::shared_ptr<SqlDriver> connect() const { return database_->connect(); }
 
     // The taxpayer of the visit.
     static constexpr int clientId() { return 7; }
@@ -80,9 +57,9 @@ protected:
     static constexpr int otherClientId() { return 8; }
 
     // SQLite only.
-    QString databaseFile() const;
+    QString databaseFile() const { return database_->databaseFile(); }
     QString directory() const { return dir_.path(); }
-    CheckConnection &db() { return *db_; }
+    PlainSql &db() { return *db_; }
     RecordingDialogs &dialogs() { return *dialogs_; }
 
     // Replaces the registry file's contents (export syntax, first line included).
@@ -132,17 +109,12 @@ protected:
     // whether body closed it itself. Returns true when the form closed through its own
     // close handling.
     bool runModal(const std::function<void(TFrm_Hoofd &)> &body);
-    // Inside body: lets queued events run until cond holds (5 s at most).
-    static bool waitFor(const std::function<bool()> &cond, int timeoutMs = 5000);
 
     // Seeds the taxpayer row (when wanted) and returns the form created for clientId().
     TFrm_Hoofd *openForm();
 
     // Whether all six tables of the data module are closed (as between visits).
     static bool allTablesClosed();
-    // Inside body: a key typed where the user's keys go, the focused control of the form
-    // (or the form when nothing in it has the focus).
-    static void press(TFrm_Hoofd &form, Qt::Key key);
     // Inside body: a mouse click on the tab of that page, as the user changes page.
     static void clickTab(TFrm_Hoofd &form, int page);
     // Inside body: a mouse click in the middle of a widget.
@@ -152,8 +124,8 @@ protected:
 
 private:
     QTemporaryDir dir_;
-    std::unique_ptr<PgTestSchema> schema_;
-    std::unique_ptr<CheckConnection> db_;
+    std::unique_ptr<TestDatabase> database_;
+    std::unique_ptr<PlainSql> db_;
     std::unique_ptr<RecordingDialogs> dialogs_;
     std::unique_ptr<QWidget> host_;
     QByteArray oldAliases_;

@@ -68,14 +68,14 @@ INSTANTIATE_TEST_SUITE_P(
         RaiseCase{"MenuShortcut",
                   [](TestForm &, GTDBForm &, TMenuItem &item, TestEdit &) {
                       item.onClick = [](TComponent *) { throw EConvertError(QStringLiteral("kapot")); };
-                      typeKey(Qt::Key_F12);
+                      pressKey(Qt::Key_F12);
                   }},
         RaiseCase{"KeyPreview",
                   [](TestForm &, GTDBForm &sizer, TMenuItem &, TestEdit &) {
                       sizer.GTOnKeyDown = [](TComponent *, quint16 &, TShiftState) {
                           throw EConvertError(QStringLiteral("kapot"));
                       };
-                      typeKey(Qt::Key_A);
+                      pressKey(Qt::Key_A);
                   }},
         RaiseCase{"Enter",
                   [](TestForm &, GTDBForm &, TMenuItem &, TestEdit &edit) {

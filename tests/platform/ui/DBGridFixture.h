@@ -5,6 +5,7 @@
 // a table of lines (description and amount), the table with its persistent fields, a data
 // source, and a form to put the controls on. A second connection seeds and checks rows.
 
+#include "PlainSql.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/FormatSettings.h"
 #include "platform/db/DataSource.h"
@@ -37,8 +38,8 @@ protected:
         file.close();
         qputenv("OVIX_ALIASES", aliasFile.toUtf8());
         Session().closeDatabases();
-        check_ = SqliteDriver::open(QDir(dir_.path()).filePath(databaseFileName()), true);
-        check_->execute(QStringLiteral("CREATE TABLE Lines (ROW_KEY INTEGER PRIMARY KEY, "
+        check_ = std::make_unique<PlainSql>(SqliteDriver::open(QDir(dir_.path()).filePath(databaseFileName()), true));
+        check_->exec(QStringLiteral("CREATE TABLE Lines (ROW_KEY INTEGER PRIMARY KEY, "
                                        "OMSCHRIJVING VARCHAR(70), BEDRAG MONEY)"));
         Application->onException = [this](TComponent *, Exception &e) {
             errors << e.message();
@@ -61,19 +62,17 @@ protected:
     // Amounts in whole euros; a null QVariant leaves the amount empty.
     void seed(const QString &description, const QVariant &euros)
     {
-        check_->execute(QStringLiteral("INSERT INTO Lines (OMSCHRIJVING, BEDRAG) VALUES (?, ?)"),
-                        {description, euros.isNull() ? QVariant() : QVariant(euros.toLongLong() * 10000)});
+        check_->exec(QStringLiteral("INSERT INTO Lines (OMSCHRIJVING, BEDRAG) VALUES (?, ?)"),
+                     {description, euros.isNull() ? QVariant() : QVariant(euros.toLongLong() * 10000)});
     }
 
     // The rows as stored: description and amount in whole euros (null stays null).
     std::vector<std::pair<QString, QVariant>> stored()
     {
         std::vector<std::pair<QString, QVariant>> result;
-        auto st = check_->prepare(QStringLiteral("SELECT OMSCHRIJVING, BEDRAG FROM Lines ORDER BY ROW_KEY"));
-        while (st->step()) {
-            const QVariant amount = st->value(1);
-            result.emplace_back(st->value(0).toString(),
-                                amount.isNull() ? QVariant() : QVariant(amount.toLongLong() / 10000));
+        for (const QVariantList &row : check_->rows(QStringLiteral("SELECT OMSCHRIJVING, BEDRAG FROM Lines ORDER BY ROW_KEY"))) {
+            const QVariant &amount = row.at(1);
+            result.emplace_back(row.at(0).toString(), amount.isNull() ? QVariant() : QVariant(amount.toLongLong() / 10000));
         }
         return result;
     }
@@ -99,7 +98,7 @@ protected:
     }
 
     QTemporaryDir dir_;
-    std::shared_ptr<SqliteDriver> check_;
+    std::unique_ptr<PlainSql> check_;
     FormatSettings previousFormats_;
     QByteArray previousAliases_;
 

@@ -209,7 +209,7 @@ TEST_F(GridTest, EditorTextIsStoredWhenTheRowIsLeftAndTheRecordPosted)
     table->first();
     grid->setSelectedIndex(1);
     QTest::keyClicks(grid, QStringLiteral("750"));
-    QTest::keyClick(focusWidget(), Qt::Key_Down);
+    pressKey(Qt::Key_Down);
 
     EXPECT_EQ(table->state(), TDataSetState::dsBrowse);
     EXPECT_EQ(table->recNo(), 2);
@@ -430,15 +430,15 @@ TEST_F(GridTest, EscapeAndTabMoveEvenWhenTheirCharactersAreDropped)
     };
     QTest::keyClicks(grid, QStringLiteral("7"));
     ASSERT_EQ(focusWidget(), grid->inplaceEditor());
-    QTest::keyClick(focusWidget(), Qt::Key_Escape);
+    pressKey(Qt::Key_Escape);
     EXPECT_EQ(grid->inplaceEditor()->text(), QStringLiteral("Eerste")) << "the typing is taken back";
-    QTest::keyClick(focusWidget(), Qt::Key_Escape);
+    pressKey(Qt::Key_Escape);
     EXPECT_EQ(table->state(), TDataSetState::dsBrowse);
     EXPECT_FALSE(grid->inplaceEditor()->isVisible());
 
-    QTest::keyClick(focusWidget(), Qt::Key_Tab);
+    pressKey(Qt::Key_Tab);
     EXPECT_EQ(grid->selectedIndex(), 1);
-    QTest::keyClick(focusWidget(), Qt::Key_Tab);
+    pressKey(Qt::Key_Tab);
     EXPECT_EQ(table->recNo(), 2);
     EXPECT_EQ(stored()[0].first, QStringLiteral("Eerste"));
 }

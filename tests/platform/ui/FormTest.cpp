@@ -93,9 +93,9 @@ TEST_F(FormTest, WindowCommandsArriveAsSystemCommands)
     };
     const Case cases[] = {
         {"close button", [](TestForm &f) { f.QWidget::close(); }, {"sys f060", "close form"}, false},
-        {"Alt+F4", [](TestForm &) { typeKey(Qt::Key_F4, Qt::AltModifier); }, {"sys f060", "close form"}, false},
-        {"F10", [](TestForm &) { typeKey(Qt::Key_F10); }, {"sys f100"}, true},
-        {"Alt alone", [](TestForm &) { typeKey(Qt::Key_Alt); }, {"sys f100"}, true},
+        {"Alt+F4", [](TestForm &) { pressKey(Qt::Key_F4, Qt::AltModifier); }, {"sys f060", "close form"}, false},
+        {"F10", [](TestForm &) { pressKey(Qt::Key_F10); }, {"sys f100"}, true},
+        {"Alt alone", [](TestForm &) { pressKey(Qt::Key_Alt); }, {"sys f100"}, true},
         {"help button",
          [](TestForm &f) {
              QEvent help(QEvent::EnterWhatsThisMode);

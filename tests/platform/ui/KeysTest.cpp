@@ -65,7 +65,7 @@ TEST_P(KeyOrderTest, StagesRunInOrderAndAStopEndsWhatFollows)
 {
     const OrderCase c = GetParam();
     build(c.stop);
-    typeKey(c.key);
+    pressKey(c.key);
     EXPECT_EQ(log, c.expected);
     EXPECT_EQ(edit->QLineEdit::text(), c.textAfter);
 }
@@ -112,7 +112,7 @@ TEST_F(KeysTest, InnerEditorRaisesTheOuterControlsEvents)
     inner->setFocus();
     ASSERT_TRUE(QTest::qWaitFor([&] { return inner->focused(); }));
 
-    typeKey(Qt::Key_X);
+    pressKey(Qt::Key_X);
     EXPECT_EQ(log, (QStringList{"outer keydown 88 from outer", "outer press x"}));
     EXPECT_EQ(inner->QLineEdit::text(), QStringLiteral("x"));
 }
@@ -177,7 +177,7 @@ TEST_F(KeysTest, ExitHandlerThatKeepsTheFocusCancelsTheMove)
     };
     b->onEnter = [&](TComponent *) { log << QStringLiteral("enter b"); };
 
-    typeKey(Qt::Key_Tab);
+    pressKey(Qt::Key_Tab);
     EXPECT_EQ(log, QStringList{QStringLiteral("exit a")});
     EXPECT_TRUE(a->focused());
     EXPECT_EQ(f.activeControl(), a);

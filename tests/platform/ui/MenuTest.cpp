@@ -44,7 +44,7 @@ TEST_P(MenuShortcutTest, MenuTakesTheKeyBeforePreviewAndControl)
     TControl *target = c.focus == Focus::PlainControl ? static_cast<TControl *>(plain) : edit;
     target->setFocus();
     ASSERT_TRUE(QTest::qWaitFor([&] { return target->focused(); }));
-    typeKey(c.key);
+    pressKey(c.key);
 
     EXPECT_EQ(log, QStringList{QString::fromLatin1(c.item)});
     EXPECT_EQ(edit->QLineEdit::text(), QStringLiteral("abc"));
@@ -71,8 +71,8 @@ TEST_F(MenuTest, DisabledItemLeavesTheKeyToTheControl)
     plain->setFocus();
     ASSERT_TRUE(QTest::qWaitFor([&] { return plain->focused(); }));
 
-    typeKey(Qt::Key_Insert);
-    typeKey(Qt::Key_Insert, Qt::ShiftModifier); // no item has Shift+Ins either (16 is Shift itself)
+    pressKey(Qt::Key_Insert);
+    pressKey(Qt::Key_Insert, Qt::ShiftModifier); // no item has Shift+Ins either (16 is Shift itself)
 
     EXPECT_EQ(log, (QStringList{QStringLiteral("keydown 45"), QStringLiteral("keydown 16"), QStringLiteral("keydown 45")}));
 }

@@ -3,7 +3,7 @@
 
 #include "support/ModuleFixture.h"
 
-std::vector<StoredLine> storedLines(CheckConnection &db)
+std::vector<StoredLine> storedLines(PlainSql &db)
 {
     std::vector<StoredLine> result;
     for (const QVariantList &row :
@@ -12,7 +12,7 @@ std::vector<StoredLine> storedLines(CheckConnection &db)
     return result;
 }
 
-void TotalWatch::check(CheckConnection &db, int clientId, int round)
+void TotalWatch::check(PlainSql &db, int clientId, int round)
 {
     const auto text = [](const QVariant &v) { return v.isNull() ? std::string("NULL") : v.toString().toStdString(); };
     const std::vector<QVariantList> totals =

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-class CheckConnection;
+class PlainSql;
 
 // What the crash tests read back after a crash, on a plain SQLite connection of their own.
 struct StoredLine {
@@ -19,14 +19,14 @@ struct StoredLine {
 };
 
 // Every loss line, of any taxpayer, in the order stored.
-std::vector<StoredLine> storedLines(CheckConnection &db);
+std::vector<StoredLine> storedLines(PlainSql &db);
 
 // The taxpayer's stored total is kept with their lines, so no moment of a crash can part
 // them: after every round it equals the sum of the stored lines (null when there are none).
 // Counted over the rounds, so a test reports it once, with the first difference seen.
 class TotalWatch {
 public:
-    void check(CheckConnection &db, int clientId, int round);
+    void check(PlainSql &db, int clientId, int round);
     // Fails the test when any of the rounds checked found the two apart.
     void expectKept(int rounds) const;
 

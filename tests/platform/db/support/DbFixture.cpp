@@ -1,16 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "support/DbFixture.h"
 
-#include "PgTestServer.h"
 #include "data/Schema.h"
-#include "platform/core/Exceptions.h"
-#include "platform/db/PgDriver.h"
 #include "platform/db/Session.h"
-#include "platform/db/SqliteDriver.h"
 #include "platform/db/Table.h"
 
 #include <QDir>
-#include <QFile>
 
 DbFixture::DbFixture() = default;
 DbFixture::~DbFixture() = default;
@@ -23,92 +18,26 @@ void DbFixture::SetUp()
     formatSettings().thousandSeparator = QLatin1Char('.');
     hadAliases_ = qEnvironmentVariableIsSet("OVIX_ALIASES");
     previousAliases_ = qgetenv("OVIX_ALIASES");
-    if (onPostgres()) {
-        schema_ = std::make_unique<PgTestSchema>();
-        ASSERT_FALSE(::testing::Test::HasFailure());
-    }
+    database_ = std::make_unique<TestDatabase>(driver(), dir_.path());
+    ASSERT_FALSE(::testing::Test::HasFailure());
     const QString aliasFile = dir_.filePath(QStringLiteral("aliases.ini"));
-    QFile file(aliasFile);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Text));
-    file.write((QStringLiteral("[%1]\n").arg(Alias) + aliasSection()).toUtf8());
-    file.close();
+    database_->writeAliasFile(aliasFile, Alias);
     qputenv("OVIX_ALIASES", aliasFile.toUtf8());
     Session().closeDatabases();
-    try {
-        if (onPostgres())
-            CreateDeclarationSchema(*connect());
-        else
-            CreateDeclarationSchema(databaseFile());
-        check_ = connect();
-    } catch (const Exception &e) {
-        FAIL() << "cannot make the test database: " << e.message().toStdString();
-    }
+    ASSERT_TRUE(database_->create([](SqlDriver &db) { CreateDeclarationSchema(db); }));
+    check_ = std::make_unique<PlainSql>(connect());
 }
 
 void DbFixture::TearDown()
 {
     check_.reset();
     Session().closeDatabases();
-    schema_.reset();
+    database_.reset();
     formatSettings() = previousFormats_;
     if (hadAliases_)
         qputenv("OVIX_ALIASES", previousAliases_);
     else
         qunsetenv("OVIX_ALIASES");
-}
-
-QString DbFixture::databaseFile() const
-{
-    return QDir(dir_.path()).filePath(databaseFileName());
-}
-
-QString DbFixture::aliasSection() const
-{
-    if (onPostgres())
-        return QStringLiteral("DRIVER=POSTGRES\nCONNECTION=%1\n").arg(schema_->connection());
-    return QStringLiteral("DRIVER=SQLITE\nPATH=%1\n").arg(dir_.path());
-}
-
-std::shared_ptr<SqlDriver> DbFixture::connect() const
-{
-    if (onPostgres())
-        return PgDriver::open(schema_->connection());
-    return SqliteDriver::open(databaseFile());
-}
-
-int DbFixture::exec(const QString &sql, const QVariantList &values)
-{
-    try {
-        return check_->execute(check_->dialect().positional(sql), values);
-    } catch (const Exception &e) {
-        ADD_FAILURE() << "SQL failed: " << sql.toStdString() << ": " << e.message().toStdString();
-        return -1;
-    }
-}
-
-std::vector<QVariantList> DbFixture::rows(const QString &sql, const QVariantList &values)
-{
-    std::vector<QVariantList> result;
-    try {
-        auto statement = check_->prepare(check_->dialect().positional(sql));
-        for (int i = 0; i < values.size(); ++i)
-            statement->bind(i + 1, values.at(i));
-        while (statement->step()) {
-            QVariantList row;
-            for (int c = 0; c < statement->columnCount(); ++c)
-                row.append(statement->value(c));
-            result.push_back(row);
-        }
-    } catch (const Exception &e) {
-        ADD_FAILURE() << "SQL failed: " << sql.toStdString() << ": " << e.message().toStdString();
-    }
-    return result;
-}
-
-QVariant DbFixture::scalar(const QString &sql, const QVariantList &values)
-{
-    const auto r = rows(sql, values);
-    return r.empty() || r.front().isEmpty() ? QVariant() : r.front().front();
 }
 
 void DbFixture::countWrites(const QString &table)

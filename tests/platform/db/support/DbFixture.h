@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "PlainSql.h"
+#include "TestDatabase.h"
 #include "TestDrivers.h"
 #include "platform/core/FormatSettings.h"
 
@@ -14,7 +16,6 @@
 
 #include <gtest/gtest.h>
 
-class PgTestSchema;
 class SqlDriver;
 class TTable;
 
@@ -40,17 +41,17 @@ protected:
 
     QString directory() const { return dir_.path(); }
     // SQLite only.
-    QString databaseFile() const;
+    QString databaseFile() const { return database_->databaseFile(); }
     // The alias file's section for the test's database.
-    QString aliasSection() const;
+    QString aliasSection() const { return database_->aliasSection(); }
     // A new plain connection to the test's database.
-    std::shared_ptr<SqlDriver> connect() const;
-    SqlDriver &checkDriver() { return *check_; }
+    std::shared_ptr<SqlDriver> connect() const { return database_->connect(); }
+    SqlDriver &checkDriver() { return *check_->driver(); }
 
     // Plain SQL on the second connection; values are bound, marked '?' or '?N'.
-    int exec(const QString &sql, const QVariantList &values = {});
-    std::vector<QVariantList> rows(const QString &sql, const QVariantList &values = {});
-    QVariant scalar(const QString &sql, const QVariantList &values = {});
+    int exec(const QString &sql, const QVariantList &values = {}) { return check_->exec(sql, values); }
+    std::vector<QVariantList> rows(const QString &sql, const QVariantList &values = {}) { return check_->rows(sql, values); }
+    QVariant scalar(const QString &sql, const QVariantList &values = {}) { return check_->scalar(sql, values); }
 
     // A table of the alias, not yet opened.
     std::unique_ptr<TTable> table(const QString &name, const QString &indexName = QString());
@@ -68,7 +69,7 @@ private:
     QTemporaryDir dir_;
     QByteArray previousAliases_;
     bool hadAliases_ = false;
-    std::unique_ptr<PgTestSchema> schema_;
-    std::shared_ptr<SqlDriver> check_;
+    std::unique_ptr<TestDatabase> database_;
+    std::unique_ptr<PlainSql> check_;
     FormatSettings previousFormats_;
 };

@@ -3,7 +3,6 @@
 
 #include "platform/ui/TApplication.h"
 
-#include <QApplication>
 #include <QKeyEvent>
 #include <QTest>
 
@@ -62,22 +61,6 @@ bool showActiveWidget(QWidget &window)
     window.show();
     window.activateWindow();
     return QTest::qWaitForWindowActive(&window);
-}
-
-void typeKey(Qt::Key key, Qt::KeyboardModifiers modifiers)
-{
-    QWidget *target = QApplication::focusWidget();
-    if (!target)
-        target = QApplication::activeWindow();
-    ASSERT_NE(target, nullptr) << "no widget to type into";
-    QTest::keyClick(target, key, modifiers);
-}
-
-void typeText(const QString &text)
-{
-    QWidget *target = QApplication::focusWidget();
-    ASSERT_NE(target, nullptr) << "no widget to type into";
-    QTest::keyClicks(target, text);
 }
 
 void UiTest::SetUp()

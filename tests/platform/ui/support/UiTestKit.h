@@ -5,6 +5,7 @@
 #include "platform/ui/GTDBForm.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/TControl.h"
+#include "TestKit.h"
 #include "support/ScopedRecordingDialogs.h"
 
 #include <QLineEdit>
@@ -14,10 +15,6 @@
 #include <memory>
 
 #include <gtest/gtest.h>
-#include <ostream>
-
-// Readable strings in failure messages.
-inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
 
 // A plain focusable control that holds other controls; its own key handling can be watched.
 class TestControl : public QWidget, public TWinControl {
@@ -64,9 +61,6 @@ protected:
 // Shows the form (not modally) and waits until it is the active window.
 bool showActive(TForm &form);
 bool showActiveWidget(QWidget &window);
-// The key goes to the widget that has the focus, as a user's key would.
-void typeKey(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
-void typeText(const QString &text);
 
 // Every UI test: the application object with its error handling, the recording dialog
 // service, and a log the handlers write into. The form is made by the test.
