@@ -9,6 +9,8 @@
 template <class F>
 void TCanvas::paintWith(const QRect &changed, F &&draw)
 {
+    if (onBeforeDraw)
+        onBeforeDraw();
     if (painter_) {
         painter_->save();
         draw(*painter_);

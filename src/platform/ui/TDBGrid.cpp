@@ -473,6 +473,7 @@ TDBGrid::TDBGrid(TComponent *owner)
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
     setAttribute(Qt::WA_OpaquePaintEvent);
+    canvas_.onBeforeDraw = [this] { drawPutOffCell(); };
     vertBar_ = new QScrollBar(Qt::Vertical, this);
     vertBar_->setFocusPolicy(Qt::NoFocus);
     vertBar_->hide();
@@ -1301,6 +1302,9 @@ void TDBGrid::defaultDrawColumnCell(const QRect &rect, int dataCol, TColumn *col
     Q_UNUSED(state);
     if (!column)
         return;
+    // A solid brush fills the whole rectangle: what was put off under it would never show.
+    if (putOff_.pending && canvas_.brush().style == bsSolid && rect.contains(putOff_.rect))
+        putOff_.pending = false;
     TField *f = column->field();
     const QString text = f ? f->displayText() : QString();
     int x = rect.left() + TextInset;
@@ -1315,6 +1319,22 @@ void TDBGrid::defaultDrawColumnCell(const QRect &rect, int dataCol, TColumn *col
     case TAlignment::taLeftJustify: break;
     }
     canvas_.textRect(rect, x, rect.top() + TextInset, text);
+}
+
+void TDBGrid::drawPutOffCell()
+{
+    if (!putOff_.pending)
+        return;
+    putOff_.pending = false;
+    // With the brush and font the cell had before its handler; the handler's come back after.
+    const TBrush handlerBrush = canvas_.brush();
+    const TFont handlerFont = canvas_.font();
+    canvas_.brush() = putOff_.brush;
+    canvas_.font().assign(putOff_.column->font());
+    canvas_.font().setColor(putOff_.textColor);
+    defaultDrawColumnCell(putOff_.rect, putOff_.dataCol, putOff_.column, putOff_.state);
+    canvas_.brush() = handlerBrush;
+    canvas_.font().assign(handlerFont);
 }
 
 void TDBGrid::paintTitle(QPainter &painter, int column, const QRect &rect)
@@ -1354,10 +1374,15 @@ void TDBGrid::paintCell(QPainter &painter, int column, const QRect &rect, TGridD
         canvas_.brush().setColor(clHighlight);
         canvas_.font().setColor(clHighlightText);
     }
-    if (defaultDrawing_)
-        defaultDrawColumnCell(rect, column, c, state);
-    if (onDrawColumnCell)
+    if (defaultDrawing_ && onDrawColumnCell) {
+        putOff_ = {true, rect, column, c, state, canvas_.brush(), canvas_.font().color()};
         onDrawColumnCell(this, rect, column, c, state);
+        drawPutOffCell();
+    } else if (defaultDrawing_) {
+        defaultDrawColumnCell(rect, column, c, state);
+    } else if (onDrawColumnCell) {
+        onDrawColumnCell(this, rect, column, c, state);
+    }
     if (defaultDrawing_ && state.testFlag(gdSelected) && gridFocused && !options_.testFlag(dgRowSelect)) {
         canvas_.pen().setColor(canvas_.font().color());
         canvas_.drawFocusRect(rect);
@@ -1449,5 +1474,6 @@ void TDBGrid::paintEvent(QPaintEvent *)
         }
     });
     paintingRecord_ = -1;
+    putOff_.pending = false;
     canvas_.endPaint();
 }

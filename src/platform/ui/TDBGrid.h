@@ -351,6 +351,7 @@ private:
     void deleteCurrentRecord();
     void ensureEditor();
     void paintCell(QPainter &painter, int column, const QRect &rect, TGridDrawState state);
+    void drawPutOffCell();
     void paintTitle(QPainter &painter, int column, const QRect &rect);
     int columnAt(int x) const;
     int columnEdgeAt(int x) const;
@@ -371,6 +372,18 @@ private:
     int selectedIndex_ = 0;
     int topRecord_ = 1;       // display position of the first row shown (1-based)
     int paintingRecord_ = -1; // the row being painted, 0-based on screen; -1 when not painting
+    // The default painting of the cell whose handler runs, put off until the handler draws
+    // something it does not cover: a handler painting the whole cell again (as a form's
+    // handler does, with its own colours) makes it unseen, and the text is the bulk of the cost.
+    struct PutOffCell {
+        bool pending = false;
+        QRect rect;
+        int dataCol = 0;
+        TColumn *column = nullptr;
+        TGridDrawState state;
+        TBrush brush;
+        TColor textColor = clBlack;
+    } putOff_;
     TDBGridInplaceEdit *editor_ = nullptr;
     bool editorShown_ = false; // the editor mode: the editor shows while the grid is active
     int editorColumn_ = -1;    // the column and record the editor's text belongs to
