@@ -10,8 +10,22 @@ namespace {
 constexpr __int128 kMax = std::numeric_limits<std::int64_t>::max();
 constexpr __int128 kMin = std::numeric_limits<std::int64_t>::min();
 
-// Rounds n / 10^drop to an integer, half away from zero.
-__int128 roundHalfAway(__int128 n, int drop)
+// How the part a rounding drops stands to one half of the last place kept.
+enum class Dropped { Nothing, BelowHalf, Half, AboveHalf };
+
+// The one rule of every rounding here: whether the kept magnitude goes one up.
+bool roundsUp(RoundMode mode, Dropped dropped, bool keptOdd)
+{
+    switch (mode) {
+    case RoundMode::AwayFromZero: return dropped != Dropped::Nothing;
+    case RoundMode::HalfAwayFromZero: return dropped == Dropped::Half || dropped == Dropped::AboveHalf;
+    case RoundMode::HalfEven: return dropped == Dropped::AboveHalf || (dropped == Dropped::Half && keptOdd);
+    }
+    return false;
+}
+
+// n / 10^drop rounded to a whole number as mode says.
+__int128 roundScaled(__int128 n, int drop, RoundMode mode)
 {
     if (drop <= 0)
         return n;
@@ -19,9 +33,14 @@ __int128 roundHalfAway(__int128 n, int drop)
     for (int i = 0; i < drop; ++i)
         div *= 10;
     const bool neg = n < 0;
-    __int128 mag = neg ? -n : n;
+    const __int128 mag = neg ? -n : n;
     __int128 q = mag / div;
-    if ((mag % div) * 2 >= div)
+    const __int128 rest = (mag % div) * 2;
+    const Dropped dropped = rest == 0     ? Dropped::Nothing
+                            : rest < div  ? Dropped::BelowHalf
+                            : rest == div ? Dropped::Half
+                                          : Dropped::AboveHalf;
+    if (roundsUp(mode, dropped, q % 2 != 0))
         ++q;
     return neg ? -q : q;
 }
@@ -39,13 +58,35 @@ QString groupDigits(const QString &digits, QChar sep)
 }
 } // namespace
 
+std::int64_t roundToWhole(long double x, RoundMode mode)
+{
+    const long double whole = std::trunc(x);
+    // Exact: the fraction of a long double is a long double.
+    const long double fraction = std::fabs(x - whole);
+    const Dropped dropped = fraction == 0.0L   ? Dropped::Nothing
+                            : fraction < 0.5L  ? Dropped::BelowHalf
+                            : fraction == 0.5L ? Dropped::Half
+                                               : Dropped::AboveHalf;
+    long double rounded = whole;
+    if (roundsUp(mode, dropped, std::fmod(whole, 2.0L) != 0.0L))
+        rounded += x < 0 ? -1.0L : 1.0L;
+    // Fails for NaN and the infinities as well.
+    if (!(rounded >= -9223372036854775808.0L && rounded < 9223372036854775808.0L))
+        throw ERangeError(QStringLiteral("Value out of range"));
+    return static_cast<std::int64_t>(rounded);
+}
+
 Currency Currency::fromLongDouble(long double value)
 {
     const long double scaled = value * 10000.0L;
     if (!std::isfinite(scaled) || scaled >= 9223372036854775807.0L || scaled < -9223372036854775808.0L)
         throw EConvertError(QStringLiteral("Floating point overflow"));
-    // rintl rounds in the current mode, which is to nearest with ties to even.
-    return Currency(static_cast<std::int64_t>(std::rintl(scaled)));
+    return Currency(roundToWhole(scaled, RoundMode::HalfEven));
+}
+
+std::int64_t Currency::roundedUnits(RoundMode mode) const
+{
+    return static_cast<std::int64_t>(roundScaled(value_, 4, mode));
 }
 
 std::optional<Currency> Currency::tryParse(const QString &input, const FormatSettings &fs)
@@ -174,7 +215,7 @@ QString Currency::format(const QString &displayFormat, const FormatSettings &fs)
     const int maxDecimals = minDecimals + static_cast<int>(fracPart.count(QLatin1Char('#')));
 
     const int decimals = std::min(maxDecimals, 4);
-    const __int128 rounded = roundHalfAway(value_, 4 - decimals);
+    const __int128 rounded = roundScaled(value_, 4 - decimals, RoundMode::HalfAwayFromZero);
     const bool neg = rounded < 0;
     const __int128 mag = neg ? -rounded : rounded;
     __int128 div = 1;
