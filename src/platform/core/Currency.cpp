@@ -3,6 +3,7 @@
 
 #include "platform/core/Exceptions.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -89,99 +90,111 @@ std::int64_t Currency::roundedUnits(RoundMode mode) const
     return static_cast<std::int64_t>(roundScaled(value_, 4, mode));
 }
 
-std::optional<Currency> Currency::tryParse(const QString &input, const FormatSettings &fs)
+namespace {
+
+// A number as typed, exactly: digits × 10^exponent.
+struct DecimalText {
+    bool negative = false;
+    QString digits; // leading zeros dropped; empty for zero
+    int exponent = 0;
+};
+
+bool isAsciiDigit(QChar c)
+{
+    return c.isDigit() && c.unicode() < 128;
+}
+
+// Optional blanks, sign, digits with the decimal separator, an optional exponent; nothing else.
+std::optional<DecimalText> readDecimal(const QString &input, const FormatSettings &fs)
 {
     const QString text = input.trimmed();
-    int i = 0;
     const int n = static_cast<int>(text.size());
-    bool negative = false;
-    if (i < n && (text[i] == QLatin1Char('-') || text[i] == QLatin1Char('+'))) {
-        negative = text[i] == QLatin1Char('-');
-        ++i;
-    }
-    QString digits;   // all mantissa digits, leading zeros dropped
-    int exponent = 0; // value = digits * 10^exponent
+    int i = 0;
+    auto readSign = [&] {
+        const bool minus = i < n && text[i] == QLatin1Char('-');
+        if (i < n && (minus || text[i] == QLatin1Char('+')))
+            ++i;
+        return minus;
+    };
+    DecimalText number;
+    number.negative = readSign();
     int mantissaDigits = 0;
-    while (i < n && text[i].isDigit() && text[i].unicode() < 128) {
-        if (!(digits.isEmpty() && text[i] == QLatin1Char('0')))
-            digits += text[i];
-        ++mantissaDigits;
-        ++i;
-    }
+    auto readMantissaDigits = [&](int exponentStep) {
+        for (; i < n && isAsciiDigit(text[i]); ++i, ++mantissaDigits) {
+            if (!(number.digits.isEmpty() && text[i] == QLatin1Char('0')))
+                number.digits += text[i];
+            number.exponent += exponentStep;
+        }
+    };
+    readMantissaDigits(0);
     if (i < n && text[i] == fs.decimalSeparator) {
         ++i;
-        while (i < n && text[i].isDigit() && text[i].unicode() < 128) {
-            if (!(digits.isEmpty() && text[i] == QLatin1Char('0')))
-                digits += text[i];
-            --exponent;
-            ++mantissaDigits;
-            ++i;
-        }
+        readMantissaDigits(-1);
     }
     if (mantissaDigits == 0)
         return std::nullopt;
     if (i < n && (text[i] == QLatin1Char('e') || text[i] == QLatin1Char('E'))) {
         ++i;
-        bool expNeg = false;
-        if (i < n && (text[i] == QLatin1Char('-') || text[i] == QLatin1Char('+'))) {
-            expNeg = text[i] == QLatin1Char('-');
-            ++i;
-        }
+        const bool negativeExponent = readSign();
         int e = 0;
-        int expDigits = 0;
-        while (i < n && text[i].isDigit() && text[i].unicode() < 128) {
+        const int first = i;
+        for (; i < n && isAsciiDigit(text[i]); ++i)
             e = std::min(e * 10 + text[i].digitValue(), 100000);
-            ++expDigits;
-            ++i;
-        }
-        if (expDigits == 0)
+        if (i == first)
             return std::nullopt;
-        exponent += expNeg ? -e : e;
+        number.exponent += negativeExponent ? -e : e;
     }
     if (i != n)
         return std::nullopt;
-    if (digits.isEmpty())
-        return Currency(0);
+    return number;
+}
 
-    // Scale to ten-thousandths: digits * 10^(exponent + 4), exact, ties to even.
-    const int shift = exponent + 4;
-    const int keep = static_cast<int>(digits.size()) + shift; // digits left of the cut
+// The number in ten-thousandths, exact but for the last place (ties to even); empty when
+// it has more than twenty digits before that place.
+std::optional<__int128> toTenThousandths(const DecimalText &number)
+{
+    const QString &digits = number.digits;
+    if (digits.isEmpty())
+        return 0; // whatever its exponent
+    const int count = static_cast<int>(digits.size());
+    const int keep = count + number.exponent + 4; // digits left of the cut
     if (keep > 20)
         return std::nullopt;
     __int128 whole = 0;
-    for (int k = 0; k < std::min<int>(keep, static_cast<int>(digits.size())); ++k)
+    for (int k = 0; k < std::min(keep, count); ++k)
         whole = whole * 10 + digits[k].digitValue();
-    for (int k = static_cast<int>(digits.size()); k < keep; ++k)
+    for (int k = count; k < keep; ++k)
         whole *= 10;
-    if (keep < static_cast<int>(digits.size())) {
-        const int first = std::max(keep, 0);
-        // Dropped part: compare with one half.
-        int cmp = 0; // -1 below half, 0 exactly half, 1 above
-        if (keep < 0) {
-            cmp = -1;
-        } else {
-            const int d = digits[first].digitValue();
-            if (d > 5) {
-                cmp = 1;
-            } else if (d < 5) {
-                cmp = -1;
-            } else {
-                cmp = 0;
-                for (int k = first + 1; k < digits.size(); ++k)
-                    if (digits[k] != QLatin1Char('0')) {
-                        cmp = 1;
-                        break;
-                    }
-            }
+    if (keep < count) {
+        // Below half stands for nothing dropped as well: neither rounds up.
+        Dropped dropped = Dropped::BelowHalf;
+        if (keep >= 0) {
+            const int d = digits[keep].digitValue();
+            if (d > 5)
+                dropped = Dropped::AboveHalf;
+            else if (d == 5)
+                dropped = std::any_of(digits.begin() + keep + 1, digits.end(),
+                                      [](QChar c) { return c != QLatin1Char('0'); })
+                              ? Dropped::AboveHalf
+                              : Dropped::Half;
         }
-        if (cmp > 0 || (cmp == 0 && (whole % 2) != 0))
+        if (roundsUp(RoundMode::HalfEven, dropped, whole % 2 != 0))
             ++whole;
     }
-    if (negative)
-        whole = -whole;
-    if (whole > kMax || whole < kMin)
+    return number.negative ? -whole : whole;
+}
+
+} // namespace
+
+std::optional<Currency> Currency::tryParse(const QString &input, const FormatSettings &fs)
+{
+    const std::optional<DecimalText> number = readDecimal(input, fs);
+    if (!number)
         return std::nullopt;
-    return Currency(static_cast<std::int64_t>(whole));
+    const std::optional<__int128> value = toTenThousandths(*number);
+    if (!value || *value > kMax || *value < kMin)
+        return std::nullopt;
+    return Currency(static_cast<std::int64_t>(*value));
 }
 
 QString Currency::toString(const FormatSettings &fs) const

@@ -46,7 +46,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, CurrencyParse, ::testing::Values(
     ParseCase{"12,5", 125000}, ParseCase{" -20 ", -200000}, ParseCase{"100,5", 1005000},
     ParseCase{"0,87655", 8766}, ParseCase{"0,12345", 1234}, ParseCase{"0,123451", 1235},
     ParseCase{"-0,87655", -8766}, ParseCase{"1e2", 1000000}, ParseCase{"12e-5", 1},
-    ParseCase{",5", 5000}, ParseCase{"0", 0},
+    ParseCase{",5", 5000}, ParseCase{"0", 0}, ParseCase{"-0,000e99", 0}, ParseCase{"0,00005", 0},
     ParseCase{"12%", std::nullopt}, ParseCase{"12.5", std::nullopt}, ParseCase{"", std::nullopt},
     ParseCase{"-", std::nullopt}, ParseCase{"1e", std::nullopt}, ParseCase{"abc", std::nullopt},
     ParseCase{"1.250", std::nullopt}, ParseCase{"99999999999999999999", std::nullopt}),
