@@ -929,12 +929,7 @@ void TDBGrid::paintTitle(QPainter &painter, int column, const QRect &rect)
     canvas_.textRect(rect, x, rect.top() + GridTextInset, text);
     if (ctl3D_) {
         // The raised edge of a fixed cell.
-        painter.setPen(toQColor(clBtnHighlight));
-        painter.drawLine(rect.topLeft(), rect.topRight());
-        painter.drawLine(rect.topLeft(), rect.bottomLeft());
-        painter.setPen(toQColor(clBtnShadow));
-        painter.drawLine(rect.bottomLeft(), rect.bottomRight());
-        painter.drawLine(rect.topRight(), rect.bottomRight());
+        drawBevel(painter, rect, BevelEdge::Raised);
     }
 }
 
@@ -1030,19 +1025,8 @@ void TDBGrid::paintEvent(QPaintEvent *)
             if (ctl3D_) {
                 // The sunken double edge.
                 const QRect r = whole.adjusted(0, 0, -1, -1);
-                painter.setPen(toQColor(clBtnShadow));
-                painter.drawLine(r.topLeft(), r.topRight());
-                painter.drawLine(r.topLeft(), r.bottomLeft());
-                painter.setPen(toQColor(clBtnHighlight));
-                painter.drawLine(r.bottomLeft(), r.bottomRight());
-                painter.drawLine(r.topRight(), r.bottomRight());
-                const QRect in = r.adjusted(1, 1, -1, -1);
-                painter.setPen(toQColor(cl3DDkShadow));
-                painter.drawLine(in.topLeft(), in.topRight());
-                painter.drawLine(in.topLeft(), in.bottomLeft());
-                painter.setPen(toQColor(cl3DLight));
-                painter.drawLine(in.bottomLeft(), in.bottomRight());
-                painter.drawLine(in.topRight(), in.bottomRight());
+                drawBevel(painter, r, BevelEdge::Lowered);
+                drawBevel(painter, r.adjusted(1, 1, -1, -1), BevelEdge::Lowered, bvsAll, cl3DLight, cl3DDkShadow);
             } else {
                 painter.setPen(toQColor(clWindowFrame));
                 painter.drawRect(whole.adjusted(0, 0, -1, -1));
