@@ -11,7 +11,7 @@
 #include "platform/db/PgDriver.h"
 #include "platform/db/SqliteDriver.h"
 #include "PgTestServer.h"
-#include "platform/ui/Dialogs.h"
+#include "platform/testing/RecordingDialogs.h"
 #include "platform/ui/TApplication.h"
 
 #include <QApplication>

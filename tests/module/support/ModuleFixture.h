@@ -2,7 +2,7 @@
 #pragma once
 
 #include "TestDrivers.h"
-#include "platform/ui/Dialogs.h"
+#include "platform/testing/RecordingDialogs.h"
 
 #include <QString>
 #include <QStringList>
