@@ -722,15 +722,20 @@ void TDBGrid::doExit()
 
 // ---- Qt events --------------------------------------------------------------------------
 
+bool TDBGrid::takesTab(const QEvent *event) const
+{
+    if (event->type() != QEvent::KeyPress || !options_.testFlag(dgTabs))
+        return false;
+    const auto *key = static_cast<const QKeyEvent *>(event);
+    return (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)
+           && !(key->modifiers() & (Qt::AltModifier | Qt::ControlModifier));
+}
+
 bool TDBGrid::event(QEvent *event)
 {
-    if (event->type() == QEvent::KeyPress) {
-        auto *key = static_cast<QKeyEvent *>(event);
-        if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)
-            && !(key->modifiers() & (Qt::AltModifier | Qt::ControlModifier)) && options_.testFlag(dgTabs)) {
-            keyPressEvent(key);
-            return true;
-        }
+    if (takesTab(event)) {
+        keyPressEvent(static_cast<QKeyEvent *>(event));
+        return true;
     }
     return QWidget::event(event);
 }

@@ -141,6 +141,9 @@ private:
     friend class TDBGridColumns;
     friend class TDBGridInplaceEdit;
 
+    // Tab and Shift+Tab move between the cells (dgTabs), in the grid and its editor alike,
+    // instead of along the focus chain.
+    bool takesTab(const QEvent *event) const;
     int titleOffset() const { return options_.testFlag(dgTitles) ? 1 : 0; }
     int indicatorOffset() const { return 0; }
     int lineWidth() const { return options_.testFlag(dgRowLines) ? 1 : 0; }

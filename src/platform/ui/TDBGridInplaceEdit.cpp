@@ -84,15 +84,9 @@ bool TDBGridInplaceEdit::passesToGrid(quint16 key, TShiftState shift) const
 
 bool TDBGridInplaceEdit::event(QEvent *event)
 {
-    // Tab belongs to the grid (moving between cells), not to the focus chain.
-    if (event->type() == QEvent::KeyPress) {
-        auto *key = static_cast<QKeyEvent *>(event);
-        if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)
-            && !(key->modifiers() & (Qt::AltModifier | Qt::ControlModifier))
-            && grid_->options().testFlag(dgTabs)) {
-            keyPressEvent(key);
-            return true;
-        }
+    if (grid_->takesTab(event)) {
+        keyPressEvent(static_cast<QKeyEvent *>(event));
+        return true;
     }
     return QLineEdit::event(event);
 }
