@@ -2,7 +2,6 @@
 #include "form/StatusLayout.h"
 
 #include "data/DataModule.h"
-#include "data/Totals.h"
 #include "form/Hoofd.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/win/ScrollBar.h"
@@ -84,8 +83,9 @@ void LayoutLossGrid(TDBGrid *Grid)
     if (columns.count() >= 2) {
         TColumn *description = columns.items(0);
         TColumn *amount = columns.items(1);
-        description->setWidth(static_cast<int>(RoundAway(width * 0.01L)));
-        amount->setWidth(static_cast<int>(RoundAway(width * 0.15L)));
+        // 1 % and 15 % in whole pixels, a part of one counting as one: integers, not money rounding.
+        description->setWidth((width + 99) / 100);
+        amount->setWidth((width * 15 + 99) / 100);
         // The description takes whatever the amount leaves of the width. A grid under 3
         // pixels has nothing left over, and the two starting widths stay.
         if (description->width() + amount->width() < width)

@@ -4,8 +4,8 @@
 #include "form/Hoofd.h"
 #include "form/Launchers.h"
 #include "platform/core/Exceptions.h"
-#include "platform/ui/Dialogs.h"
-#include "platform/win/RecordingShell.h"
+#include "platform/testing/RecordingDialogs.h"
+#include "platform/testing/RecordingShell.h"
 #include "support/BrowserStandIn.h"
 
 #include <QAction>

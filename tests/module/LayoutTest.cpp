@@ -152,7 +152,8 @@ TEST_F(LayoutRoutineTest, LossGridColumnsShareTheWidthBesideTheScrollBar)
     };
     // 621: 7 and 94, widened to 527 and 94, total 621, room 600: 11 off each.
     // 733: 8 and 110, widened to 623 and 110, room 709: 12 off each.
-    const Case cases[] = {{621, 17, 516, 83}, {733, 20, 611, 98}};
+    // 660: 7 and 99 (15 % of 660 is 99 exactly), widened to 561 and 99, room 639: 11 off each.
+    const Case cases[] = {{621, 17, 516, 83}, {733, 20, 611, 98}, {660, 17, 550, 88}};
     TFrm_Hoofd *form = openForm();
     TDBGrid *grid = form->DBGrid_Durfkapitaal;
     for (const Case &c : cases) {

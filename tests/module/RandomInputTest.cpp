@@ -5,9 +5,9 @@
 #include "form/Hoofd.h"
 #include "platform/core/Dispatch.h"
 #include "platform/core/Exceptions.h"
-#include "platform/ui/Dialogs.h"
+#include "platform/testing/RecordingDialogs.h"
+#include "platform/testing/RecordingShell.h"
 #include "platform/ui/TApplication.h"
-#include "platform/win/RecordingShell.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -6,7 +6,7 @@
 #include "form/InputRecovery.h"
 #include "platform/core/Dispatch.h"
 #include "platform/core/Exceptions.h"
-#include "platform/ui/Dialogs.h"
+#include "platform/testing/RecordingDialogs.h"
 
 #include <QApplication>
 #include <QTest>

@@ -3,6 +3,7 @@
 
 #include "platform/core/Exceptions.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -10,8 +11,22 @@ namespace {
 constexpr __int128 kMax = std::numeric_limits<std::int64_t>::max();
 constexpr __int128 kMin = std::numeric_limits<std::int64_t>::min();
 
-// Rounds n / 10^drop to an integer, half away from zero.
-__int128 roundHalfAway(__int128 n, int drop)
+// How the part a rounding drops stands to one half of the last place kept.
+enum class Dropped { Nothing, BelowHalf, Half, AboveHalf };
+
+// The one rule of every rounding here: whether the kept magnitude goes one up.
+bool roundsUp(RoundMode mode, Dropped dropped, bool keptOdd)
+{
+    switch (mode) {
+    case RoundMode::AwayFromZero: return dropped != Dropped::Nothing;
+    case RoundMode::HalfAwayFromZero: return dropped == Dropped::Half || dropped == Dropped::AboveHalf;
+    case RoundMode::HalfEven: return dropped == Dropped::AboveHalf || (dropped == Dropped::Half && keptOdd);
+    }
+    return false;
+}
+
+// n / 10^drop rounded to a whole number as mode says.
+__int128 roundScaled(__int128 n, int drop, RoundMode mode)
 {
     if (drop <= 0)
         return n;
@@ -19,9 +34,14 @@ __int128 roundHalfAway(__int128 n, int drop)
     for (int i = 0; i < drop; ++i)
         div *= 10;
     const bool neg = n < 0;
-    __int128 mag = neg ? -n : n;
+    const __int128 mag = neg ? -n : n;
     __int128 q = mag / div;
-    if ((mag % div) * 2 >= div)
+    const __int128 rest = (mag % div) * 2;
+    const Dropped dropped = rest == 0     ? Dropped::Nothing
+                            : rest < div  ? Dropped::BelowHalf
+                            : rest == div ? Dropped::Half
+                                          : Dropped::AboveHalf;
+    if (roundsUp(mode, dropped, q % 2 != 0))
         ++q;
     return neg ? -q : q;
 }
@@ -39,108 +59,142 @@ QString groupDigits(const QString &digits, QChar sep)
 }
 } // namespace
 
+std::int64_t roundToWhole(long double x, RoundMode mode)
+{
+    const long double whole = std::trunc(x);
+    // Exact: the fraction of a long double is a long double.
+    const long double fraction = std::fabs(x - whole);
+    const Dropped dropped = fraction == 0.0L   ? Dropped::Nothing
+                            : fraction < 0.5L  ? Dropped::BelowHalf
+                            : fraction == 0.5L ? Dropped::Half
+                                               : Dropped::AboveHalf;
+    long double rounded = whole;
+    if (roundsUp(mode, dropped, std::fmod(whole, 2.0L) != 0.0L))
+        rounded += x < 0 ? -1.0L : 1.0L;
+    // Fails for NaN and the infinities as well.
+    if (!(rounded >= -9223372036854775808.0L && rounded < 9223372036854775808.0L))
+        throw ERangeError(QStringLiteral("Value out of range"));
+    return static_cast<std::int64_t>(rounded);
+}
+
 Currency Currency::fromLongDouble(long double value)
 {
     const long double scaled = value * 10000.0L;
     if (!std::isfinite(scaled) || scaled >= 9223372036854775807.0L || scaled < -9223372036854775808.0L)
         throw EConvertError(QStringLiteral("Floating point overflow"));
-    // rintl rounds in the current mode, which is to nearest with ties to even.
-    return Currency(static_cast<std::int64_t>(std::rintl(scaled)));
+    return Currency(roundToWhole(scaled, RoundMode::HalfEven));
 }
 
-std::optional<Currency> Currency::tryParse(const QString &input, const FormatSettings &fs)
+std::int64_t Currency::roundedUnits(RoundMode mode) const
+{
+    return static_cast<std::int64_t>(roundScaled(value_, 4, mode));
+}
+
+namespace {
+
+// A number as typed, exactly: digits × 10^exponent.
+struct DecimalText {
+    bool negative = false;
+    QString digits; // leading zeros dropped; empty for zero
+    int exponent = 0;
+};
+
+bool isAsciiDigit(QChar c)
+{
+    return c.isDigit() && c.unicode() < 128;
+}
+
+// Optional blanks, sign, digits with the decimal separator, an optional exponent; nothing else.
+std::optional<DecimalText> readDecimal(const QString &input, const FormatSettings &fs)
 {
     const QString text = input.trimmed();
-    int i = 0;
     const int n = static_cast<int>(text.size());
-    bool negative = false;
-    if (i < n && (text[i] == QLatin1Char('-') || text[i] == QLatin1Char('+'))) {
-        negative = text[i] == QLatin1Char('-');
-        ++i;
-    }
-    QString digits;   // all mantissa digits, leading zeros dropped
-    int exponent = 0; // value = digits * 10^exponent
+    int i = 0;
+    auto readSign = [&] {
+        const bool minus = i < n && text[i] == QLatin1Char('-');
+        if (i < n && (minus || text[i] == QLatin1Char('+')))
+            ++i;
+        return minus;
+    };
+    DecimalText number;
+    number.negative = readSign();
     int mantissaDigits = 0;
-    while (i < n && text[i].isDigit() && text[i].unicode() < 128) {
-        if (!(digits.isEmpty() && text[i] == QLatin1Char('0')))
-            digits += text[i];
-        ++mantissaDigits;
-        ++i;
-    }
+    auto readMantissaDigits = [&](int exponentStep) {
+        for (; i < n && isAsciiDigit(text[i]); ++i, ++mantissaDigits) {
+            if (!(number.digits.isEmpty() && text[i] == QLatin1Char('0')))
+                number.digits += text[i];
+            number.exponent += exponentStep;
+        }
+    };
+    readMantissaDigits(0);
     if (i < n && text[i] == fs.decimalSeparator) {
         ++i;
-        while (i < n && text[i].isDigit() && text[i].unicode() < 128) {
-            if (!(digits.isEmpty() && text[i] == QLatin1Char('0')))
-                digits += text[i];
-            --exponent;
-            ++mantissaDigits;
-            ++i;
-        }
+        readMantissaDigits(-1);
     }
     if (mantissaDigits == 0)
         return std::nullopt;
     if (i < n && (text[i] == QLatin1Char('e') || text[i] == QLatin1Char('E'))) {
         ++i;
-        bool expNeg = false;
-        if (i < n && (text[i] == QLatin1Char('-') || text[i] == QLatin1Char('+'))) {
-            expNeg = text[i] == QLatin1Char('-');
-            ++i;
-        }
+        const bool negativeExponent = readSign();
         int e = 0;
-        int expDigits = 0;
-        while (i < n && text[i].isDigit() && text[i].unicode() < 128) {
+        const int first = i;
+        for (; i < n && isAsciiDigit(text[i]); ++i)
             e = std::min(e * 10 + text[i].digitValue(), 100000);
-            ++expDigits;
-            ++i;
-        }
-        if (expDigits == 0)
+        if (i == first)
             return std::nullopt;
-        exponent += expNeg ? -e : e;
+        number.exponent += negativeExponent ? -e : e;
     }
     if (i != n)
         return std::nullopt;
-    if (digits.isEmpty())
-        return Currency(0);
+    return number;
+}
 
-    // Scale to ten-thousandths: digits * 10^(exponent + 4), exact, ties to even.
-    const int shift = exponent + 4;
-    const int keep = static_cast<int>(digits.size()) + shift; // digits left of the cut
+// The number in ten-thousandths, exact but for the last place (ties to even); empty when
+// it has more than twenty digits before that place.
+std::optional<__int128> toTenThousandths(const DecimalText &number)
+{
+    const QString &digits = number.digits;
+    if (digits.isEmpty())
+        return 0; // whatever its exponent
+    const int count = static_cast<int>(digits.size());
+    const int keep = count + number.exponent + 4; // digits left of the cut
     if (keep > 20)
         return std::nullopt;
     __int128 whole = 0;
-    for (int k = 0; k < std::min<int>(keep, static_cast<int>(digits.size())); ++k)
+    for (int k = 0; k < std::min(keep, count); ++k)
         whole = whole * 10 + digits[k].digitValue();
-    for (int k = static_cast<int>(digits.size()); k < keep; ++k)
+    for (int k = count; k < keep; ++k)
         whole *= 10;
-    if (keep < static_cast<int>(digits.size())) {
-        const int first = std::max(keep, 0);
-        // Dropped part: compare with one half.
-        int cmp = 0; // -1 below half, 0 exactly half, 1 above
-        if (keep < 0) {
-            cmp = -1;
-        } else {
-            const int d = digits[first].digitValue();
-            if (d > 5) {
-                cmp = 1;
-            } else if (d < 5) {
-                cmp = -1;
-            } else {
-                cmp = 0;
-                for (int k = first + 1; k < digits.size(); ++k)
-                    if (digits[k] != QLatin1Char('0')) {
-                        cmp = 1;
-                        break;
-                    }
-            }
+    if (keep < count) {
+        // Below half stands for nothing dropped as well: neither rounds up.
+        Dropped dropped = Dropped::BelowHalf;
+        if (keep >= 0) {
+            const int d = digits[keep].digitValue();
+            if (d > 5)
+                dropped = Dropped::AboveHalf;
+            else if (d == 5)
+                dropped = std::any_of(digits.begin() + keep + 1, digits.end(),
+                                      [](QChar c) { return c != QLatin1Char('0'); })
+                              ? Dropped::AboveHalf
+                              : Dropped::Half;
         }
-        if (cmp > 0 || (cmp == 0 && (whole % 2) != 0))
+        if (roundsUp(RoundMode::HalfEven, dropped, whole % 2 != 0))
             ++whole;
     }
-    if (negative)
-        whole = -whole;
-    if (whole > kMax || whole < kMin)
+    return number.negative ? -whole : whole;
+}
+
+} // namespace
+
+std::optional<Currency> Currency::tryParse(const QString &input, const FormatSettings &fs)
+{
+    const std::optional<DecimalText> number = readDecimal(input, fs);
+    if (!number)
         return std::nullopt;
-    return Currency(static_cast<std::int64_t>(whole));
+    const std::optional<__int128> value = toTenThousandths(*number);
+    if (!value || *value > kMax || *value < kMin)
+        return std::nullopt;
+    return Currency(static_cast<std::int64_t>(*value));
 }
 
 QString Currency::toString(const FormatSettings &fs) const
@@ -174,7 +228,7 @@ QString Currency::format(const QString &displayFormat, const FormatSettings &fs)
     const int maxDecimals = minDecimals + static_cast<int>(fracPart.count(QLatin1Char('#')));
 
     const int decimals = std::min(maxDecimals, 4);
-    const __int128 rounded = roundHalfAway(value_, 4 - decimals);
+    const __int128 rounded = roundScaled(value_, 4 - decimals, RoundMode::HalfAwayFromZero);
     const bool neg = rounded < 0;
     const __int128 mag = neg ? -rounded : rounded;
     __int128 div = 1;

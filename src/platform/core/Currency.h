@@ -8,6 +8,17 @@
 #include <cstdint>
 #include <optional>
 
+// The ways amounts are rounded to fewer decimals or to whole numbers.
+enum class RoundMode {
+    HalfEven,         // ties to the even neighbour, as the toolkit's Round and its conversions
+    HalfAwayFromZero, // ties away from zero, as display formats show amounts
+    AwayFromZero,     // any fraction away from zero, as whole euros are handed over
+};
+
+// x rounded to a whole number as mode says. Beyond what 64 bits hold (NaN and the infinities
+// included): ERangeError.
+std::int64_t roundToWhole(long double x, RoundMode mode);
+
 // A money value: a signed 64-bit count of ten-thousandths of the unit.
 class Currency {
 public:
@@ -25,6 +36,8 @@ public:
     static Currency fromLongDouble(long double value);
 
     constexpr std::int64_t raw() const { return value_; }
+    // Whole units, rounded as mode says.
+    std::int64_t roundedUnits(RoundMode mode) const;
     long double toLongDouble() const { return static_cast<long double>(value_) / 10000.0L; }
 
     // Text as typed: optional blanks, sign, digits with the decimal separator, an optional

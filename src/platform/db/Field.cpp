@@ -15,18 +15,6 @@ bool isNull(const QVariant &v)
     return !v.isValid() || v.isNull();
 }
 
-// Whole units from ten-thousandths, ties to the even neighbour, as the toolkit's Round.
-qint64 roundToUnits(qint64 raw)
-{
-    qint64 units = raw / 10000;
-    const qint64 rest = raw % 10000;
-    if (rest > 5000 || (rest == 5000 && (units & 1)))
-        ++units;
-    else if (rest < -5000 || (rest == -5000 && (units & 1)))
-        --units;
-    return units;
-}
-
 int checkedInt(long double value, const QString &what)
 {
     if (!(value >= std::numeric_limits<int>::min() && value <= std::numeric_limits<int>::max()))
@@ -75,7 +63,7 @@ std::optional<qint64> storedInteger(const QVariant &stored)
     if (isNull(stored))
         return std::nullopt;
     if (isFloatType(stored))
-        return std::llround(stored.toDouble());
+        return roundToWhole(stored.toDouble(), RoundMode::HalfAwayFromZero);
     bool ok = false;
     const qint64 v = stored.toLongLong(&ok);
     if (ok)
@@ -275,7 +263,7 @@ void TIntegerField::setAsInteger(int value)
 
 void TIntegerField::setAsCurrency(Currency value)
 {
-    setAsInteger(checkedInt(roundToUnits(value.raw())));
+    setAsInteger(checkedInt(value.roundedUnits(RoundMode::HalfEven)));
 }
 
 void TIntegerField::setAsFloat(long double value)
@@ -405,7 +393,7 @@ QString TCurrencyField::asString() const
 
 int TCurrencyField::asInteger() const
 {
-    return checkedInt(roundToUnits(asCurrency().raw()));
+    return checkedInt(asCurrency().roundedUnits(RoundMode::HalfEven));
 }
 
 long double TCurrencyField::asFloat() const

@@ -42,8 +42,8 @@ struct TWMSysCommand {
 // under it where the controls sit at their design positions.
 //
 // A form builds its design in its constructor; afterConstruction() then runs the
-// creation code (the sizer's GTOnCreate or onCreate). TApplication::createForm calls
-// it; code that builds a form with plain new calls it once itself.
+// creation code (the sizer's GTOnCreate or onCreate). Whoever makes the form calls it
+// once, after the constructor; later calls do nothing.
 class TForm : public QDialog, public TWinControl {
 public:
     explicit TForm(TComponent *owner);

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "platform/ui/Graphics.h"
 
+#include <QPainter>
+#include <QRect>
+
 #include <cstdlib>
 
 namespace {
@@ -233,4 +236,21 @@ void TFont::changed()
     qfontValid_ = false;
     if (onChange)
         onChange();
+}
+
+void drawBevel(QPainter &p, const QRect &r, BevelEdge edge, unsigned sides, TColor light, TColor dark)
+{
+    const bool raised = edge == BevelEdge::Raised;
+    const QColor topLeft = toQColor(raised ? light : dark);
+    const QColor bottomRight = toQColor(raised ? dark : light);
+    p.setPen(topLeft);
+    if (sides & bvsTop)
+        p.drawLine(r.topLeft(), r.topRight());
+    if (sides & bvsLeft)
+        p.drawLine(r.topLeft(), r.bottomLeft());
+    p.setPen(bottomRight);
+    if (sides & bvsBottom)
+        p.drawLine(r.bottomLeft(), r.bottomRight());
+    if (sides & bvsRight)
+        p.drawLine(r.topRight(), r.bottomRight());
 }

@@ -7,6 +7,9 @@
 #include <cstdint>
 #include <functional>
 
+class QPainter;
+class QRect;
+
 // A colour as the toolkit writes it: 0x00BBGGRR, or a system colour (high bit set,
 // low byte the system colour index).
 using TColor = std::uint32_t;
@@ -64,6 +67,16 @@ TColor ColorToRGB(TColor color);
 // The one conversion from the toolkit's colours to Qt's.
 QColor toQColor(TColor color);
 TColor fromQColor(const QColor &color);
+
+// The sides of a rectangle, as a set (a tool bar's edge borders use the same bits).
+enum TBevelSide : unsigned { bvsLeft = 1, bvsTop = 2, bvsRight = 4, bvsBottom = 8, bvsAll = 15 };
+enum class BevelEdge { Raised, Lowered };
+
+// The one 3D edge painter: a ring on the outermost pixels of r, light above and left and dark
+// below and right when raised, the other way round when lowered. The bottom and right lines
+// are drawn last, so they take the corners they share with the others.
+void drawBevel(QPainter &p, const QRect &r, BevelEdge edge, unsigned sides = bvsAll, TColor light = clBtnHighlight,
+               TColor dark = clBtnShadow);
 
 inline constexpr int ScreenPixelsPerInch = 96;
 

@@ -104,6 +104,66 @@ bool InputRouter::eventFilter(QObject *watched, QEvent *event)
     return routeKeyPress(target, key);
 }
 
+namespace {
+
+// The key-down events in the toolkit's order: the menu first (its shortcuts work wherever
+// the focus is), then the form's key preview, then the control. False when the key ends
+// here: a shortcut took it, a handler set it to 0, or an error in a handler ended it (as it
+// ends the message that carried it).
+bool raiseKeyDown(TForm *form, TControl *control, quint16 &vk, TShiftState shift)
+{
+    const quint16 original = vk;
+    bool stop = true;
+    dispatch::guarded([&] {
+        if (vk != 0 && form->isShortCut(vk, shift))
+            return;
+        if (vk != 0 && form->keyPreview())
+            form->keyDown(vk, shift);
+        if (vk != 0 && control)
+            control->keyDown(vk, shift);
+        stop = false;
+    });
+    return !stop && !(original != 0 && vk == 0);
+}
+
+// The key-press events, the form's preview first: the character they leave, null when a
+// handler dropped it or failed.
+QChar raiseKeyPress(TForm *form, TControl *control, QChar ch)
+{
+    bool failed = true;
+    dispatch::guarded([&] {
+        if (form->keyPreview())
+            form->keyPress(ch);
+        if (!ch.isNull() && control)
+            control->keyPress(ch);
+        failed = false;
+    });
+    return failed ? QChar() : ch;
+}
+
+// The window menu's keys: F10 opens the menu bar, Alt+F4 closes, Alt+letter picks the menu
+// with that accelerator. Whether the key was one of them.
+bool windowMenuKey(TForm *form, quint16 vk, TShiftState shift)
+{
+    if (vk == VK_F10 && !shift.contains(ssCtrl) && !shift.contains(ssShift)) {
+        dispatch::guarded([&] { form->dispatchSysCommand(SC_KEYMENU, 0); });
+        return true;
+    }
+    if (shift.keys() != TShiftState(ssAlt))
+        return false;
+    if (vk == VK_F4) {
+        dispatch::guarded([&] { form->dispatchSysCommand(SC_CLOSE, 0); });
+        return true;
+    }
+    if (vk >= '0' && vk <= 'Z') {
+        dispatch::guarded([&] { form->dispatchSysCommand(SC_KEYMENU, QChar(vk).toLower().unicode()); });
+        return true;
+    }
+    return false;
+}
+
+} // namespace
+
 bool InputRouter::routeKeyPress(QWidget *target, QKeyEvent *event)
 {
     TForm *form = formOf(target);
@@ -111,67 +171,24 @@ bool InputRouter::routeKeyPress(QWidget *target, QKeyEvent *event)
     altAlone_ = event->key() == Qt::Key_Alt;
     altWindow_ = target->window();
 
-    quint16 vk = virtualKeyFromQt(event->key(), mods);
+    const quint16 originalVk = virtualKeyFromQt(event->key(), mods);
     const TShiftState shift = shiftStateFromQt(mods);
-    const quint16 originalVk = vk;
     TControl *control = TControl::fromWidget(target);
     TControl *keyControl = control ? control->keyTarget() : nullptr;
     if (keyControl == form)
         keyControl = nullptr;
 
-    bool stop = true;
-    dispatch::guarded([&] {
-        // The menu first: its shortcuts work wherever the focus is.
-        if (vk != 0 && form->isShortCut(vk, shift))
-            return;
-        if (vk != 0 && form->keyPreview())
-            form->keyDown(vk, shift);
-        if (vk != 0 && keyControl)
-            keyControl->keyDown(vk, shift);
-        stop = false;
-    });
-    // A shortcut took the key, a handler set it to 0, or an error in a handler ended
-    // the key there (as it ends the message that carried it).
-    if (stop || (originalVk != 0 && vk == 0)) {
+    quint16 vk = originalVk;
+    if (!raiseKeyDown(form, keyControl, vk, shift)) {
         event->accept();
         return true;
     }
-
-    QChar ch = keyCharFromQt(*event);
-    const QChar originalCh = ch;
-    if (!ch.isNull()) {
-        bool failed = true;
-        dispatch::guarded([&] {
-            if (form->keyPreview())
-                form->keyPress(ch);
-            if (!ch.isNull() && keyControl)
-                keyControl->keyPress(ch);
-            failed = false;
-        });
-        if (failed)
-            ch = QChar();
-    }
-
-    // The window menu's keys: F10 opens the menu bar, Alt+F4 closes, Alt+letter picks
-    // the menu with that accelerator.
-    if (vk == VK_F10 && !shift.contains(ssCtrl) && !shift.contains(ssShift)) {
-        dispatch::guarded([&] { form->dispatchSysCommand(SC_KEYMENU, 0); });
+    const QChar originalCh = keyCharFromQt(*event);
+    const QChar ch = originalCh.isNull() ? originalCh : raiseKeyPress(form, keyControl, originalCh);
+    if (windowMenuKey(form, vk, shift)) {
         event->accept();
         return true;
     }
-    if (shift.keys() == TShiftState(ssAlt)) {
-        if (vk == VK_F4) {
-            dispatch::guarded([&] { form->dispatchSysCommand(SC_CLOSE, 0); });
-            event->accept();
-            return true;
-        }
-        if (vk >= '0' && vk <= 'Z') {
-            dispatch::guarded([&] { form->dispatchSysCommand(SC_KEYMENU, QChar(vk).toLower().unicode()); });
-            event->accept();
-            return true;
-        }
-    }
-
     if (!originalCh.isNull() && ch.isNull()) {
         // A dropped character types nothing, and for Enter, Esc, Tab and Backspace the
         // character is the key's whole action.

@@ -13,9 +13,8 @@ class TForm;
 // Where keys and focus changes meet the controls. One instance per application, made on
 // first use and destroyed with it, watches the whole application: it routes every key
 // typed into a window of ours in the toolkit's order (menu shortcuts, the form's key
-// preview, the control's key-down and key-press events, then the control's own handling),
-// raises OnEnter/OnExit along the parent chain when the focus moves between controls, and
-// realigns containers that resize.
+// preview, the control's key-down and key-press events, then the control's own handling)
+// and raises OnEnter/OnExit along the parent chain when the focus moves between controls.
 class InputRouter : public QObject {
 public:
     // The running application's router; made when it has none yet.

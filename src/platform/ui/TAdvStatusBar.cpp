@@ -15,18 +15,10 @@ constexpr int kPanelGap = 2;
 // How far a panel's text stands from its left or right bevel.
 constexpr int kTextIndent = 2;
 
-void drawBevel(QPainter &p, const QRect &r, TStatusPanelBevel bevel)
+void drawPanelBevel(QPainter &p, const QRect &r, TStatusPanelBevel bevel)
 {
-    if (bevel == pbNone)
-        return;
-    const QColor light = toQColor(clBtnHighlight);
-    const QColor dark = toQColor(clBtnShadow);
-    p.setPen(bevel == pbLowered ? dark : light);
-    p.drawLine(r.topLeft(), r.topRight());
-    p.drawLine(r.topLeft(), r.bottomLeft());
-    p.setPen(bevel == pbLowered ? light : dark);
-    p.drawLine(r.bottomLeft(), r.bottomRight());
-    p.drawLine(r.topRight(), r.bottomRight());
+    if (bevel != pbNone)
+        drawBevel(p, r, bevel == pbLowered ? BevelEdge::Lowered : BevelEdge::Raised);
 }
 
 Qt::Alignment horizontal(TAlignment a)
@@ -172,7 +164,7 @@ void TAdvStatusBar::paintEvent(QPaintEvent *event)
         const QFont qfont = font.toQFont();
         if (simplePanel_) {
             const QRect outer(0, kTopBorder, QWidget::width(), QWidget::height() - kTopBorder);
-            drawBevel(p, outer, pbLowered);
+            drawPanelBevel(p, outer, pbLowered);
             p.setFont(qfont);
             p.setPen(toQColor(font.color()));
             p.drawText(outer.adjusted(1 + kTextIndent, 1, -1 - kTextIndent, -1),
@@ -185,7 +177,7 @@ void TAdvStatusBar::paintEvent(QPaintEvent *event)
             // Only the panels that need it are drawn again, as the native bar does.
             if (outer.width() <= 0 || !event->region().intersects(outer))
                 continue;
-            drawBevel(p, outer, panel->bevel());
+            drawPanelBevel(p, outer, panel->bevel());
             const QRect inner = outer.adjusted(1, 1, -1, -1);
             if (panel->style() == psText) {
                 p.setFont(qfont);

@@ -111,8 +111,3 @@ void TApplication::showException(const Exception &e)
 {
     dialogService().errorBox(title(), exceptionBoxText(e.message()));
 }
-
-void TApplication::processMessages()
-{
-    QCoreApplication::processEvents();
-}

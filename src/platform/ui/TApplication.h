@@ -54,8 +54,6 @@ public:
     void handleException(const Exception &e, TComponent *sender = nullptr);
     // The standard error box for e: stop icon, OK, the title as caption.
     void showException(const Exception &e);
-    // Runs the events that are waiting, as the toolkit's ProcessMessages.
-    void processMessages();
 
 private:
     void translateQt();

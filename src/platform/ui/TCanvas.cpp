@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "platform/ui/TCanvas.h"
 
+#include "platform/ui/FontMetricsCache.h"
+
 #include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
@@ -9,6 +11,8 @@
 template <class F>
 void TCanvas::paintWith(const QRect &changed, F &&draw)
 {
+    if (onBeforeDraw)
+        onBeforeDraw();
     if (painter_) {
         painter_->save();
         draw(*painter_);
@@ -104,15 +108,16 @@ void TCanvas::textOut(int x, int y, const QString &text)
 
 void TCanvas::textRect(const QRect &rect, int x, int y, const QString &text)
 {
+    // A grid writes every cell through here: the metrics are the kept ones.
     const QFont f = font_.toQFont();
-    const QFontMetrics fm(f);
+    const int ascent = metricsOf(font_).ascent();
     paintWith(rect, [&](QPainter &p) {
         p.setClipRect(rect);
         if (brush_.style != bsClear)
             p.fillRect(rect, toQColor(brush_.color));
         p.setFont(f);
         p.setPen(toQColor(font_.color()));
-        p.drawText(QPoint(x, y + fm.ascent()), text);
+        p.drawText(QPoint(x, y + ascent), text);
     });
 }
 

@@ -70,6 +70,9 @@ public:
 
     // Called after every drawing call (a control repaints the part it shows).
     std::function<void(const QRect &changed)> onChange;
+    // Called before every drawing call: whoever put a painting off draws it now, under
+    // what comes next.
+    std::function<void()> onBeforeDraw;
 
 private:
     template <class F>

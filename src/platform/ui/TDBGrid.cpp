@@ -6,13 +6,12 @@
 #include "platform/db/DataSource.h"
 #include "platform/db/Field.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/FontMetricsCache.h"
 #include "platform/win/SystemMetrics.h"
 
 #include <QApplication>
 #include <QFocusEvent>
-#include <QCoreApplication>
 #include <QFontMetrics>
-#include <QPointer>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -23,44 +22,8 @@
 
 namespace {
 
-constexpr int TextInset = 2;
 // How close to a title cell's right edge the mouse starts resizing the column.
 constexpr int ResizeGrip = 3;
-
-// The metrics of a font, kept: the grid lays out and measures every cell it paints in one or
-// two fonts, and making a QFont and its metrics anew each time costs more than drawing the
-// cell. Colour and charset do not change the glyphs, so they are no part of the key.
-struct FontMetricsEntry {
-    QString name;
-    int height;
-    bool bold, italic, underline, strikeOut;
-    QFontMetrics metrics;
-};
-
-// Owned by the application, so the metrics go with its font database (a host may make a new
-// application later, or unload the module while it is gone).
-class FontMetricsCache : public QObject {
-public:
-    using QObject::QObject;
-    std::vector<FontMetricsEntry> entries;
-};
-
-const QFontMetrics &metricsOf(const TFont &font)
-{
-    static QPointer<FontMetricsCache> cache;
-    if (!cache)
-        cache = new FontMetricsCache(QCoreApplication::instance());
-    std::vector<FontMetricsEntry> &entries = cache->entries;
-    for (const FontMetricsEntry &e : entries)
-        if (e.height == font.height() && e.bold == font.bold() && e.italic == font.italic() &&
-            e.underline == font.underline() && e.strikeOut == font.strikeOut() && e.name == font.name())
-            return e.metrics;
-    if (entries.size() >= 16)
-        entries.clear();
-    entries.push_back(FontMetricsEntry{font.name(), font.height(), font.bold(), font.italic(), font.underline(),
-                                       font.strikeOut(), QFontMetrics(font.toQFont())});
-    return entries.back().metrics;
-}
 
 int textHeightOf(const TFont &font)
 {
@@ -68,393 +31,6 @@ int textHeightOf(const TFont &font)
 }
 
 } // namespace
-
-// ---- TColumnTitle -----------------------------------------------------------------------
-
-TColumnTitle::TColumnTitle()
-{
-    font_.onChange = [this] {
-        if (!column_)
-            return;
-        if (!column_->following_)
-            fontAssigned_ = true;
-        column_->changed();
-    };
-}
-
-QString TColumnTitle::caption() const
-{
-    if (!caption_.isEmpty() || !column_)
-        return caption_;
-    if (TField *f = column_->field())
-        return f->displayName();
-    return column_->fieldName();
-}
-
-void TColumnTitle::setCaption(const QString &caption)
-{
-    caption_ = caption;
-    if (column_)
-        column_->changed();
-}
-
-void TColumnTitle::setColor(TColor color)
-{
-    color_ = color;
-    if (column_)
-        column_->changed();
-}
-
-void TColumnTitle::setAlignment(TAlignment alignment)
-{
-    alignment_ = alignment;
-    if (column_)
-        column_->changed();
-}
-
-// ---- TColumn ----------------------------------------------------------------------------
-
-TColumn::TColumn(TDBGrid *grid) : grid_(grid)
-{
-    title_.column_ = this;
-    font_.onChange = [this] {
-        if (!following_)
-            fontAssigned_ = true;
-        changed();
-    };
-    followGrid();
-}
-
-void TColumn::followGrid()
-{
-    // What the program set stays; the rest is the grid's (the sizer scales the grid's font).
-    following_ = true;
-    if (!fontAssigned_)
-        font_.assign(grid_->font());
-    if (!title_.fontAssigned_)
-        title_.font_.assign(grid_->titleFont());
-    if (!colorAssigned_)
-        color_ = grid_->color();
-    following_ = false;
-}
-
-int TColumn::index() const
-{
-    const auto &items = grid_->columns_.items_;
-    for (size_t i = 0; i < items.size(); ++i)
-        if (items[i].get() == this)
-            return static_cast<int>(i);
-    return -1;
-}
-
-void TColumn::setFieldName(const QString &name)
-{
-    fieldName_ = name;
-    changed();
-}
-
-TField *TColumn::field() const
-{
-    TDataSet *ds = grid_->activeDataSet();
-    return ds && !fieldName_.isEmpty() ? ds->findField(fieldName_) : nullptr;
-}
-
-int TColumn::width() const
-{
-    if (width_ >= 0)
-        return width_;
-    // As wide as the field's display width in digits of the cell font, and never narrower
-    // than the title.
-    TField *f = field();
-    if (!f)
-        return 64;
-    int w = f->displayWidth() * QFontMetrics(font_.toQFont()).horizontalAdvance(QLatin1Char('0')) + 4;
-    if (grid_->options().testFlag(dgTitles))
-        w = std::max(w, QFontMetrics(title_.font().toQFont()).horizontalAdvance(title_.caption()) + 4);
-    return w;
-}
-
-void TColumn::setWidth(int width)
-{
-    width_ = std::max(0, width);
-    changed();
-}
-
-TAlignment TColumn::alignment() const
-{
-    if (alignment_ >= 0)
-        return static_cast<TAlignment>(alignment_);
-    if (TField *f = field())
-        return f->alignment();
-    return TAlignment::taLeftJustify;
-}
-
-void TColumn::setAlignment(TAlignment alignment)
-{
-    alignment_ = static_cast<int>(alignment);
-    changed();
-}
-
-void TColumn::setColor(TColor color)
-{
-    color_ = color;
-    colorAssigned_ = true;
-    changed();
-}
-
-void TColumn::changed()
-{
-    grid_->columnsChanged();
-}
-
-// ---- TDBGridColumns ---------------------------------------------------------------------
-
-TColumn *TDBGridColumns::add()
-{
-    if (!customized_) {
-        items_.clear();
-        customized_ = true;
-    }
-    items_.push_back(std::make_unique<TColumn>(grid_));
-    grid_->columnsChanged();
-    return items_.back().get();
-}
-
-void TDBGridColumns::clear()
-{
-    items_.clear();
-    customized_ = false;
-    rebuildDefault();
-    grid_->columnsChanged();
-}
-
-void TDBGridColumns::rebuildDefault()
-{
-    if (customized_)
-        return;
-    items_.clear();
-    if (TDataSet *ds = grid_->activeDataSet()) {
-        for (int i = 0; i < ds->fieldCount(); ++i) {
-            auto column = std::make_unique<TColumn>(grid_);
-            column->fieldName_ = ds->field(i)->fieldName();
-            items_.push_back(std::move(column));
-        }
-    }
-}
-
-// ---- TDBGridInplaceEdit -----------------------------------------------------------------
-
-TDBGridInplaceEdit::TDBGridInplaceEdit(TDBGrid *grid) : QLineEdit(grid), TWinControl(grid, this), grid_(grid)
-{
-    initColor(clWindow);
-    TControl::applyColor();
-    setFrame(false);
-    setTextMargins(TextInset - 1, 0, 0, 0);
-    setContextMenuPolicy(Qt::NoContextMenu);
-    setFocusPolicy(Qt::ClickFocus);
-    setParentFont(false);
-    hide();
-    QObject::connect(this, &QLineEdit::textEdited, this, [this] {
-        if (grid_->dataLink_.editing())
-            grid_->dataLink_.setModified();
-    });
-}
-
-TDBGridInplaceEdit::~TDBGridInplaceEdit()
-{
-    destroyComponents();
-}
-
-TControl *TDBGridInplaceEdit::keyTarget()
-{
-    return grid_;
-}
-
-QString TDBGridInplaceEdit::caption() const
-{
-    return QLineEdit::text();
-}
-
-void TDBGridInplaceEdit::setCaption(const QString &caption)
-{
-    QLineEdit::setText(caption);
-}
-
-bool TDBGridInplaceEdit::atLeftSide() const
-{
-    const int len = static_cast<int>(QLineEdit::text().size());
-    if (!hasSelectedText())
-        return cursorPosition() == 0;
-    return selectionStart() == 0 && selectionLength() == len;
-}
-
-bool TDBGridInplaceEdit::atRightSide() const
-{
-    const int len = static_cast<int>(QLineEdit::text().size());
-    if (!hasSelectedText())
-        return cursorPosition() == len;
-    return selectionStart() == 0 && selectionLength() == len;
-}
-
-bool TDBGridInplaceEdit::passesToGrid(quint16 key, TShiftState shift) const
-{
-    switch (key) {
-    case VK_UP:
-    case VK_DOWN:
-    case VK_PRIOR:
-    case VK_NEXT:
-    case VK_ESCAPE:
-        return true;
-    case VK_LEFT:
-    case VK_HOME:
-        return shift.contains(ssCtrl) || (!shift.contains(ssShift) && atLeftSide());
-    case VK_RIGHT:
-    case VK_END:
-        return shift.contains(ssCtrl) || (!shift.contains(ssShift) && atRightSide());
-    case VK_DELETE:
-        return shift.contains(ssCtrl);
-    case VK_TAB:
-        return !shift.contains(ssAlt) && grid_->options().testFlag(dgTabs);
-    default:
-        return false;
-    }
-}
-
-bool TDBGridInplaceEdit::event(QEvent *event)
-{
-    // Tab belongs to the grid (moving between cells), not to the focus chain.
-    if (event->type() == QEvent::KeyPress) {
-        auto *key = static_cast<QKeyEvent *>(event);
-        if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)
-            && !(key->modifiers() & (Qt::AltModifier | Qt::ControlModifier))
-            && grid_->options().testFlag(dgTabs)) {
-            keyPressEvent(key);
-            return true;
-        }
-    }
-    return QLineEdit::event(event);
-}
-
-void TDBGridInplaceEdit::keyPressEvent(QKeyEvent *event)
-{
-    dispatch::guarded([&] {
-        event->accept();
-        const quint16 vk = virtualKeyFromQt(event->key(), event->modifiers());
-        const TShiftState shift = shiftStateFromQt(event->modifiers());
-        // A key that arrives while the editor is hidden is the grid's.
-        if (!isVisible()) {
-            quint16 k = vk;
-            grid_->gridKeyDown(k, shift);
-            if (k != 0) {
-                QChar ch = keyCharFromQt(*event);
-                if (!ch.isNull())
-                    grid_->gridKeyPress(ch);
-            }
-            return;
-        }
-        if (vk == VK_F2)
-            return;
-        if (passesToGrid(vk, shift)) {
-            quint16 k = vk;
-            grid_->gridKeyDown(k, shift);
-            return;
-        }
-        if (vk == VK_RETURN) {
-            QChar ch(0x0D);
-            grid_->gridKeyPress(ch);
-            return;
-        }
-        const QString t = event->text();
-        const bool changes = (!t.isEmpty() && t.at(0).isPrint()) || event->key() == Qt::Key_Backspace
-                             || event->key() == Qt::Key_Delete || event->matches(QKeySequence::Paste)
-                             || event->matches(QKeySequence::Cut) || event->matches(QKeySequence::Undo)
-                             || event->matches(QKeySequence::Redo);
-        if (changes && !grid_->canEditModify())
-            return;
-        event->ignore();
-        QLineEdit::keyPressEvent(event);
-    });
-}
-
-// ---- TGridDataLink ----------------------------------------------------------------------
-
-int TGridDataLink::activeRecord() const
-{
-    if (grid_->paintingRecord_ >= 0)
-        return grid_->paintingRecord_;
-    return std::max(0, grid_->currentDisplayRow());
-}
-
-int TGridDataLink::bufferCount() const
-{
-    return std::max(1, grid_->visibleRowCount());
-}
-
-int TGridDataLink::recordCount() const
-{
-    TDataSet *ds = dataSet();
-    if (!active() || !ds)
-        return 0;
-    const int count = ds->displayRecordCount();
-    return std::clamp(count - grid_->topRecord_ + 1, 0, bufferCount());
-}
-
-void TGridDataLink::reset()
-{
-    // The first Escape takes back the typing, the next one the record.
-    if (modified_) {
-        modified_ = false;
-        grid_->loadEditorText();
-    } else if (TDataSet *ds = dataSet(); ds && active()) {
-        ds->cancel();
-    }
-}
-
-void TGridDataLink::activeChanged()
-{
-    grid_->linkActiveChanged();
-}
-
-void TGridDataLink::dataSetChanged()
-{
-    grid_->dataChanged();
-}
-
-void TGridDataLink::recordChanged(TField *field)
-{
-    grid_->recordChanged(field);
-}
-
-void TGridDataLink::editingChanged()
-{
-    // A record that was saved or dropped takes the typing with it; the editor shows the
-    // field as it now is.
-    if (!editing() && modified_) {
-        modified_ = false;
-        grid_->loadEditorText();
-    }
-    grid_->update();
-}
-
-void TGridDataLink::updateData()
-{
-    if (modified_) {
-        grid_->updateData();
-        modified_ = false;
-    }
-}
-
-void TGridDataLink::dataSetScrolled(int)
-{
-    grid_->dataChanged();
-}
-
-void TGridDataLink::layoutChanged()
-{
-    grid_->linkActiveChanged();
-}
-
-// ---- TDBGrid ----------------------------------------------------------------------------
 
 TDBGrid::TDBGrid(TComponent *owner)
     : QWidget(nullptr), TWinControl(owner, this), dataLink_(this), columns_(this)
@@ -473,6 +49,7 @@ TDBGrid::TDBGrid(TComponent *owner)
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
     setAttribute(Qt::WA_OpaquePaintEvent);
+    canvas_.onBeforeDraw = [this] { drawPutOffCell(); };
     vertBar_ = new QScrollBar(Qt::Vertical, this);
     vertBar_->setFocusPolicy(Qt::NoFocus);
     vertBar_->hide();
@@ -1145,15 +722,20 @@ void TDBGrid::doExit()
 
 // ---- Qt events --------------------------------------------------------------------------
 
+bool TDBGrid::takesTab(const QEvent *event) const
+{
+    if (event->type() != QEvent::KeyPress || !options_.testFlag(dgTabs))
+        return false;
+    const auto *key = static_cast<const QKeyEvent *>(event);
+    return (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)
+           && !(key->modifiers() & (Qt::AltModifier | Qt::ControlModifier));
+}
+
 bool TDBGrid::event(QEvent *event)
 {
-    if (event->type() == QEvent::KeyPress) {
-        auto *key = static_cast<QKeyEvent *>(event);
-        if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)
-            && !(key->modifiers() & (Qt::AltModifier | Qt::ControlModifier)) && options_.testFlag(dgTabs)) {
-            keyPressEvent(key);
-            return true;
-        }
+    if (takesTab(event)) {
+        keyPressEvent(static_cast<QKeyEvent *>(event));
+        return true;
     }
     return QWidget::event(event);
 }
@@ -1301,20 +883,39 @@ void TDBGrid::defaultDrawColumnCell(const QRect &rect, int dataCol, TColumn *col
     Q_UNUSED(state);
     if (!column)
         return;
+    // A solid brush fills the whole rectangle: what was put off under it would never show.
+    if (putOff_.pending && canvas_.brush().style == bsSolid && rect.contains(putOff_.rect))
+        putOff_.pending = false;
     TField *f = column->field();
     const QString text = f ? f->displayText() : QString();
-    int x = rect.left() + TextInset;
+    int x = rect.left() + GridTextInset;
     // Only an aligned text needs measuring.
     switch (column->alignment()) {
     case TAlignment::taRightJustify:
-        x = rect.right() + 1 - TextInset - metricsOf(canvas_.font()).horizontalAdvance(text);
+        x = rect.right() + 1 - GridTextInset - metricsOf(canvas_.font()).horizontalAdvance(text);
         break;
     case TAlignment::taCenter:
         x = rect.left() + (rect.width() - metricsOf(canvas_.font()).horizontalAdvance(text)) / 2;
         break;
     case TAlignment::taLeftJustify: break;
     }
-    canvas_.textRect(rect, x, rect.top() + TextInset, text);
+    canvas_.textRect(rect, x, rect.top() + GridTextInset, text);
+}
+
+void TDBGrid::drawPutOffCell()
+{
+    if (!putOff_.pending)
+        return;
+    putOff_.pending = false;
+    // With the brush and font the cell had before its handler; the handler's come back after.
+    const TBrush handlerBrush = canvas_.brush();
+    const TFont handlerFont = canvas_.font();
+    canvas_.brush() = putOff_.brush;
+    canvas_.font().assign(putOff_.column->font());
+    canvas_.font().setColor(putOff_.textColor);
+    defaultDrawColumnCell(putOff_.rect, putOff_.dataCol, putOff_.column, putOff_.state);
+    canvas_.brush() = handlerBrush;
+    canvas_.font().assign(handlerFont);
 }
 
 void TDBGrid::paintTitle(QPainter &painter, int column, const QRect &rect)
@@ -1324,21 +925,16 @@ void TDBGrid::paintTitle(QPainter &painter, int column, const QRect &rect)
     canvas_.brush().style = bsSolid;
     canvas_.font().assign(c->title().font());
     const QString text = c->title().caption();
-    int x = rect.left() + TextInset;
+    int x = rect.left() + GridTextInset;
     const int textWidth = metricsOf(canvas_.font()).horizontalAdvance(text);
     if (c->title().alignment() == TAlignment::taRightJustify)
-        x = rect.right() + 1 - TextInset - textWidth;
+        x = rect.right() + 1 - GridTextInset - textWidth;
     else if (c->title().alignment() == TAlignment::taCenter)
         x = rect.left() + (rect.width() - textWidth) / 2;
-    canvas_.textRect(rect, x, rect.top() + TextInset, text);
+    canvas_.textRect(rect, x, rect.top() + GridTextInset, text);
     if (ctl3D_) {
         // The raised edge of a fixed cell.
-        painter.setPen(toQColor(clBtnHighlight));
-        painter.drawLine(rect.topLeft(), rect.topRight());
-        painter.drawLine(rect.topLeft(), rect.bottomLeft());
-        painter.setPen(toQColor(clBtnShadow));
-        painter.drawLine(rect.bottomLeft(), rect.bottomRight());
-        painter.drawLine(rect.topRight(), rect.bottomRight());
+        drawBevel(painter, rect, BevelEdge::Raised);
     }
 }
 
@@ -1354,10 +950,15 @@ void TDBGrid::paintCell(QPainter &painter, int column, const QRect &rect, TGridD
         canvas_.brush().setColor(clHighlight);
         canvas_.font().setColor(clHighlightText);
     }
-    if (defaultDrawing_)
-        defaultDrawColumnCell(rect, column, c, state);
-    if (onDrawColumnCell)
+    if (defaultDrawing_ && onDrawColumnCell) {
+        putOff_ = {true, rect, column, c, state, canvas_.brush(), canvas_.font().color()};
         onDrawColumnCell(this, rect, column, c, state);
+        drawPutOffCell();
+    } else if (defaultDrawing_) {
+        defaultDrawColumnCell(rect, column, c, state);
+    } else if (onDrawColumnCell) {
+        onDrawColumnCell(this, rect, column, c, state);
+    }
     if (defaultDrawing_ && state.testFlag(gdSelected) && gridFocused && !options_.testFlag(dgRowSelect)) {
         canvas_.pen().setColor(canvas_.font().color());
         canvas_.drawFocusRect(rect);
@@ -1429,19 +1030,8 @@ void TDBGrid::paintEvent(QPaintEvent *)
             if (ctl3D_) {
                 // The sunken double edge.
                 const QRect r = whole.adjusted(0, 0, -1, -1);
-                painter.setPen(toQColor(clBtnShadow));
-                painter.drawLine(r.topLeft(), r.topRight());
-                painter.drawLine(r.topLeft(), r.bottomLeft());
-                painter.setPen(toQColor(clBtnHighlight));
-                painter.drawLine(r.bottomLeft(), r.bottomRight());
-                painter.drawLine(r.topRight(), r.bottomRight());
-                const QRect in = r.adjusted(1, 1, -1, -1);
-                painter.setPen(toQColor(cl3DDkShadow));
-                painter.drawLine(in.topLeft(), in.topRight());
-                painter.drawLine(in.topLeft(), in.bottomLeft());
-                painter.setPen(toQColor(cl3DLight));
-                painter.drawLine(in.bottomLeft(), in.bottomRight());
-                painter.drawLine(in.topRight(), in.bottomRight());
+                drawBevel(painter, r, BevelEdge::Lowered);
+                drawBevel(painter, r.adjusted(1, 1, -1, -1), BevelEdge::Lowered, bvsAll, cl3DLight, cl3DDkShadow);
             } else {
                 painter.setPen(toQColor(clWindowFrame));
                 painter.drawRect(whole.adjusted(0, 0, -1, -1));
@@ -1449,5 +1039,6 @@ void TDBGrid::paintEvent(QPaintEvent *)
         }
     });
     paintingRecord_ = -1;
+    putOff_.pending = false;
     canvas_.endPaint();
 }

@@ -474,12 +474,7 @@ void TPageControl::paintEvent(QPaintEvent *)
         // The raised frame round the page area, open towards the tabs.
         QPainter p(this);
         const QRect r = displayRect().adjusted(-2, -2, 1, 1);
-        p.setPen(toQColor(clBtnHighlight));
-        p.drawLine(r.topLeft(), r.topRight());
-        p.drawLine(r.topLeft(), r.bottomLeft());
-        p.setPen(toQColor(clBtnShadow));
-        p.drawLine(r.bottomLeft(), r.bottomRight());
-        p.drawLine(r.topRight(), r.bottomRight());
+        drawBevel(p, r, BevelEdge::Raised);
     });
 }
 

@@ -13,20 +13,11 @@ QRect frame3D(QPainter &p, QRect r, TBevelCut cut, int width)
     if (cut == bvNone || width <= 0)
         return r;
     if (cut != bvSpace) {
-        const QColor light = toQColor(clBtnHighlight);
-        const QColor dark = toQColor(clBtnShadow);
-        const QColor topLeft = cut == bvRaised ? light : dark;
-        const QColor bottomRight = cut == bvRaised ? dark : light;
         for (int i = 0; i < width; ++i) {
             const QRect ring = r.adjusted(i, i, -i, -i);
             if (ring.width() <= 0 || ring.height() <= 0)
                 break;
-            p.setPen(topLeft);
-            p.drawLine(ring.topLeft(), ring.topRight());
-            p.drawLine(ring.topLeft(), ring.bottomLeft());
-            p.setPen(bottomRight);
-            p.drawLine(ring.bottomLeft(), ring.bottomRight());
-            p.drawLine(ring.topRight(), ring.bottomRight());
+            drawBevel(p, ring, cut == bvRaised ? BevelEdge::Raised : BevelEdge::Lowered);
         }
     }
     return r.adjusted(width, width, -width, -width);

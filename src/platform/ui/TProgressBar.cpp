@@ -66,12 +66,7 @@ void TProgressBar::paintEvent(QPaintEvent *)
         QPainter p(this);
         const QRect r = rect();
         p.fillRect(r, toQColor(clBtnFace));
-        p.setPen(toQColor(clBtnShadow));
-        p.drawLine(r.topLeft(), r.topRight());
-        p.drawLine(r.topLeft(), r.bottomLeft());
-        p.setPen(toQColor(clBtnHighlight));
-        p.drawLine(r.bottomLeft(), r.bottomRight());
-        p.drawLine(r.topRight(), r.bottomRight());
+        drawBevel(p, r, BevelEdge::Lowered);
         if (max_ <= min_)
             return;
         const QRect inner = r.adjusted(1, 1, -1, -1);

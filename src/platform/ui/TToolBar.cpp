@@ -11,28 +11,8 @@ namespace {
 
 void drawEdgeLine(QPainter &p, const QRect &r, TEdgeStyle style, TEdgeBorders sides)
 {
-    if (style == esNone)
-        return;
-    const QColor light = toQColor(clBtnHighlight);
-    const QColor dark = toQColor(clBtnShadow);
-    const QColor topLeft = style == esRaised ? light : dark;
-    const QColor bottomRight = style == esRaised ? dark : light;
-    if (sides & ebLeft) {
-        p.setPen(topLeft);
-        p.drawLine(r.left(), r.top(), r.left(), r.bottom());
-    }
-    if (sides & ebTop) {
-        p.setPen(topLeft);
-        p.drawLine(r.left(), r.top(), r.right(), r.top());
-    }
-    if (sides & ebRight) {
-        p.setPen(bottomRight);
-        p.drawLine(r.right(), r.top(), r.right(), r.bottom());
-    }
-    if (sides & ebBottom) {
-        p.setPen(bottomRight);
-        p.drawLine(r.left(), r.bottom(), r.right(), r.bottom());
-    }
+    if (style != esNone)
+        drawBevel(p, r, style == esRaised ? BevelEdge::Raised : BevelEdge::Lowered, static_cast<unsigned>(sides));
 }
 
 } // namespace
@@ -237,14 +217,7 @@ void TSpeedButton::paintEvent(QPaintEvent *)
         const bool down = isDown();
         // A flat button shows its edge only under the mouse or while pressed.
         if (!flat_ || hot_ || down) {
-            const QColor light = toQColor(clBtnHighlight);
-            const QColor dark = toQColor(clBtnShadow);
-            p.setPen(down ? dark : light);
-            p.drawLine(r.topLeft(), r.topRight());
-            p.drawLine(r.topLeft(), r.bottomLeft());
-            p.setPen(down ? light : dark);
-            p.drawLine(r.bottomLeft(), r.bottomRight());
-            p.drawLine(r.topRight(), r.bottomRight());
+            drawBevel(p, r, down ? BevelEdge::Lowered : BevelEdge::Raised);
         }
         const QString text = caption();
         const QFontMetrics fm(QWidget::font());

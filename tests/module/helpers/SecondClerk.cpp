@@ -14,7 +14,7 @@
 #include "startup/CallContext.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Dbi.h"
-#include "platform/ui/Dialogs.h"
+#include "platform/testing/RecordingDialogs.h"
 
 #include <QCoreApplication>
 #include <QTextStream>

@@ -7,7 +7,7 @@
 #include "startup/CallContext.h"
 #include "form/Hoofd.h"
 #include "platform/db/Session.h"
-#include "platform/ui/Dialogs.h"
+#include "platform/testing/RecordingDialogs.h"
 #include "platform/ui/TApplication.h"
 
 #include <QApplication>

@@ -5,7 +5,7 @@
 #include "TestDatabase.h"
 #include "TestDrivers.h"
 #include "TestKit.h"
-#include "platform/ui/Dialogs.h"
+#include "platform/testing/RecordingDialogs.h"
 
 #include <QString>
 #include <QStringList>

@@ -135,6 +135,45 @@ TEST_F(GridTest, HandlerColoursReachTheScreenOverTheDefaultPainting)
     EXPECT_TRUE(redText) << "the amount -250 is written in red";
 }
 
+// A handler that paints only part of a cell, or writes with a clear brush, draws over the
+// grid's own painting of it: the cell's text stays visible around what the handler drew.
+TEST_F(GridTest, HandlerPaintingPartOfACellLeavesTheDefaultPaintingUnderIt)
+{
+    seed(QStringLiteral("Winst"), 100);
+    makeGrid();
+    const QRect descr = grid->cellRect(0, 1);
+    const QRect amountCell = grid->cellRect(1, 1);
+    // Text: a pixel inside the cell's edges (where the focus rectangle runs) off its background.
+    auto hasText = [](const QImage &image, const QRect &r) {
+        const QColor background = image.pixelColor(r.right() - 1, r.bottom() - 1);
+        for (int x = r.left() + 1; x < r.right(); ++x)
+            for (int y = r.top() + 1; y < r.bottom(); ++y)
+                if (image.pixelColor(x, y) != background)
+                    return true;
+        return false;
+    };
+
+    // A yellow bar over the left half of the amount cell; the right-aligned text is not under it.
+    grid->onDrawColumnCell = [&](TComponent *, const QRect &rect, int, TColumn *column, TGridDrawState) {
+        if (column->field() != amount)
+            return;
+        grid->canvas()->brush().setColor(clYellow);
+        grid->canvas()->fillRect(QRect(rect.left(), rect.top(), rect.width() / 2, rect.height()));
+    };
+    QImage image = grid->grab().toImage();
+    EXPECT_EQ(image.pixelColor(amountCell.left() + 1, amountCell.bottom() - 1), toQColor(clYellow));
+    EXPECT_TRUE(hasText(image, amountCell.adjusted(amountCell.width() / 2, 0, 0, 0)));
+    EXPECT_TRUE(hasText(image, descr)) << "a cell the handler leaves alone keeps its text";
+
+    // The description written again with a clear brush over the focused cell's highlight.
+    grid->onDrawColumnCell = [&](TComponent *, const QRect &rect, int dataCol, TColumn *column, TGridDrawState state) {
+        grid->canvas()->brush().style = bsClear;
+        grid->defaultDrawColumnCell(rect, dataCol, column, state);
+    };
+    image = grid->grab().toImage();
+    EXPECT_EQ(image.pixelColor(descr.right() - 1, descr.bottom() - 1), toQColor(clHighlight));
+}
+
 TEST_F(GridTest, CellEditorIsMadeOnTheFirstEditAndKeptUnderItsOwnClassName)
 {
     seed(QStringLiteral("Aandelen"), 10);

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
+#include "platform/testing/RecordingShell.h"
 #include "platform/win/DesktopShell.h"
-#include "platform/win/RecordingShell.h"
 #include "platform/win/WindowsPath.h"
 #include "support/BrowserStandIn.h"
 

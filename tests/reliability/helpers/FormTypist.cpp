@@ -16,7 +16,7 @@
 #include "entry/Visit.h"
 #include "form/Hoofd.h"
 #include "platform/core/Exceptions.h"
-#include "platform/ui/Dialogs.h"
+#include "platform/testing/RecordingDialogs.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -25,7 +25,7 @@
 #include "platform/db/Dbi.h"
 #include "platform/db/Session.h"
 #include "platform/db/SqlDriver.h"
-#include "platform/ui/Dialogs.h"
+#include "platform/testing/RecordingDialogs.h"
 #include "startup/Config.h"
 
 #include <QCoreApplication>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "platform/ui/Dialogs.h"
+#include "platform/testing/RecordingDialogs.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "platform/win/RecordingShell.h"
+#include "platform/testing/RecordingShell.h"
 
 namespace {
 
