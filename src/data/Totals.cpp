@@ -73,13 +73,9 @@ void HandOverShares()
 
 std::int64_t RoundAway(long double X)
 {
-    // Far beyond any amount or pixel count; NaN and the infinities fail it too.
+    // Far beyond any amount; NaN and the infinities fail it too.
     constexpr long double limit = 0x1p62L;
     if (!(std::fabs(X) < limit))
         throw ERangeError(QStringLiteral("Value out of range"));
-    const long double whole = std::trunc(X);
-    const auto result = static_cast<std::int64_t>(whole);
-    if (X - whole == 0.0L)
-        return result;
-    return X >= 0 ? result + 1 : result - 1;
+    return roundToWhole(X, RoundMode::AwayFromZero);
 }
