@@ -309,28 +309,16 @@ void TFrm_Hoofd::buildDesign()
     XPMenu1->setSeparatorColor(clBtnFace);
     XPMenu1->setCheckedColor(clHighlight);
     XPMenu1->setIconWidth(24);
-    XPMenu1->setDrawSelect(true);
-    XPMenu1->setUseSystemColors(false);
-    XPMenu1->setOverrideOwnerDraw(false);
-    XPMenu1->setGradient(false);
-    XPMenu1->setFlatMenu(false);
-    XPMenu1->setAutoDetect(true);
     XPMenu1->setActive(true);
     setMenuPainter(XPMenu1);
     setMenu(MainMenu1);
 
     // The sizer last: it records the controls as they stand when creation runs.
     GTDBForm1 = make<GTDBForm>(this, QStringLiteral("GTDBForm1"));
-    GTDBForm1->setGTUpdate(false);
     GTDBForm1->setRtMaximumHeight(0);
     GTDBForm1->setRtMinimumHeight(0);
     GTDBForm1->setRtMaximumWidth(0);
     GTDBForm1->setRtMinimumWidth(0);
-    GTDBForm1->setRtDisplayHeight(0);
-    GTDBForm1->setRtDisplayWidth(0);
-    GTDBForm1->setSameSize(false);
-    GTDBForm1->setGTDesignH(QStringLiteral("768-0"));
-    GTDBForm1->setGTDesignW(QStringLiteral("1024-0"));
     GTDBForm1->setGTClientHeight(418);
     GTDBForm1->setGTClientWidth(632);
     GTDBForm1->setIgnoreTag(1);

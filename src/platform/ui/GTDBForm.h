@@ -24,8 +24,6 @@ public:
 
     TForm *form() const { return form_; }
 
-    bool gtUpdate() const { return gtUpdate_; }
-    void setGTUpdate(bool on) { gtUpdate_ = on; }
     int rtMaximumHeight() const { return rtMaximumHeight_; }
     void setRtMaximumHeight(int v) { rtMaximumHeight_ = v; }
     int rtMinimumHeight() const { return rtMinimumHeight_; }
@@ -34,17 +32,6 @@ public:
     void setRtMaximumWidth(int v) { rtMaximumWidth_ = v; }
     int rtMinimumWidth() const { return rtMinimumWidth_; }
     void setRtMinimumWidth(int v) { rtMinimumWidth_ = v; }
-    int rtDisplayHeight() const { return rtDisplayHeight_; }
-    void setRtDisplayHeight(int v) { rtDisplayHeight_ = v; }
-    int rtDisplayWidth() const { return rtDisplayWidth_; }
-    void setRtDisplayWidth(int v) { rtDisplayWidth_ = v; }
-    bool sameSize() const { return sameSize_; }
-    void setSameSize(bool on) { sameSize_ = on; }
-    // The design screen, "width-margin" and "height-margin".
-    const QString &gtDesignH() const { return gtDesignH_; }
-    void setGTDesignH(const QString &v) { gtDesignH_ = v; }
-    const QString &gtDesignW() const { return gtDesignW_; }
-    void setGTDesignW(const QString &v) { gtDesignW_ = v; }
     int gtClientHeight() const { return gtClientHeight_; }
     void setGTClientHeight(int v) { gtClientHeight_ = v; }
     int gtClientWidth() const { return gtClientWidth_; }
@@ -99,16 +86,10 @@ private:
     bool aspectLock_ = true;
     bool autoScroll_ = true;
 
-    bool gtUpdate_ = false;
     int rtMaximumHeight_ = 0;
     int rtMinimumHeight_ = 0;
     int rtMaximumWidth_ = 0;
     int rtMinimumWidth_ = 0;
-    int rtDisplayHeight_ = 0;
-    int rtDisplayWidth_ = 0;
-    bool sameSize_ = false;
-    QString gtDesignH_ = QStringLiteral("768-0");
-    QString gtDesignW_ = QStringLiteral("1024-0");
     int gtClientHeight_ = 418;
     int gtClientWidth_ = 632;
     int ignoreTag_ = 1;

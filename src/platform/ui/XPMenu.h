@@ -35,18 +35,6 @@ public:
     void setCheckedColor(TColor c) { checkedColor_ = c; }
     int iconWidth() const { return iconWidth_; }
     void setIconWidth(int w) { iconWidth_ = w; }
-    bool drawSelect() const { return drawSelect_; }
-    void setDrawSelect(bool on) { drawSelect_ = on; }
-    bool useSystemColors() const { return useSystemColors_; }
-    void setUseSystemColors(bool on) { useSystemColors_ = on; }
-    bool overrideOwnerDraw() const { return overrideOwnerDraw_; }
-    void setOverrideOwnerDraw(bool on) { overrideOwnerDraw_ = on; }
-    bool gradient() const { return gradient_; }
-    void setGradient(bool on) { gradient_ = on; }
-    bool flatMenu() const { return flatMenu_; }
-    void setFlatMenu(bool on) { flatMenu_ = on; }
-    bool autoDetect() const { return autoDetect_; }
-    void setAutoDetect(bool on) { autoDetect_ = on; }
     bool active() const { return active_; }
     void setActive(bool on) { active_ = on; }
 
@@ -67,11 +55,5 @@ private:
     TColor separatorColor_ = clBtnFace;
     TColor checkedColor_ = clHighlight;
     int iconWidth_ = 24;
-    bool drawSelect_ = true;
-    bool useSystemColors_ = false;
-    bool overrideOwnerDraw_ = false;
-    bool gradient_ = false;
-    bool flatMenu_ = false;
-    bool autoDetect_ = true;
     bool active_ = true;
 };
