@@ -16,9 +16,12 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QScreen>
 #include <QTableView>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -93,6 +96,15 @@ TaxpayerWindow::TaxpayerWindow(ModuleLibrary &module, const QString &databaseFil
     connect(search_, &QLineEdit::textChanged, this,
             [this](const QString &text) { dispatch::guarded([this, &text] { search(text); }); });
     connect(model_, &TaxpayerModel::fetchFailed, status_, &QLabel::setText);
+    // The view reads on at its bottom by itself; at its top, or on its first row, this does.
+    connect(table_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
+        if (value == table_->verticalScrollBar()->minimum())
+            fetchEarlier();
+    });
+    connect(table_->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] {
+        if (table_->currentIndex().row() == 0)
+            fetchEarlier();
+    });
 }
 
 void TaxpayerWindow::reload()
@@ -123,9 +135,25 @@ void TaxpayerWindow::restoreSelection(std::int64_t clientId)
     openButton_->setEnabled(model_->rowCount() > 0);
 }
 
-void TaxpayerWindow::selectClient(std::int64_t clientId)
+bool TaxpayerWindow::selectClient(std::int64_t clientId)
 {
-    selectRow(model_->loadThrough(clientId));
+    if (!model_->loadAround(clientId))
+        return false;
+    selectRow(model_->rowOf(clientId));
+    return true;
+}
+
+void TaxpayerWindow::fetchEarlier()
+{
+    if (!model_->canFetchEarlier())
+        return;
+    const int top = std::max(table_->rowAt(0), 0);
+    const int added = model_->fetchEarlier();
+    if (added == 0)
+        return;
+    // The scroll range must know the new rows before the view can stay on the same ones.
+    table_->doItemsLayout();
+    table_->scrollTo(model_->index(top + added, TaxpayerModel::IdColumn), QAbstractItemView::PositionAtTop);
 }
 
 void TaxpayerWindow::selectRow(int row)

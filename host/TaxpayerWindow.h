@@ -14,7 +14,7 @@ class TaxpayerModel;
 
 // The host's main window: the database it works on, the taxpayers in it with this item's end
 // totals, and the way into the module for the one selected (the button, Enter or a double
-// click). The list is read as it is scrolled, and a search narrows it to a name or a number.
+// click). The list is read as it is scrolled, up or down, and a search narrows it to a name or a number.
 // After every visit a line says how it ended and the list is read again, so the
 // totals the module handed over show at once.
 class TaxpayerWindow : public QWidget {
@@ -23,8 +23,9 @@ public:
 
     // Reads the taxpayers again, keeping the selection. HostError on failure.
     void reload();
-    // Reads the list on as far as the taxpayer, when the search finds it. HostError on failure.
-    void selectClient(std::int64_t clientId);
+    // Selects the taxpayer and shows its row, when the search finds it; the list then reads
+    // on from there either way as it is scrolled. Whether it was found. HostError on failure.
+    bool selectClient(std::int64_t clientId);
     // One visit for the selected taxpayer; blocks until the module's window is closed.
     // Returns the module's result, -1 when nothing is selected or it wrote none.
     int openSelected();
@@ -48,6 +49,8 @@ private:
     void restoreSelection(std::int64_t clientId);
     // Nothing for -1.
     void selectRow(int row);
+    // Puts the page before the first row read in front, keeping the rows shown where they are.
+    void fetchEarlier();
 
     ModuleLibrary &module_;
     TaxpayerModel *model_;

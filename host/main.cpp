@@ -148,12 +148,13 @@ int run(QCoreApplication &app)
     }
 
     TaxpayerWindow window(module, location.databaseFile);
-    window.reload();
+    // A taxpayer opened at once needs only the rows around it read.
+    if (options.clientId == 0 || !window.selectClient(options.clientId))
+        window.reload();
     window.show();
     AutoClose::fromEnvironment(&app);
 
     if (options.clientId != 0) {
-        window.selectClient(options.clientId);
         const int result = window.openClient(options.clientId, TaxpayerWindow::Anchor::Screen);
         if (options.once) {
             std::printf("result=%d\n", result);

@@ -122,6 +122,66 @@ TEST_F(HostList, EnterInTheSearchOpensWhatItFoundAndTheSearchStaysAfterTheVisit)
     EXPECT_EQ(status(), QStringLiteral("Durfkapitaal voor M. Jansen (2) is gesloten; aangegeven door de belastingplichtige."));
 }
 
+// Far enough down that reading through to it would read thousands of rows.
+constexpr qlonglong FarTaxpayer = 15000;
+
+TEST_F(HostList, AFarTaxpayerIsShownWithOnlyItsNeighboursReadAndScrollingUpReachesTheStart)
+{
+    ASSERT_TRUE(window().selectClient(FarTaxpayer));
+    EXPECT_EQ(window().selectedClient(), FarTaxpayer);
+    EXPECT_TRUE(list().viewport()->rect().contains(list().visualRect(list().currentIndex())));
+    EXPECT_LE(window().rowCount(), 2 * TaxpayerModel::PageSize) << "read through from the start";
+    EXPECT_TRUE(listsUnbrokenFrom(window(), listedIds(window()).front()));
+
+    // Row by row, across the first page read before it, each press moves to the one before.
+    list().setFocus();
+    for (qlonglong expected = FarTaxpayer - 1; expected > FarTaxpayer - TaxpayerModel::PageSize; --expected) {
+        QTest::keyClick(&list(), Qt::Key_Up);
+        ASSERT_EQ(window().selectedClient(), expected);
+    }
+    EXPECT_TRUE(list().viewport()->rect().contains(list().visualRect(list().currentIndex())));
+
+    // Reaching the first row read keeps it where it stood, with the rows before it now above.
+    QTest::keyClick(&list(), Qt::Key_Home, Qt::ControlModifier);
+    const qlonglong top = window().selectedClient();
+    EXPECT_EQ(list().rowAt(0), list().currentIndex().row());
+    QTest::keyClick(&list(), Qt::Key_Up);
+    EXPECT_EQ(window().selectedClient(), top - 1);
+
+    ASSERT_TRUE(scrollToTheStart(window()));
+    EXPECT_TRUE(listsUnbrokenFrom(window(), 1));
+    EXPECT_GE(listedIds(window()).back(), FarTaxpayer);
+}
+
+TEST_F(HostList, AVisitFromAFarTaxpayerComesBackToTheSameRowsShown)
+{
+    ASSERT_TRUE(window().selectClient(FarTaxpayer));
+    const std::vector<qlonglong> read = listedIds(window());
+    const qlonglong top = list().model()->index(list().rowAt(0), TaxpayerModel::IdColumn).data().toLongLong();
+    list().setFocus();
+
+    visit([&] { QTest::keyClick(&list(), Qt::Key_Return); });
+
+    EXPECT_EQ(window().selectedClient(), FarTaxpayer);
+    EXPECT_EQ(listedIds(window()), read);
+    EXPECT_EQ(list().model()->index(list().rowAt(0), TaxpayerModel::IdColumn).data().toLongLong(), top);
+}
+
+TEST_F(HostList, ATaxpayerTheSearchDoesNotFindLeavesTheListAsItWas)
+{
+    typeSearch(window(), QStringLiteral("klant 1999"));
+    const std::vector<qlonglong> found = listedIds(window());
+    EXPECT_FALSE(window().selectClient(FarTaxpayer));
+    EXPECT_EQ(listedIds(window()), found);
+    EXPECT_EQ(window().selectedClient(), found.front());
+    EXPECT_TRUE(window().selectClient(19995));
+
+    typeSearch(window(), QString());
+    EXPECT_FALSE(window().selectClient(LastManyTaxpayer + 1)) << "no such taxpayer";
+    EXPECT_EQ(listedIds(window()).front(), 1);
+    EXPECT_EQ(window().selectedClient(), 1);
+}
+
 class HostListSearch : public HostList, public ::testing::WithParamInterface<SearchCase> {};
 
 TEST_P(HostListSearch, ListsWhatTheTextFindsAndEveryoneAgainWhenCleared)
