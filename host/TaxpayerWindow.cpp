@@ -140,6 +140,7 @@ bool TaxpayerWindow::selectClient(std::int64_t clientId)
     if (!model_->loadAround(clientId))
         return false;
     selectRow(model_->rowOf(clientId));
+    openButton_->setEnabled(true);
     return true;
 }
 
@@ -191,23 +192,39 @@ QPoint TaxpayerWindow::anchorPosition(Anchor anchor) const
 
 int TaxpayerWindow::openClient(std::int64_t clientId, Anchor anchor)
 {
-    const int row = model_->rowOf(clientId);
-    const QString name = row >= 0 ? model_->taxpayer(row).name : QString();
     if (!ModuleLibrary::takes(clientId)) {
-        const QString refusal = ModuleLibrary::refusal(clientId, name);
+        // The name, when it is found, shows that the whole ID was looked up.
+        if (model_->rowOf(clientId) < 0)
+            selectClient(clientId);
+        const QString refusal = ModuleLibrary::refusal(clientId, nameOf(clientId));
         status_->setText(refusal);
         QMessageBox::warning(this, QStringLiteral("Durfkapitaal"), refusal);
         return -1;
     }
     const QPoint at = anchorPosition(anchor);
     const int result = module_.open(clientId, winId(), at.x(), at.y());
-    const QString who = name.isEmpty() ? QStringLiteral("belastingplichtige %1").arg(clientId)
-                                       : QStringLiteral("%1 (%2)").arg(name).arg(clientId);
-    status_->setText(visitOutcome(who, result));
     try {
-        reload();
+        showClient(clientId);
     } catch (const HostError &e) {
         QMessageBox::warning(this, windowTitle(), e.message());
     }
+    const QString name = nameOf(clientId);
+    const QString who = name.isEmpty() ? QStringLiteral("belastingplichtige %1").arg(clientId)
+                                       : QStringLiteral("%1 (%2)").arg(name).arg(clientId);
+    status_->setText(visitOutcome(who, result));
     return result;
+}
+
+void TaxpayerWindow::showClient(std::int64_t clientId)
+{
+    // Fresh values where the list stands when the taxpayer is among the rows read; else the
+    // rows around it, read fresh.
+    if (model_->rowOf(clientId) >= 0 || !selectClient(clientId))
+        reload();
+}
+
+QString TaxpayerWindow::nameOf(std::int64_t clientId) const
+{
+    const int row = model_->rowOf(clientId);
+    return row >= 0 ? model_->taxpayer(row).name : QString();
 }

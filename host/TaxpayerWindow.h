@@ -33,7 +33,8 @@ public:
     // module is opened from the command line before this window has found its place, at the
     // top-left of the screen's free area. Either way a window of the screen's size fits.
     enum class Anchor { Window, Screen };
-    // One visit for clientId, whether listed or not. An ID the module cannot take opens
+    // One visit for clientId, whether listed or not; afterwards the list shows it, when the
+    // search finds it, with the values the visit left. An ID the module cannot take opens
     // nothing: a box says why, and the result is -1.
     int openClient(std::int64_t clientId, Anchor anchor = Anchor::Window);
 
@@ -45,6 +46,10 @@ public:
 private:
     QPoint anchorPosition(Anchor anchor) const;
     void search(const QString &text);
+    // The list read again, around the taxpayer when it is not among the rows read.
+    void showClient(std::int64_t clientId);
+    // Empty when the taxpayer is not among the rows read.
+    QString nameOf(std::int64_t clientId) const;
     // The taxpayer selected before, else the first row.
     void restoreSelection(std::int64_t clientId);
     // Nothing for -1.

@@ -167,6 +167,18 @@ TEST_F(HostList, AVisitFromAFarTaxpayerComesBackToTheSameRowsShown)
     EXPECT_EQ(list().model()->index(list().rowAt(0), TaxpayerModel::IdColumn).data().toLongLong(), top);
 }
 
+// As from the command line: the list is read around the taxpayer once the visit is over.
+TEST_F(HostList, AVisitForATaxpayerNotAmongTheRowsReadEndsWithTheListAroundIt)
+{
+    visit([&] { window().openClient(FarTaxpayer, TaxpayerWindow::Anchor::Screen); });
+
+    EXPECT_EQ(window().selectedClient(), FarTaxpayer);
+    EXPECT_TRUE(list().viewport()->rect().contains(list().visualRect(list().currentIndex())));
+    EXPECT_LE(window().rowCount(), 2 * TaxpayerModel::PageSize);
+    EXPECT_TRUE(status().startsWith(QStringLiteral("Durfkapitaal voor Klant %1 (%1) is gesloten").arg(FarTaxpayer)))
+        << status().toStdString();
+}
+
 TEST_F(HostList, ATaxpayerTheSearchDoesNotFindLeavesTheListAsItWas)
 {
     typeSearch(window(), QStringLiteral("klant 1999"));
