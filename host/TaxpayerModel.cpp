@@ -142,7 +142,9 @@ QVariant TaxpayerModel::headerData(int section, Qt::Orientation orientation, int
 
 bool TaxpayerModel::canFetchMore(const QModelIndex &parent) const
 {
-    return !parent.isValid() && !atEnd_ && !failed_;
+    // Nothing read is a list not asked for yet (the host's window waiting behind a visit
+    // started from the command line), or one where the search found no one.
+    return !parent.isValid() && !rows_.empty() && !atEnd_ && !failed_;
 }
 
 void TaxpayerModel::fetchMore(const QModelIndex &parent)
@@ -152,7 +154,7 @@ void TaxpayerModel::fetchMore(const QModelIndex &parent)
     dispatch::guarded([this] {
         TaxpayerQuery query;
         query.search = search_;
-        query.afterId = rows_.empty() ? std::nullopt : std::optional<std::int64_t>(rows_.back().id);
+        query.afterId = rows_.back().id;
         query.limit = PageSize;
         std::vector<TaxpayerRow> rows = readPage(query);
         if (failed_)

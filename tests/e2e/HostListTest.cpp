@@ -167,6 +167,17 @@ TEST_F(HostList, AVisitFromAFarTaxpayerComesBackToTheSameRowsShown)
     EXPECT_EQ(list().model()->index(list().rowAt(0), TaxpayerModel::IdColumn).data().toLongLong(), top);
 }
 
+// The window a visit from the command line waits behind reads nothing before it is asked to.
+TEST_F(HostList, AWindowNotYetReadReadsNoRowsWhenShown)
+{
+    ModuleLibrary module;
+    TaxpayerWindow waiting(module, databaseFile());
+    waiting.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&waiting));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(waiting.rowCount(), 0);
+}
+
 // As from the command line: the list is read around the taxpayer once the visit is over.
 TEST_F(HostList, AVisitForATaxpayerNotAmongTheRowsReadEndsWithTheListAroundIt)
 {
