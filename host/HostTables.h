@@ -28,7 +28,7 @@ struct TaxpayerQuery {
     std::optional<std::int64_t> beforeId;  // only lower IDs
     std::optional<std::int64_t> throughId; // only this ID and lower ones
     int limit = 0;                         // at most this many; 0 for no limit
-    bool lastOfRange = false;              // with a limit: the highest IDs of the range, not the lowest
+    bool lastOfRange = false;              // with a limit, the highest IDs of the range, not the lowest
 };
 
 // The taxpayers each query finds in ID order, with this item's two end totals, read over one
