@@ -65,6 +65,9 @@ TaxpayerWindow::TaxpayerWindow(ModuleLibrary &module, const QString &databaseFil
     // Every row as high as the first: the view then never measures the rows it does not show.
     table_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     table_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    // Columns fit the rows on the screen, not every row read: reading the list again then
+    // costs the same however far it was scrolled.
+    table_->horizontalHeader()->setResizeContentsPrecision(0);
     table_->horizontalHeader()->setSectionResizeMode(TaxpayerModel::NameColumn, QHeaderView::Stretch);
 
     // Which of possibly several databases the list and the module work on.
