@@ -197,8 +197,7 @@ int TaxpayerWindow::openClient(std::int64_t clientId, Anchor anchor)
 {
     if (!ModuleLibrary::takes(clientId)) {
         // The name, when it is found, shows that the whole ID was looked up.
-        if (model_->rowOf(clientId) < 0)
-            selectClient(clientId);
+        showClient(clientId, false);
         const QString refusal = ModuleLibrary::refusal(clientId, nameOf(clientId));
         status_->setText(refusal);
         QMessageBox::warning(this, QStringLiteral("Durfkapitaal"), refusal);
@@ -207,7 +206,7 @@ int TaxpayerWindow::openClient(std::int64_t clientId, Anchor anchor)
     const QPoint at = anchorPosition(anchor);
     const int result = module_.open(clientId, winId(), at.x(), at.y());
     try {
-        showClient(clientId);
+        showClient(clientId, true);
     } catch (const HostError &e) {
         QMessageBox::warning(this, windowTitle(), e.message());
     }
@@ -218,12 +217,14 @@ int TaxpayerWindow::openClient(std::int64_t clientId, Anchor anchor)
     return result;
 }
 
-void TaxpayerWindow::showClient(std::int64_t clientId)
+void TaxpayerWindow::showClient(std::int64_t clientId, bool fresh)
 {
-    // Fresh values where the list stands when the taxpayer is among the rows read; else the
-    // rows around it, read fresh.
-    if (model_->rowOf(clientId) >= 0 || !selectClient(clientId))
+    if (model_->rowOf(clientId) >= 0) {
+        if (fresh)
+            reload();
+    } else if (!selectClient(clientId)) {
         reload();
+    }
 }
 
 QString TaxpayerWindow::nameOf(std::int64_t clientId) const

@@ -14,8 +14,8 @@ class TaxpayerModel;
 
 // The host's main window: the database it works on, the taxpayers in it with this item's end
 // totals, and the way into the module for the one selected (the button, Enter or a double
-// click). The list is read as it is scrolled, up or down, and a search narrows it to a name or a number.
-// After every visit a line says how it ended and the list is read again, so the
+// click). The list is read as it is scrolled, up or down, and a search narrows it to a name
+// or a number. After every visit a line says how it ended and the list is read again, so the
 // totals the module handed over show at once.
 class TaxpayerWindow : public QWidget {
 public:
@@ -46,8 +46,9 @@ public:
 private:
     QPoint anchorPosition(Anchor anchor) const;
     void search(const QString &text);
-    // The list read again, around the taxpayer when it is not among the rows read.
-    void showClient(std::int64_t clientId);
+    // The rows around the taxpayer when it is not among the rows read (where the list stood
+    // when the search does not find it), else, when fresh, the rows read again.
+    void showClient(std::int64_t clientId, bool fresh);
     // Empty when the taxpayer is not among the rows read.
     QString nameOf(std::int64_t clientId) const;
     // The taxpayer selected before, else the first row.

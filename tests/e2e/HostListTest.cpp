@@ -178,6 +178,26 @@ TEST_F(HostList, AWindowNotYetReadReadsNoRowsWhenShown)
     EXPECT_EQ(waiting.rowCount(), 0);
 }
 
+// As from the command line, for an ID beyond what the module takes that nobody has: once the
+// box is closed the list shows from its start.
+TEST_F(HostList, ARefusedTaxpayerNobodyHasLeavesTheListAtItsStart)
+{
+    ModuleLibrary module;
+    TaxpayerWindow waiting(module, databaseFile());
+    bool boxShown = false;
+    QTimer::singleShot(0, qApp, [&] {
+        QWidget *box = nullptr;
+        boxShown = waitFor([&] { return (box = QApplication::activeModalWidget()) != nullptr; });
+        if (boxShown)
+            QTest::keyClick(box, Qt::Key_Escape);
+    });
+    EXPECT_EQ(waiting.openClient(LargeId + 1, TaxpayerWindow::Anchor::Screen), -1);
+    EXPECT_TRUE(boxShown);
+    ASSERT_GT(waiting.rowCount(), 0);
+    EXPECT_EQ(listedIds(waiting).front(), 1);
+    EXPECT_EQ(waiting.selectedClient(), 1);
+}
+
 // As from the command line: the list is read around the taxpayer once the visit is over.
 TEST_F(HostList, AVisitForATaxpayerNotAmongTheRowsReadEndsWithTheListAroundIt)
 {
