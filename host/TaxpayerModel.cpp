@@ -20,20 +20,29 @@ TaxpayerModel::TaxpayerModel(const QString &databaseFile, QObject *parent)
 {
 }
 
-void TaxpayerModel::reload()
+void TaxpayerModel::reload(int firstRow, int lastRow)
 {
     TaxpayerQuery query;
     query.search = search_;
-    // The same stretch, so the rows shown and the selection stay where they were.
-    if (!atStart_ && !rows_.empty())
-        query.fromId = rows_.front().id;
-    if (rows_.size() >= static_cast<size_t>(PageSize))
-        query.throughId = rows_.back().id;
-    else
-        query.limit = PageSize;
+    const int count = rowCount();
+    bool fromStart = true;
+    bool toEnd = true;
+    if (count > 0) {
+        firstRow = std::clamp(firstRow, 0, count - 1);
+        lastRow = lastRow < 0 ? count - 1 : std::clamp(lastRow, firstRow, count - 1);
+        fromStart = atStart_ && firstRow == 0;
+        toEnd = atEnd_ && lastRow == count - 1;
+        if (!fromStart)
+            query.fromId = rows_[static_cast<size_t>(firstRow)].id;
+        if (!toEnd)
+            query.throughId = rows_[static_cast<size_t>(lastRow)].id;
+    }
+    // Towards the end of what the search finds, at least a page, so that rows added there show.
+    if (toEnd)
+        query.limit = std::max(PageSize, count > 0 ? lastRow - firstRow + 1 : 0);
     std::vector<TaxpayerRow> rows = readTaxpayers(databaseFile_, query);
-    const bool atEnd = query.limit > 0 && rows.size() < static_cast<size_t>(PageSize);
-    replace(std::move(rows), atStart_, atEnd);
+    const bool atEnd = toEnd && rows.size() < static_cast<size_t>(query.limit);
+    replace(std::move(rows), fromStart, atEnd);
 }
 
 void TaxpayerModel::setSearch(const QString &text)

@@ -19,9 +19,10 @@ public:
 
     explicit TaxpayerModel(const QString &databaseFile, QObject *parent = nullptr);
 
-    // Reads the rows read before again, at least a page, so that fresh values show where the
-    // list stood. HostError on failure.
-    void reload();
+    // Reads rows firstRow to lastRow (-1: the last) again, so that fresh values show where the
+    // list stood; the rows read before and after them are let go, to be read again as the list
+    // is scrolled. Nothing read yet reads the first page. HostError on failure.
+    void reload(int firstRow = 0, int lastRow = -1);
     // The first page of what the text finds. HostError on failure.
     void setSearch(const QString &text);
     // Whether the search finds the taxpayer. When it is not among the rows read, the rows

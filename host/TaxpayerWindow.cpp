@@ -113,7 +113,26 @@ TaxpayerWindow::TaxpayerWindow(ModuleLibrary &module, const QString &databaseFil
 void TaxpayerWindow::reload()
 {
     const std::int64_t keep = selectedClient();
-    model_->reload();
+    const int top = table_->rowAt(0);
+    if (top < 0) {
+        model_->reload();
+        restoreSelection(keep);
+        return;
+    }
+    // The rows on the screen, the selected one and a screen on either side: what the user
+    // sees again at once, whatever was read before.
+    int bottom = table_->rowAt(table_->viewport()->height() - 1);
+    if (bottom < 0)
+        bottom = model_->rowCount() - 1;
+    const int screen = bottom - top + 1;
+    const int current = table_->currentIndex().row();
+    const int first = (current >= 0 ? std::min(top, current) : top) - screen;
+    const int last = std::max(bottom, current) + screen;
+    const std::int64_t topId = model_->taxpayer(top).id;
+    model_->reload(first, last);
+    const int topRow = model_->rowOf(topId);
+    if (topRow >= 0)
+        table_->scrollTo(model_->index(topRow, TaxpayerModel::IdColumn), QAbstractItemView::PositionAtTop);
     restoreSelection(keep);
 }
 
@@ -130,7 +149,7 @@ void TaxpayerWindow::search(const QString &text)
 
 void TaxpayerWindow::restoreSelection(std::int64_t clientId)
 {
-    // Only among the rows read: a reload reads as far as before, and a new search should not
+    // Only among the rows read: a reload keeps the selected row, and a new search should not
     // read on through everything it finds to reach the taxpayer selected before.
     selectRow(clientId > 0 ? model_->rowOf(clientId) : -1);
     if (!table_->currentIndex().isValid() && model_->rowCount() > 0)

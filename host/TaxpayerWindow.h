@@ -21,7 +21,8 @@ class TaxpayerWindow : public QWidget {
 public:
     TaxpayerWindow(ModuleLibrary &module, const QString &databaseFile);
 
-    // Reads the taxpayers again, keeping the selection. HostError on failure.
+    // Reads the taxpayers on the screen again, keeping them there and the selection.
+    // HostError on failure.
     void reload();
     // Selects the taxpayer and shows its row, when the search finds it; the list then reads
     // on from there either way as it is scrolled. Whether it was found. HostError on failure.

@@ -44,6 +44,18 @@ protected:
     TaxpayerWindow &window() { return *window_; }
     QTableView &list() { return *window_->findChild<QTableView *>(QStringLiteral("taxpayers")); }
     QString status() { return window_->findChild<QLabel *>(QStringLiteral("status"))->text(); }
+    // The IDs of the rows on the screen, top to bottom.
+    std::vector<qlonglong> shownIds()
+    {
+        std::vector<qlonglong> ids;
+        const int top = list().rowAt(0);
+        int bottom = list().rowAt(list().viewport()->height() - 1);
+        if (bottom < 0)
+            bottom = list().model()->rowCount() - 1;
+        for (int row = top; top >= 0 && row <= bottom; ++row)
+            ids.push_back(list().model()->index(row, TaxpayerModel::IdColumn).data().toLongLong());
+        return ids;
+    }
 
     // Runs open, which starts a visit, and closes the module's window with F12 once it is up.
     void visit(const std::function<void()> &open)
@@ -98,12 +110,12 @@ TEST_F(HostList, AVisitFromFarDownTheListComesBackToTheSameRow)
     QTest::keyClick(&list(), Qt::Key_Up);
     const qlonglong chosen = window().selectedClient();
     ASSERT_GT(chosen, TaxpayerModel::PageSize) << "still on the first page";
-    const int rowsRead = window().rowCount();
+    const std::vector<qlonglong> shown = shownIds();
 
     visit([&] { QTest::keyClick(&list(), Qt::Key_Return); });
 
     EXPECT_EQ(window().selectedClient(), chosen);
-    EXPECT_GE(window().rowCount(), rowsRead);
+    EXPECT_EQ(shownIds(), shown);
     EXPECT_EQ(list().currentIndex().data().toLongLong(), chosen);
     EXPECT_TRUE(status().startsWith(QStringLiteral("Durfkapitaal voor Klant %1 (%1) is gesloten").arg(chosen)))
         << status().toStdString();
@@ -131,7 +143,7 @@ TEST_F(HostList, AFarTaxpayerIsShownWithOnlyItsNeighboursReadAndScrollingUpReach
     EXPECT_EQ(window().selectedClient(), FarTaxpayer);
     EXPECT_TRUE(list().viewport()->rect().contains(list().visualRect(list().currentIndex())));
     EXPECT_LE(window().rowCount(), 2 * TaxpayerModel::PageSize) << "read through from the start";
-    EXPECT_TRUE(listsUnbrokenFrom(window(), listedIds(window()).front()));
+    EXPECT_TRUE(runUnbrokenFrom(listedIds(window()), listedIds(window()).front()));
 
     // Row by row, across the first page read before it, each press moves to the one before.
     list().setFocus();
@@ -149,22 +161,43 @@ TEST_F(HostList, AFarTaxpayerIsShownWithOnlyItsNeighboursReadAndScrollingUpReach
     EXPECT_EQ(window().selectedClient(), top - 1);
 
     ASSERT_TRUE(scrollToTheStart(window()));
-    EXPECT_TRUE(listsUnbrokenFrom(window(), 1));
+    EXPECT_TRUE(runUnbrokenFrom(listedIds(window()), 1));
     EXPECT_GE(listedIds(window()).back(), FarTaxpayer);
 }
 
 TEST_F(HostList, AVisitFromAFarTaxpayerComesBackToTheSameRowsShown)
 {
     ASSERT_TRUE(window().selectClient(FarTaxpayer));
-    const std::vector<qlonglong> read = listedIds(window());
-    const qlonglong top = list().model()->index(list().rowAt(0), TaxpayerModel::IdColumn).data().toLongLong();
+    const std::vector<qlonglong> shown = shownIds();
     list().setFocus();
 
     visit([&] { QTest::keyClick(&list(), Qt::Key_Return); });
 
     EXPECT_EQ(window().selectedClient(), FarTaxpayer);
-    EXPECT_EQ(listedIds(window()), read);
-    EXPECT_EQ(list().model()->index(list().rowAt(0), TaxpayerModel::IdColumn).data().toLongLong(), top);
+    EXPECT_EQ(shownIds(), shown);
+    EXPECT_TRUE(runUnbrokenFrom(listedIds(window()), listedIds(window()).front()));
+
+    // The rows let go are read again as the list is scrolled, either way.
+    ASSERT_TRUE(scrollToTheEnd(window(), LargeId));
+    ASSERT_TRUE(scrollToTheStart(window()));
+    const std::vector<qlonglong> all = listedIds(window());
+    ASSERT_EQ(all.size(), static_cast<size_t>(LastManyTaxpayer + 1));
+    EXPECT_TRUE(runUnbrokenFrom(std::vector<qlonglong>(all.begin(), all.end() - 1), 1));
+    EXPECT_EQ(all.back(), LargeId);
+}
+
+TEST_F(HostList, ReadingTheListAgainAfterScrollingFarReadsOnlyAroundTheRowsShown)
+{
+    ASSERT_TRUE(scrollToTheEnd(window(), LargeId));
+    QTest::keyClick(&list(), Qt::Key_PageUp);
+    const qlonglong chosen = window().selectedClient();
+    const std::vector<qlonglong> shown = shownIds();
+
+    window().reload();
+
+    EXPECT_EQ(window().selectedClient(), chosen);
+    EXPECT_EQ(shownIds(), shown);
+    EXPECT_LE(window().rowCount(), TaxpayerModel::PageSize);
 }
 
 // The window a visit from the command line waits behind reads nothing before it is asked to.

@@ -70,7 +70,7 @@ TEST_F(OfficeHostList, AFarTaxpayerIsShownWithOnlyItsNeighboursReadAndScrollingU
     EXPECT_EQ(window().selectedClient(), 15000);
     EXPECT_LT(listedIds(window()).size(), 1000u) << "read through from the start";
     ASSERT_TRUE(scrollToTheStart(window()));
-    EXPECT_TRUE(listsUnbrokenFrom(window(), 1));
+    EXPECT_TRUE(runUnbrokenFrom(listedIds(window()), 1));
     EXPECT_GE(listedIds(window()).back(), 15000);
 }
 

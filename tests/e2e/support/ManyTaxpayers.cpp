@@ -85,9 +85,8 @@ bool scrollToTheStart(TaxpayerWindow &window)
         60000);
 }
 
-::testing::AssertionResult listsUnbrokenFrom(TaxpayerWindow &window, qlonglong first)
+::testing::AssertionResult runUnbrokenFrom(const std::vector<qlonglong> &ids, qlonglong first)
 {
-    const std::vector<qlonglong> ids = listedIds(window);
     for (size_t i = 0; i < ids.size(); ++i) {
         if (ids[i] != first + static_cast<qlonglong>(i))
             return ::testing::AssertionFailure() << "row " << i << " lists " << ids[i] << ", not " << first + static_cast<qlonglong>(i);

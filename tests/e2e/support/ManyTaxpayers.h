@@ -34,7 +34,7 @@ bool scrollToTheEnd(TaxpayerWindow &window, qlonglong lastId);
 // Ctrl+Home on the list until taxpayer 1 is selected (the list reads earlier rows as it
 // goes); false when it never gets there.
 bool scrollToTheStart(TaxpayerWindow &window);
-// Whether the IDs listed so far run from first without a gap or a repeat.
-::testing::AssertionResult listsUnbrokenFrom(TaxpayerWindow &window, qlonglong first);
+// Whether the IDs run from first without a gap or a repeat.
+::testing::AssertionResult runUnbrokenFrom(const std::vector<qlonglong> &ids, qlonglong first);
 // Replaces the search field's text by typing.
 void typeSearch(TaxpayerWindow &window, const QString &text);
