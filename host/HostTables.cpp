@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <algorithm>
 #include <initializer_list>
 
 namespace {
@@ -131,6 +132,48 @@ QString containsPattern(const QString &text)
     return QLatin1Char('%') + escaped + QLatin1Char('%');
 }
 
+// The statement for one query, its values added to values; with lastOfRange it reads the
+// range backwards.
+QString taxpayerSelect(const TaxpayerQuery &query, QVariantList &values)
+{
+    QString sql = QStringLiteral(
+        "SELECT b.ID, b.CORRESP_NAAM, b.FISCAAL_PARTNER,"
+        // The module keeps one end-total row per taxpayer; should there be more, the first counts.
+        " (SELECT t.PGA_DURFKAPITAAL FROM B_Totalen t WHERE t.ID = b.ID ORDER BY t.ROW_KEY LIMIT 1),"
+        " (SELECT p.PGA_DURFKAPITAAL FROM P_Totalen p WHERE p.ID = b.ID ORDER BY p.ROW_KEY LIMIT 1)"
+        " FROM Belplichtige b");
+    QStringList conditions;
+    const QString search = query.search.trimmed();
+    bool isNumber = false;
+    const qlonglong id = search.toLongLong(&isNumber);
+    if (isNumber) {
+        conditions << QStringLiteral("b.ID = ?");
+        values << id;
+    } else if (!search.isEmpty()) {
+        // Both sides lowered: LIKE ignores case on SQLite but not on PostgreSQL.
+        conditions << QStringLiteral("LOWER(b.CORRESP_NAAM) LIKE ? ESCAPE '\\'");
+        values << containsPattern(search.toLower());
+    }
+    const auto bound = [&](const std::optional<std::int64_t> &value, const char *condition) {
+        if (value) {
+            conditions << QString::fromLatin1(condition);
+            values << static_cast<qlonglong>(*value);
+        }
+    };
+    bound(query.afterId, "b.ID > ?");
+    bound(query.fromId, "b.ID >= ?");
+    bound(query.beforeId, "b.ID < ?");
+    bound(query.throughId, "b.ID <= ?");
+    if (!conditions.isEmpty())
+        sql += QLatin1String(" WHERE ") + conditions.join(QLatin1String(" AND "));
+    sql += query.lastOfRange ? QLatin1String(" ORDER BY b.ID DESC") : QLatin1String(" ORDER BY b.ID");
+    if (query.limit > 0) {
+        sql += QLatin1String(" LIMIT ?");
+        values << query.limit;
+    }
+    return sql;
+}
+
 } // namespace
 
 QString wholeEuros(std::int64_t tenThousandths)
@@ -149,49 +192,27 @@ QString wholeEuros(std::int64_t tenThousandths)
     return negative && grouped != QLatin1String("0") ? QLatin1Char('-') + grouped : grouped;
 }
 
+std::vector<std::vector<TaxpayerRow>> readTaxpayers(const QString &databaseFile, const std::vector<TaxpayerQuery> &queries)
+{
+    Connection db(databaseFile);
+    std::vector<std::vector<TaxpayerRow>> found;
+    for (const TaxpayerQuery &query : queries) {
+        QVariantList values;
+        const QString sql = taxpayerSelect(query, values);
+        Statement statement(db, sql, values);
+        std::vector<TaxpayerRow> rows;
+        while (statement.step())
+            rows.push_back({statement.integer(0), statement.text(1), statement.text(2), statement.money(3), statement.money(4)});
+        if (query.lastOfRange)
+            std::reverse(rows.begin(), rows.end());
+        found.push_back(std::move(rows));
+    }
+    return found;
+}
+
 std::vector<TaxpayerRow> readTaxpayers(const QString &databaseFile, const TaxpayerQuery &query)
 {
-    QString sql = QStringLiteral(
-        "SELECT b.ID, b.CORRESP_NAAM, b.FISCAAL_PARTNER,"
-        // The module keeps one end-total row per taxpayer; should there be more, the first counts.
-        " (SELECT t.PGA_DURFKAPITAAL FROM B_Totalen t WHERE t.ID = b.ID ORDER BY t.ROW_KEY LIMIT 1),"
-        " (SELECT p.PGA_DURFKAPITAAL FROM P_Totalen p WHERE p.ID = b.ID ORDER BY p.ROW_KEY LIMIT 1)"
-        " FROM Belplichtige b");
-    QStringList conditions;
-    QVariantList values;
-    const QString search = query.search.trimmed();
-    bool isNumber = false;
-    const qlonglong id = search.toLongLong(&isNumber);
-    if (isNumber) {
-        conditions << QStringLiteral("b.ID = ?");
-        values << id;
-    } else if (!search.isEmpty()) {
-        // Both sides lowered: LIKE ignores case on SQLite but not on PostgreSQL.
-        conditions << QStringLiteral("LOWER(b.CORRESP_NAAM) LIKE ? ESCAPE '\\'");
-        values << containsPattern(search.toLower());
-    }
-    if (query.afterId) {
-        conditions << QStringLiteral("b.ID > ?");
-        values << static_cast<qlonglong>(*query.afterId);
-    }
-    if (query.throughId) {
-        conditions << QStringLiteral("b.ID <= ?");
-        values << static_cast<qlonglong>(*query.throughId);
-    }
-    if (!conditions.isEmpty())
-        sql += QLatin1String(" WHERE ") + conditions.join(QLatin1String(" AND "));
-    sql += QLatin1String(" ORDER BY b.ID");
-    if (query.limit > 0) {
-        sql += QLatin1String(" LIMIT ?");
-        values << query.limit;
-    }
-
-    Connection db(databaseFile);
-    Statement statement(db, sql, values);
-    std::vector<TaxpayerRow> rows;
-    while (statement.step())
-        rows.push_back({statement.integer(0), statement.text(1), statement.text(2), statement.money(3), statement.money(4)});
-    return rows;
+    return std::move(readTaxpayers(databaseFile, std::vector<TaxpayerQuery>{query}).front());
 }
 
 int seedDemoTaxpayers(const QString &databaseFile)

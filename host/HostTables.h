@@ -24,12 +24,16 @@ struct TaxpayerRow {
 struct TaxpayerQuery {
     QString search;
     std::optional<std::int64_t> afterId;   // only higher IDs
-    std::optional<std::int64_t> throughId; // only IDs up to this one
+    std::optional<std::int64_t> fromId;    // only this ID and higher ones
+    std::optional<std::int64_t> beforeId;  // only lower IDs
+    std::optional<std::int64_t> throughId; // only this ID and lower ones
     int limit = 0;                         // at most this many; 0 for no limit
+    bool lastOfRange = false;              // with a limit, the highest IDs of the range, not the lowest
 };
 
-// The taxpayers the query finds in ID order, with this item's two end totals. HostError on
-// failure.
+// The taxpayers each query finds in ID order, with this item's two end totals, read over one
+// connection. HostError on failure.
+std::vector<std::vector<TaxpayerRow>> readTaxpayers(const QString &databaseFile, const std::vector<TaxpayerQuery> &queries);
 std::vector<TaxpayerRow> readTaxpayers(const QString &databaseFile, const TaxpayerQuery &query = {});
 
 // Adds the sample taxpayers with rows in every table (loss lines, partner's share, totals,

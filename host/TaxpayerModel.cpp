@@ -20,33 +20,69 @@ TaxpayerModel::TaxpayerModel(const QString &databaseFile, QObject *parent)
 {
 }
 
-void TaxpayerModel::reload()
+void TaxpayerModel::reload(int firstRow, int lastRow)
 {
     TaxpayerQuery query;
     query.search = search_;
-    // As far as the list was read, so the rows shown and the selection stay where they were.
-    if (rows_.size() >= static_cast<size_t>(PageSize))
-        query.throughId = lastId();
-    else
-        query.limit = PageSize;
+    const int count = rowCount();
+    bool fromStart = true;
+    bool toEnd = true;
+    if (count > 0) {
+        firstRow = std::clamp(firstRow, 0, count - 1);
+        lastRow = lastRow < 0 ? count - 1 : std::clamp(lastRow, firstRow, count - 1);
+        fromStart = atStart_ && firstRow == 0;
+        toEnd = atEnd_ && lastRow == count - 1;
+        if (!fromStart)
+            query.fromId = rows_[static_cast<size_t>(firstRow)].id;
+        if (!toEnd)
+            query.throughId = rows_[static_cast<size_t>(lastRow)].id;
+    }
+    // Towards the end of what the search finds, at least a page, so that rows added there show.
+    if (toEnd)
+        query.limit = std::max(PageSize, count > 0 ? lastRow - firstRow + 1 : 0);
     std::vector<TaxpayerRow> rows = readTaxpayers(databaseFile_, query);
-    const bool complete = query.limit > 0 && rows.size() < static_cast<size_t>(PageSize);
-    replace(std::move(rows), complete);
+    const bool atEnd = toEnd && rows.size() < static_cast<size_t>(query.limit);
+    replace(std::move(rows), fromStart, atEnd);
 }
 
 void TaxpayerModel::setSearch(const QString &text)
 {
-    std::vector<TaxpayerRow> rows = readTaxpayers(databaseFile_, {text, std::nullopt, std::nullopt, PageSize});
+    TaxpayerQuery query;
+    query.search = text;
+    query.limit = PageSize;
+    std::vector<TaxpayerRow> rows = readTaxpayers(databaseFile_, query);
     search_ = text;
-    const bool complete = rows.size() < static_cast<size_t>(PageSize);
-    replace(std::move(rows), complete);
+    const bool atEnd = rows.size() < static_cast<size_t>(PageSize);
+    replace(std::move(rows), true, atEnd);
 }
 
-int TaxpayerModel::loadThrough(std::int64_t clientId)
+bool TaxpayerModel::loadAround(std::int64_t clientId)
 {
-    if (!complete_ && (rows_.empty() || clientId > rows_.back().id))
-        append(readTaxpayers(databaseFile_, {search_, lastId(), clientId, 0}));
-    return rowOf(clientId);
+    if (rowOf(clientId) >= 0)
+        return true;
+    // Within the stretch read, or beyond an end of what the search finds: not there.
+    if (rows_.empty() ? atEnd_
+                      : (clientId < rows_.front().id ? atStart_ : clientId > rows_.back().id ? atEnd_ : true))
+        return false;
+    TaxpayerQuery before;
+    before.search = search_;
+    before.beforeId = clientId;
+    before.limit = PageSize / 2;
+    before.lastOfRange = true;
+    TaxpayerQuery from;
+    from.search = search_;
+    from.fromId = clientId;
+    from.limit = PageSize;
+    std::vector<std::vector<TaxpayerRow>> found = readTaxpayers(databaseFile_, {before, from});
+    std::vector<TaxpayerRow> &rows = found[0];
+    const std::vector<TaxpayerRow> &after = found[1];
+    if (after.empty() || after.front().id != clientId)
+        return false;
+    const bool atStart = rows.size() < static_cast<size_t>(before.limit);
+    const bool atEnd = after.size() < static_cast<size_t>(from.limit);
+    rows.insert(rows.end(), after.begin(), after.end());
+    replace(std::move(rows), atStart, atEnd);
+    return true;
 }
 
 int TaxpayerModel::rowOf(std::int64_t clientId) const
@@ -115,7 +151,9 @@ QVariant TaxpayerModel::headerData(int section, Qt::Orientation orientation, int
 
 bool TaxpayerModel::canFetchMore(const QModelIndex &parent) const
 {
-    return !parent.isValid() && !complete_;
+    // Nothing read is a list not asked for yet (the host's window waiting behind a visit
+    // started from the command line), or one where the search found no one.
+    return !parent.isValid() && !rows_.empty() && !atEnd_ && !failed_;
 }
 
 void TaxpayerModel::fetchMore(const QModelIndex &parent)
@@ -123,40 +161,71 @@ void TaxpayerModel::fetchMore(const QModelIndex &parent)
     if (!canFetchMore(parent))
         return;
     dispatch::guarded([this] {
-        std::vector<TaxpayerRow> rows;
-        try {
-            rows = readTaxpayers(databaseFile_, {search_, lastId(), std::nullopt, PageSize});
-        } catch (const HostError &e) {
-            // Asking again on every scroll would only repeat the message.
-            complete_ = true;
-            emit fetchFailed(e.message());
+        TaxpayerQuery query;
+        query.search = search_;
+        query.afterId = rows_.back().id;
+        query.limit = PageSize;
+        std::vector<TaxpayerRow> rows = readPage(query);
+        if (failed_)
             return;
-        }
-        const bool complete = rows.size() < static_cast<size_t>(PageSize);
-        append(std::move(rows));
-        complete_ = complete;
+        atEnd_ = rows.size() < static_cast<size_t>(PageSize);
+        insert(rowCount(), std::move(rows));
     });
 }
 
-void TaxpayerModel::replace(std::vector<TaxpayerRow> rows, bool complete)
+bool TaxpayerModel::canFetchEarlier() const
+{
+    return !atStart_ && !failed_;
+}
+
+int TaxpayerModel::fetchEarlier()
+{
+    if (!canFetchEarlier())
+        return 0;
+    int added = 0;
+    dispatch::guarded([this, &added] {
+        TaxpayerQuery query;
+        query.search = search_;
+        query.beforeId = rows_.front().id;
+        query.limit = PageSize;
+        query.lastOfRange = true;
+        std::vector<TaxpayerRow> rows = readPage(query);
+        if (failed_)
+            return;
+        atStart_ = rows.size() < static_cast<size_t>(PageSize);
+        added = static_cast<int>(rows.size());
+        insert(0, std::move(rows));
+    });
+    return added;
+}
+
+std::vector<TaxpayerRow> TaxpayerModel::readPage(const TaxpayerQuery &query)
+{
+    try {
+        return readTaxpayers(databaseFile_, query);
+    } catch (const HostError &e) {
+        // Asking again on every scroll would only repeat the message.
+        failed_ = true;
+        emit fetchFailed(e.message());
+        return {};
+    }
+}
+
+void TaxpayerModel::replace(std::vector<TaxpayerRow> rows, bool atStart, bool atEnd)
 {
     beginResetModel();
     rows_ = std::move(rows);
-    complete_ = complete;
+    atStart_ = atStart;
+    atEnd_ = atEnd;
+    failed_ = false;
     endResetModel();
 }
 
-void TaxpayerModel::append(std::vector<TaxpayerRow> rows)
+void TaxpayerModel::insert(int at, std::vector<TaxpayerRow> rows)
 {
     if (rows.empty())
         return;
-    const int first = rowCount();
-    beginInsertRows({}, first, first + static_cast<int>(rows.size()) - 1);
-    rows_.insert(rows_.end(), std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
+    beginInsertRows({}, at, at + static_cast<int>(rows.size()) - 1);
+    rows_.insert(rows_.begin() + at, std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
     endInsertRows();
-}
-
-std::optional<std::int64_t> TaxpayerModel::lastId() const
-{
-    return rows_.empty() ? std::nullopt : std::optional<std::int64_t>(rows_.back().id);
 }

@@ -16,9 +16,12 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QScreen>
 #include <QTableView>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -62,6 +65,9 @@ TaxpayerWindow::TaxpayerWindow(ModuleLibrary &module, const QString &databaseFil
     // Every row as high as the first: the view then never measures the rows it does not show.
     table_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     table_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    // Columns fit the rows on the screen, not every row read: reading the list again then
+    // costs the same however far it was scrolled.
+    table_->horizontalHeader()->setResizeContentsPrecision(0);
     table_->horizontalHeader()->setSectionResizeMode(TaxpayerModel::NameColumn, QHeaderView::Stretch);
 
     // Which of possibly several databases the list and the module work on.
@@ -93,12 +99,40 @@ TaxpayerWindow::TaxpayerWindow(ModuleLibrary &module, const QString &databaseFil
     connect(search_, &QLineEdit::textChanged, this,
             [this](const QString &text) { dispatch::guarded([this, &text] { search(text); }); });
     connect(model_, &TaxpayerModel::fetchFailed, status_, &QLabel::setText);
+    // The view reads on at its bottom by itself; at its top, or on its first row, this does.
+    connect(table_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
+        if (value == table_->verticalScrollBar()->minimum())
+            fetchEarlier();
+    });
+    connect(table_->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] {
+        if (table_->currentIndex().row() == 0)
+            fetchEarlier();
+    });
 }
 
 void TaxpayerWindow::reload()
 {
     const std::int64_t keep = selectedClient();
-    model_->reload();
+    const int top = table_->rowAt(0);
+    if (top < 0) {
+        model_->reload();
+        restoreSelection(keep);
+        return;
+    }
+    // The rows on the screen, the selected one and a screen on either side: what the user
+    // sees again at once, whatever was read before.
+    int bottom = table_->rowAt(table_->viewport()->height() - 1);
+    if (bottom < 0)
+        bottom = model_->rowCount() - 1;
+    const int screen = bottom - top + 1;
+    const int current = table_->currentIndex().row();
+    const int first = (current >= 0 ? std::min(top, current) : top) - screen;
+    const int last = std::max(bottom, current) + screen;
+    const std::int64_t topId = model_->taxpayer(top).id;
+    model_->reload(first, last);
+    const int topRow = model_->rowOf(topId);
+    if (topRow >= 0)
+        table_->scrollTo(model_->index(topRow, TaxpayerModel::IdColumn), QAbstractItemView::PositionAtTop);
     restoreSelection(keep);
 }
 
@@ -115,7 +149,7 @@ void TaxpayerWindow::search(const QString &text)
 
 void TaxpayerWindow::restoreSelection(std::int64_t clientId)
 {
-    // Only among the rows read: a reload reads as far as before, and a new search should not
+    // Only among the rows read: a reload keeps the selected row, and a new search should not
     // read on through everything it finds to reach the taxpayer selected before.
     selectRow(clientId > 0 ? model_->rowOf(clientId) : -1);
     if (!table_->currentIndex().isValid() && model_->rowCount() > 0)
@@ -123,9 +157,26 @@ void TaxpayerWindow::restoreSelection(std::int64_t clientId)
     openButton_->setEnabled(model_->rowCount() > 0);
 }
 
-void TaxpayerWindow::selectClient(std::int64_t clientId)
+bool TaxpayerWindow::selectClient(std::int64_t clientId)
 {
-    selectRow(model_->loadThrough(clientId));
+    if (!model_->loadAround(clientId))
+        return false;
+    selectRow(model_->rowOf(clientId));
+    openButton_->setEnabled(true);
+    return true;
+}
+
+void TaxpayerWindow::fetchEarlier()
+{
+    if (!model_->canFetchEarlier())
+        return;
+    const int top = std::max(table_->rowAt(0), 0);
+    const int added = model_->fetchEarlier();
+    if (added == 0)
+        return;
+    // The scroll range must know the new rows before the view can stay on the same ones.
+    table_->doItemsLayout();
+    table_->scrollTo(model_->index(top + added, TaxpayerModel::IdColumn), QAbstractItemView::PositionAtTop);
 }
 
 void TaxpayerWindow::selectRow(int row)
@@ -163,23 +214,40 @@ QPoint TaxpayerWindow::anchorPosition(Anchor anchor) const
 
 int TaxpayerWindow::openClient(std::int64_t clientId, Anchor anchor)
 {
-    const int row = model_->rowOf(clientId);
-    const QString name = row >= 0 ? model_->taxpayer(row).name : QString();
     if (!ModuleLibrary::takes(clientId)) {
-        const QString refusal = ModuleLibrary::refusal(clientId, name);
+        // The name, when it is found, shows that the whole ID was looked up.
+        showClient(clientId, false);
+        const QString refusal = ModuleLibrary::refusal(clientId, nameOf(clientId));
         status_->setText(refusal);
         QMessageBox::warning(this, QStringLiteral("Durfkapitaal"), refusal);
         return -1;
     }
     const QPoint at = anchorPosition(anchor);
     const int result = module_.open(clientId, winId(), at.x(), at.y());
-    const QString who = name.isEmpty() ? QStringLiteral("belastingplichtige %1").arg(clientId)
-                                       : QStringLiteral("%1 (%2)").arg(name).arg(clientId);
-    status_->setText(visitOutcome(who, result));
     try {
-        reload();
+        showClient(clientId, true);
     } catch (const HostError &e) {
         QMessageBox::warning(this, windowTitle(), e.message());
     }
+    const QString name = nameOf(clientId);
+    const QString who = name.isEmpty() ? QStringLiteral("belastingplichtige %1").arg(clientId)
+                                       : QStringLiteral("%1 (%2)").arg(name).arg(clientId);
+    status_->setText(visitOutcome(who, result));
     return result;
+}
+
+void TaxpayerWindow::showClient(std::int64_t clientId, bool fresh)
+{
+    if (model_->rowOf(clientId) >= 0) {
+        if (fresh)
+            reload();
+    } else if (!selectClient(clientId)) {
+        reload();
+    }
+}
+
+QString TaxpayerWindow::nameOf(std::int64_t clientId) const
+{
+    const int row = model_->rowOf(clientId);
+    return row >= 0 ? model_->taxpayer(row).name : QString();
 }

@@ -148,19 +148,21 @@ int run(QCoreApplication &app)
     }
 
     TaxpayerWindow window(module, location.databaseFile);
-    window.reload();
-    window.show();
     AutoClose::fromEnvironment(&app);
 
     if (options.clientId != 0) {
-        window.selectClient(options.clientId);
+        // The module's window first: the list is read, around the taxpayer, once the visit is
+        // over, and the module shows this window again as it closes.
         const int result = window.openClient(options.clientId, TaxpayerWindow::Anchor::Screen);
         if (options.once) {
             std::printf("result=%d\n", result);
             std::fflush(stdout);
             return 0;
         }
+    } else {
+        window.reload();
     }
+    window.show();
     return app.exec();
 }
 

@@ -44,6 +44,18 @@ protected:
     TaxpayerWindow &window() { return *window_; }
     QTableView &list() { return *window_->findChild<QTableView *>(QStringLiteral("taxpayers")); }
     QString status() { return window_->findChild<QLabel *>(QStringLiteral("status"))->text(); }
+    // The IDs of the rows on the screen, top to bottom.
+    std::vector<qlonglong> shownIds()
+    {
+        std::vector<qlonglong> ids;
+        const int top = list().rowAt(0);
+        int bottom = list().rowAt(list().viewport()->height() - 1);
+        if (bottom < 0)
+            bottom = list().model()->rowCount() - 1;
+        for (int row = top; top >= 0 && row <= bottom; ++row)
+            ids.push_back(list().model()->index(row, TaxpayerModel::IdColumn).data().toLongLong());
+        return ids;
+    }
 
     // Runs open, which starts a visit, and closes the module's window with F12 once it is up.
     void visit(const std::function<void()> &open)
@@ -97,12 +109,12 @@ TEST_F(HostList, AVisitFromFarDownTheListComesBackToTheSameRow)
     QTest::keyClick(&list(), Qt::Key_Up);
     const qlonglong chosen = window().selectedClient();
     ASSERT_GT(chosen, TaxpayerModel::PageSize) << "still on the first page";
-    const int rowsRead = window().rowCount();
+    const std::vector<qlonglong> shown = shownIds();
 
     visit([&] { QTest::keyClick(&list(), Qt::Key_Return); });
 
     EXPECT_EQ(window().selectedClient(), chosen);
-    EXPECT_GE(window().rowCount(), rowsRead);
+    EXPECT_EQ(shownIds(), shown);
     EXPECT_EQ(list().currentIndex().data().toLongLong(), chosen);
     EXPECT_TRUE(status().startsWith(QStringLiteral("Durfkapitaal voor Klant %1 (%1) is gesloten").arg(chosen)))
         << status().toStdString();
@@ -119,6 +131,130 @@ TEST_F(HostList, EnterInTheSearchOpensWhatItFoundAndTheSearchStaysAfterTheVisit)
     EXPECT_EQ(window().selectedClient(), 2);
     EXPECT_EQ(list().model()->index(0, TaxpayerModel::TaxpayerTotalColumn).data().toString(), QStringLiteral("8.000"));
     EXPECT_EQ(status(), QStringLiteral("Durfkapitaal voor M. Jansen (2) is gesloten; aangegeven door de belastingplichtige."));
+}
+
+// Far enough down that reading through to it would read thousands of rows.
+constexpr qlonglong FarTaxpayer = 15000;
+
+TEST_F(HostList, AFarTaxpayerIsShownWithOnlyItsNeighboursReadAndScrollingUpReachesTheStart)
+{
+    ASSERT_TRUE(window().selectClient(FarTaxpayer));
+    EXPECT_EQ(window().selectedClient(), FarTaxpayer);
+    EXPECT_TRUE(list().viewport()->rect().contains(list().visualRect(list().currentIndex())));
+    EXPECT_LE(window().rowCount(), 2 * TaxpayerModel::PageSize) << "read through from the start";
+    EXPECT_TRUE(runUnbrokenFrom(listedIds(window()), listedIds(window()).front()));
+
+    // Row by row, across the first page read before it, each press moves to the one before.
+    list().setFocus();
+    for (qlonglong expected = FarTaxpayer - 1; expected > FarTaxpayer - TaxpayerModel::PageSize; --expected) {
+        QTest::keyClick(&list(), Qt::Key_Up);
+        ASSERT_EQ(window().selectedClient(), expected);
+    }
+    EXPECT_TRUE(list().viewport()->rect().contains(list().visualRect(list().currentIndex())));
+
+    // Reaching the first row read keeps it where it stood, with the rows before it now above.
+    QTest::keyClick(&list(), Qt::Key_Home, Qt::ControlModifier);
+    const qlonglong top = window().selectedClient();
+    EXPECT_EQ(list().rowAt(0), list().currentIndex().row());
+    QTest::keyClick(&list(), Qt::Key_Up);
+    EXPECT_EQ(window().selectedClient(), top - 1);
+
+    ASSERT_TRUE(scrollToTheStart(window()));
+    EXPECT_TRUE(runUnbrokenFrom(listedIds(window()), 1));
+    EXPECT_GE(listedIds(window()).back(), FarTaxpayer);
+}
+
+TEST_F(HostList, AVisitFromAFarTaxpayerComesBackToTheSameRowsShown)
+{
+    ASSERT_TRUE(window().selectClient(FarTaxpayer));
+    const std::vector<qlonglong> shown = shownIds();
+    list().setFocus();
+
+    visit([&] { QTest::keyClick(&list(), Qt::Key_Return); });
+
+    EXPECT_EQ(window().selectedClient(), FarTaxpayer);
+    EXPECT_EQ(shownIds(), shown);
+    EXPECT_TRUE(runUnbrokenFrom(listedIds(window()), listedIds(window()).front()));
+
+    // The rows let go are read again as the list is scrolled, either way.
+    ASSERT_TRUE(scrollToTheEnd(window(), LargeId));
+    ASSERT_TRUE(scrollToTheStart(window()));
+    const std::vector<qlonglong> all = listedIds(window());
+    ASSERT_EQ(all.size(), static_cast<size_t>(LastManyTaxpayer + 1));
+    EXPECT_TRUE(runUnbrokenFrom(std::vector<qlonglong>(all.begin(), all.end() - 1), 1));
+    EXPECT_EQ(all.back(), LargeId);
+}
+
+TEST_F(HostList, ReadingTheListAgainAfterScrollingFarReadsOnlyAroundTheRowsShown)
+{
+    ASSERT_TRUE(scrollToTheEnd(window(), LargeId));
+    QTest::keyClick(&list(), Qt::Key_PageUp);
+    const qlonglong chosen = window().selectedClient();
+    const std::vector<qlonglong> shown = shownIds();
+
+    window().reload();
+
+    EXPECT_EQ(window().selectedClient(), chosen);
+    EXPECT_EQ(shownIds(), shown);
+    EXPECT_LE(window().rowCount(), TaxpayerModel::PageSize);
+}
+
+// The window a visit from the command line waits behind reads nothing before it is asked to.
+TEST_F(HostList, AWindowNotYetReadReadsNoRowsWhenShown)
+{
+    ModuleLibrary module;
+    TaxpayerWindow waiting(module, databaseFile());
+    waiting.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&waiting));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(waiting.rowCount(), 0);
+}
+
+// As from the command line, for an ID beyond what the module takes that nobody has: once the
+// box is closed the list shows from its start.
+TEST_F(HostList, ARefusedTaxpayerNobodyHasLeavesTheListAtItsStart)
+{
+    ModuleLibrary module;
+    TaxpayerWindow waiting(module, databaseFile());
+    bool boxShown = false;
+    QTimer::singleShot(0, qApp, [&] {
+        QWidget *box = nullptr;
+        boxShown = waitFor([&] { return (box = QApplication::activeModalWidget()) != nullptr; });
+        if (boxShown)
+            QTest::keyClick(box, Qt::Key_Escape);
+    });
+    EXPECT_EQ(waiting.openClient(LargeId + 1, TaxpayerWindow::Anchor::Screen), -1);
+    EXPECT_TRUE(boxShown);
+    ASSERT_GT(waiting.rowCount(), 0);
+    EXPECT_EQ(listedIds(waiting).front(), 1);
+    EXPECT_EQ(waiting.selectedClient(), 1);
+}
+
+// As from the command line: the list is read around the taxpayer once the visit is over.
+TEST_F(HostList, AVisitForATaxpayerNotAmongTheRowsReadEndsWithTheListAroundIt)
+{
+    visit([&] { window().openClient(FarTaxpayer, TaxpayerWindow::Anchor::Screen); });
+
+    EXPECT_EQ(window().selectedClient(), FarTaxpayer);
+    EXPECT_TRUE(list().viewport()->rect().contains(list().visualRect(list().currentIndex())));
+    EXPECT_LE(window().rowCount(), 2 * TaxpayerModel::PageSize);
+    EXPECT_TRUE(status().startsWith(QStringLiteral("Durfkapitaal voor Klant %1 (%1) is gesloten").arg(FarTaxpayer)))
+        << status().toStdString();
+}
+
+TEST_F(HostList, ATaxpayerTheSearchDoesNotFindLeavesTheListAsItWas)
+{
+    typeSearch(window(), QStringLiteral("klant 1999"));
+    const std::vector<qlonglong> found = listedIds(window());
+    EXPECT_FALSE(window().selectClient(FarTaxpayer));
+    EXPECT_EQ(listedIds(window()), found);
+    EXPECT_EQ(window().selectedClient(), found.front());
+    EXPECT_TRUE(window().selectClient(19995));
+
+    typeSearch(window(), QString());
+    EXPECT_FALSE(window().selectClient(LastManyTaxpayer + 1)) << "no such taxpayer";
+    EXPECT_EQ(listedIds(window()).front(), 1);
+    EXPECT_EQ(window().selectedClient(), 1);
 }
 
 class HostListSearch : public HostList, public ::testing::WithParamInterface<SearchCase> {};

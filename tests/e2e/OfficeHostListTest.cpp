@@ -64,6 +64,16 @@ TEST_F(OfficeHostList, ShowsTheFirstRowsAndReadsOnToTheLastWhenScrolled)
     EXPECT_EQ(listedIds(window()).size(), static_cast<size_t>(LastManyTaxpayer));
 }
 
+TEST_F(OfficeHostList, AFarTaxpayerIsShownWithOnlyItsNeighboursReadAndScrollingUpReachesTheStart)
+{
+    ASSERT_TRUE(window().selectClient(15000));
+    EXPECT_EQ(window().selectedClient(), 15000);
+    EXPECT_LT(listedIds(window()).size(), 1000u) << "read through from the start";
+    ASSERT_TRUE(scrollToTheStart(window()));
+    EXPECT_TRUE(runUnbrokenFrom(listedIds(window()), 1));
+    EXPECT_GE(listedIds(window()).back(), 15000);
+}
+
 TEST_P(OfficeHostListSearch, ListsWhatTheTextFinds)
 {
     typeSearch(window(), QString::fromUtf8(GetParam().text));

@@ -73,6 +73,27 @@ bool scrollToTheEnd(TaxpayerWindow &window, qlonglong lastId)
         60000);
 }
 
+bool scrollToTheStart(TaxpayerWindow &window)
+{
+    QTableView &list = listOf(window);
+    list.setFocus();
+    return QTest::qWaitFor(
+        [&] {
+            QTest::keyClick(&list, Qt::Key_Home, Qt::ControlModifier);
+            return window.selectedClient() == 1;
+        },
+        60000);
+}
+
+::testing::AssertionResult runUnbrokenFrom(const std::vector<qlonglong> &ids, qlonglong first)
+{
+    for (size_t i = 0; i < ids.size(); ++i) {
+        if (ids[i] != first + static_cast<qlonglong>(i))
+            return ::testing::AssertionFailure() << "row " << i << " lists " << ids[i] << ", not " << first + static_cast<qlonglong>(i);
+    }
+    return ::testing::AssertionSuccess();
+}
+
 void typeSearch(TaxpayerWindow &window, const QString &text)
 {
     auto *search = window.findChild<QLineEdit *>(QStringLiteral("search"));

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QVariantList>
 #include <functional>
+#include <gtest/gtest.h>
 #include <ostream>
 #include <vector>
 
@@ -30,5 +31,10 @@ std::vector<qlonglong> listedIds(TaxpayerWindow &window);
 // Ctrl+End on the list until its last row is lastId (the list reads on as it goes); false
 // when it never gets there.
 bool scrollToTheEnd(TaxpayerWindow &window, qlonglong lastId);
+// Ctrl+Home on the list until taxpayer 1 is selected (the list reads earlier rows as it
+// goes); false when it never gets there.
+bool scrollToTheStart(TaxpayerWindow &window);
+// Whether the IDs run from first without a gap or a repeat.
+::testing::AssertionResult runUnbrokenFrom(const std::vector<qlonglong> &ids, qlonglong first);
 // Replaces the search field's text by typing.
 void typeSearch(TaxpayerWindow &window, const QString &text);
