@@ -61,6 +61,17 @@ struct SqlTableInfo {
     const SqlIndexInfo *index(const QString &logicalName) const;
 };
 
+// What a cache of one table's rows compares to know nobody else changed them since it was
+// read: equal marks mean no other connection committed and this one changed no row of the
+// table (nor any row it cannot name) and undid no transaction in between.
+struct SqlChangeMark {
+    qint64 others = 0;  // commits of other connections
+    quint64 writes = 0; // rows of the table changed on this connection
+    qint64 untold = 0;  // changes on this connection that named no table
+    quint64 undone = 0; // transactions and savepoints rolled back on this connection
+    bool operator==(const SqlChangeMark &) const = default;
+};
+
 class SqlDriver {
 public:
     virtual ~SqlDriver() = default;
@@ -77,6 +88,9 @@ public:
     // from table descriptions holds while it stays the same.
     virtual qint64 schemaVersion() = 0;
     virtual void setBusyTimeout(int milliseconds) = 0;
+    // nullopt when the driver cannot tell what others did: nothing read may then be trusted
+    // beyond the next write.
+    virtual std::optional<SqlChangeMark> changeMark(const QString &) { return std::nullopt; }
 
     // Transactions nest. The outermost one is the database's own transaction; on SQLite it
     // takes the write lock at its start, so a lock held elsewhere is waited for there (busy

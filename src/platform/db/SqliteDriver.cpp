@@ -238,6 +238,29 @@ std::shared_ptr<SqliteDriver> SqliteDriver::open(const QString &name, bool creat
 SqliteDriver::SqliteDriver(sqlite3 *db, QString file)
     : db_(db), file_(std::move(file)), cache_(std::make_shared<StatementCache>())
 {
+    sqlite3_update_hook(db_, &SqliteDriver::rowChanged, this);
+}
+
+void SqliteDriver::rowChanged(void *driver, int, const char *, const char *table, long long)
+{
+    auto *self = static_cast<SqliteDriver *>(driver);
+    ++self->rowsChanged_[QByteArray(table).toLower()];
+    ++self->rowsTold_;
+}
+
+// The engine tells of every row changed on this connection but those it removes wholesale
+// (a DELETE of a whole table, a REPLACE's conflict): the total of its change counter beyond
+// the rows told of catches the first, and no statement here makes the second.
+std::optional<SqlChangeMark> SqliteDriver::changeMark(const QString &table)
+{
+    SqlChangeMark mark;
+    const auto version = prepare(QStringLiteral("PRAGMA data_version"));
+    mark.others = version->step() ? version->value(0).toLongLong() : 0;
+    const auto it = rowsChanged_.find(table.toUtf8().toLower());
+    mark.writes = it == rowsChanged_.end() ? 0 : it->second;
+    mark.untold = sqlite3_total_changes64(db_) - rowsTold_;
+    mark.undone = rollbacks_;
+    return mark;
 }
 
 SqliteDriver::~SqliteDriver()
@@ -399,6 +422,7 @@ void SqliteDriver::rollback() noexcept
         return;
     const bool savepoint = levels_.back();
     levels_.pop_back();
+    ++rollbacks_;
     // Some failures (a full disk, an I/O error) end the whole transaction in the engine
     // already; there is nothing left to undo then.
     if (sqlite3_get_autocommit(db_))

@@ -98,6 +98,8 @@ struct TTable::Impl {
         std::vector<Key> tail;
         QVariantList tailOrder; // the order values of the earliest row in the tail
         bool tailComplete = false;
+        // The database as the keys were read; none when the driver cannot tell.
+        std::optional<SqlChangeMark> mark;
     };
     std::optional<Keys> keys;
     QString readSql;                // the statement that reads one row, made once per open
@@ -106,10 +108,23 @@ struct TTable::Impl {
     std::vector<bool> insertShape;  // these columns
     static constexpr int FirstChunk = 8;
 
+    // A row this table wrote, with the keys read before it, held until the write's
+    // transaction is known committed: only then may the keys be brought up to date rather
+    // than read again. A rollback or error drops both.
+    struct OwnWrite {
+        enum class Kind { Insert, Update, Delete } kind;
+        Key key;
+        bool placeKnown; // an insert ordered by its key alone within the range
+        SqlChangeMark after;
+        Keys keys;
+    };
+    std::optional<OwnWrite> ownWrite;
+
     Keys &rowKeys()
     {
         if (!keys) {
             keys.emplace(Keys{});
+            keys->mark = db->changeMark(info.name);
             if (masterMissing()) {
                 keys->complete = true;
                 keys->count = 0;
@@ -119,6 +134,145 @@ struct TTable::Impl {
     }
 
     void forgetKeys() { keys.reset(); }
+
+    // Before a write of ours: the keys, when nobody changed the table since they were read;
+    // until the write is settled the table reads keys anew.
+    std::optional<Keys> takeKeysForOwnWrite()
+    {
+        std::optional<Keys> taken;
+        if (keys && keys->mark && db->changeMark(info.name) == keys->mark)
+            taken = std::move(keys);
+        keys.reset();
+        return taken;
+    }
+
+    void holdOwnWrite(std::optional<Keys> taken, OwnWrite::Kind kind, Key key, bool placeKnown = false)
+    {
+        ownWrite.reset();
+        if (!taken)
+            return;
+        const std::optional<SqlChangeMark> after = db->changeMark(info.name);
+        if (after)
+            ownWrite = OwnWrite{kind, key, placeKnown, *after, std::move(*taken)};
+    }
+
+    // The transaction around our write has ended well. Committed (no transaction left open
+    // around it) and with nothing else written to the table since the write itself, the keys
+    // read before take the row into account; keys read meanwhile are right as they are.
+    void settleOwnWrite()
+    {
+        std::optional<OwnWrite> w = std::move(ownWrite);
+        ownWrite.reset();
+        if (db->transactionDepth() > 0) {
+            forgetKeys();
+            return;
+        }
+        if (!w || keys || db->changeMark(info.name) != w->after)
+            return;
+        keys = std::move(w->keys);
+        keys->mark = w->after;
+        switch (w->kind) {
+        case OwnWrite::Kind::Insert:
+            keepInserted(w->key, w->placeKnown);
+            break;
+        case OwnWrite::Kind::Delete:
+            keepDeleted(w->key);
+            break;
+        case OwnWrite::Kind::Update:
+            break;
+        }
+    }
+
+    // Whether a row just stored with these values belongs to the range with its engine key
+    // alone ordering it among the range's rows (every other order column is bound by the
+    // range): only then is its place known without asking.
+    bool orderedByKeyInRange(const Row &row) const
+    {
+        for (const QString &c : orderColumns)
+            if (c.compare(keyColumn, Qt::CaseInsensitive) != 0 && !isRangeColumn(c))
+                return false;
+        for (int r = 0; r < rangeColumns.size(); ++r)
+            for (size_t i = 0; i < column.size() && i < row.size(); ++i)
+                if (column[i].compare(rangeColumns.at(r), Qt::CaseInsensitive) == 0 && row[i] != rangeValues.value(r))
+                    return false;
+        return true;
+    }
+
+    // The highest key the list holds or goes on reading after. The engine may give a new row
+    // the key of one deleted; a walk that resumes after that deleted row would pass it by.
+    std::optional<Key> highestKnownKey(const Keys &k) const
+    {
+        std::optional<Key> highest;
+        const auto raise = [&](Key key) {
+            if (!highest || key > *highest)
+                highest = key;
+        };
+        if (!k.loaded.empty())
+            raise(k.loaded.back());
+        if (!k.complete && !k.lastOrder.isEmpty())
+            raise(engineKeyOf(k.lastOrder));
+        if (!k.tail.empty())
+            raise(k.tail.front());
+        return highest;
+    }
+
+    Key engineKeyOf(const QVariantList &orderValues) const
+    {
+        const QStringList order = fullOrder();
+        for (int i = 0; i < order.size(); ++i)
+            if (order.at(i).compare(keyColumn, Qt::CaseInsensitive) == 0)
+                return orderValues.value(i).toLongLong();
+        return 0;
+    }
+
+    // Our own new row: what is known of the range stays known when the row goes after every
+    // row known; anywhere else the range is read again.
+    void keepInserted(Key key, bool placeKnown)
+    {
+        Keys &k = *keys;
+        const std::optional<Key> highest = highestKnownKey(k);
+        if (!placeKnown || (highest && key <= *highest)) {
+            forgetKeys();
+            return;
+        }
+        if (k.complete) {
+            k.loaded.push_back(key);
+            k.count = static_cast<int>(k.loaded.size());
+            return;
+        }
+        if (k.tail.empty()) {
+            // The end is unread: the walk from the start comes to the row in its turn.
+            if (k.count)
+                ++*k.count;
+            return;
+        }
+        if (!k.count) {
+            forgetKeys();
+            return;
+        }
+        ++*k.count;
+        k.tail.insert(k.tail.begin(), key);
+    }
+
+    // Our own row deleted: it leaves the rows known where it was one of them.
+    void keepDeleted(Key key)
+    {
+        Keys &k = *keys;
+        const auto inLoaded = std::find(k.loaded.begin(), k.loaded.end(), key);
+        const auto inTail = std::find(k.tail.begin(), k.tail.end(), key);
+        if (inLoaded == k.loaded.end() && inTail == k.tail.end()) {
+            // Read as far as the range goes and not there: it was none of the range's rows.
+            if (!k.complete)
+                forgetKeys();
+            return;
+        }
+        if (inLoaded != k.loaded.end())
+            k.loaded.erase(inLoaded);
+        if (inTail != k.tail.end())
+            k.tail.erase(inTail);
+        if (k.count)
+            --*k.count;
+    }
 
     // Loads keys until position `position` is known or the range is exhausted. Each chunk
     // starts after the last row read (by its order values, not by a count of rows), so rows
@@ -673,12 +827,13 @@ TDataSet::Key TTable::internalInsertRow(const Row &row)
         d->insertSql = d->dialect().insertRow(d->info.name, names, d->keyColumn);
         d->insertShape = shape;
     }
+    std::optional<Impl::Keys> kept = d->takeKeysForOwnWrite();
     auto statement = d->run(d->insertSql, values);
     if (!statement->step())
         databaseError(QStringLiteral("The new row got no key"));
     const Key key = statement->value(0).toLongLong();
     statement.reset();
-    d->forgetKeys();
+    d->holdOwnWrite(std::move(kept), Impl::OwnWrite::Kind::Insert, key, d->orderedByKeyInRange(row));
     return key;
 }
 
@@ -705,8 +860,15 @@ void TTable::internalUpdateRow(Key key, const Row &row, const std::vector<size_t
     }
     values.append(QVariant(static_cast<qlonglong>(key)));
     if (!columns.isEmpty()) {
+        // Only a changed order or range value moves the row.
+        const QStringList order = d->fullOrder();
+        const bool moves = std::any_of(columns.begin(), columns.end(), [&](const QString &c) {
+            return order.contains(c, Qt::CaseInsensitive) || d->isRangeColumn(c);
+        });
+        std::optional<Impl::Keys> kept = d->takeKeysForOwnWrite();
         const int changed = d->db->execute(d->dialect().updateRow(d->info.name, columns, d->keyColumn), values);
-        d->forgetKeys();
+        if (!moves && changed > 0)
+            d->holdOwnWrite(std::move(kept), Impl::OwnWrite::Kind::Update, key);
         if (changed > 0)
             return;
     }
@@ -726,9 +888,12 @@ void TTable::internalUpdateRow(Key key, const Row &row, const std::vector<size_t
 void TTable::internalDeleteRow(Key key)
 {
     internalCheckCanModify();
-    d->db->execute(d->dialect().deleteRow(d->info.name, d->keyColumn),
-                   QVariantList{QVariant(static_cast<qlonglong>(key))});
-    d->forgetKeys();
+    std::optional<Impl::Keys> kept = d->takeKeysForOwnWrite();
+    const int removed = d->db->execute(d->dialect().deleteRow(d->info.name, d->keyColumn),
+                                       QVariantList{QVariant(static_cast<qlonglong>(key))});
+    // A row another program had removed already: the range is not what was read.
+    if (removed == 1)
+        d->holdOwnWrite(std::move(kept), Impl::OwnWrite::Kind::Delete, key);
 }
 
 void TTable::internalRefresh()
@@ -738,13 +903,16 @@ void TTable::internalRefresh()
 
 void TTable::internalTransaction(const std::function<void()> &work)
 {
+    d->ownWrite.reset();
     try {
         d->db->transaction(work);
     } catch (...) {
         // Keys read inside the transaction may name rows it made and that are gone again.
+        d->ownWrite.reset();
         d->forgetKeys();
         throw;
     }
+    d->settleOwnWrite();
 }
 
 void TTable::internalCheckCanModify()

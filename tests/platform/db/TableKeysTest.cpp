@@ -4,6 +4,7 @@
 #include "platform/core/Exceptions.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Field.h"
+#include "platform/db/Session.h"
 #include "platform/db/SqlDriver.h"
 #include "platform/db/Table.h"
 
@@ -204,6 +205,93 @@ TEST_P(TableKeysTest, TheLastRowFollowsRowsStoredHereAndElsewhere)
     EXPECT_EQ(lines->recNo(), static_cast<int>(before.size()) + 2);
     lines->prior();
     EXPECT_EQ(currentKey(), "other");
+}
+
+// The table's own posts and deletes leave the range as the database has it, whatever part
+// of the range was read: ranges of every size across the first chunks, read from the start
+// or the end. Deleting the last rows and storing a new one matters most: the engine may give
+// the new row the key of a row just deleted.
+TEST_P(TableKeysTest, OwnPostsAndDeletesLeaveTheRangeAsStoredAtEverySize)
+{
+    const auto add = [&](const QString &text) {
+        lines->append();
+        lines->fieldByName(QStringLiteral("OMSCHRIJVING"))->setAsString(text);
+        lines->post();
+        EXPECT_EQ(currentKey(), text.toStdString());
+    };
+    for (int size = 1; size <= 20; ++size) {
+        for (const bool fromTheEnd : {false, true}) {
+            SCOPED_TRACE(std::to_string(size) + (fromTheEnd ? " lines, end read" : " lines, start read"));
+            const int taxpayer = 100 + 2 * size + (fromTheEnd ? 1 : 0);
+            exec(QStringLiteral("INSERT INTO Belplichtige (ID) VALUES (?1)"), {taxpayer});
+            for (int i = 0; i < size; ++i)
+                exec(QStringLiteral("INSERT INTO Pga_Durfkapitaal (ID, OMSCHRIJVING) VALUES (?1, ?2)"),
+                     {taxpayer, QStringLiteral("%1 line %2").arg(taxpayer).arg(i)});
+            link(taxpayer);
+            if (fromTheEnd)
+                lines->last();
+            for (int i = 0; i < std::min(size, 2); ++i) {
+                lines->last();
+                lines->deleteRecord();
+            }
+            add(QStringLiteral("%1 new").arg(taxpayer));
+            lines->edit();
+            lines->fieldByName(QStringLiteral("BEDRAG"))->setAsInteger(size);
+            lines->post();
+            add(QStringLiteral("%1 newer").arg(taxpayer));
+            const std::vector<std::string> expected = expectedKeys(taxpayer);
+            EXPECT_EQ(lines->recNo(), static_cast<int>(expected.size()));
+            expectPositionsMatch(expected);
+            if (HasFailure())
+                return;
+        }
+    }
+}
+
+// What the table keeps across its own writes is dropped when it may not hold: another
+// program stored a row meanwhile, another table on the same connection removed one, or the
+// transaction the table's writes ran in was undone.
+TEST_P(TableKeysTest, OwnWritesKeepNothingOthersChangedOrThatWasUndone)
+{
+    link(8);
+    lines->last();
+    const auto add = [&](const QString &text) {
+        lines->append();
+        lines->fieldByName(QStringLiteral("OMSCHRIJVING"))->setAsString(text);
+        lines->post();
+    };
+    exec(QStringLiteral("INSERT INTO Pga_Durfkapitaal (ID, OMSCHRIJVING) VALUES (8, 'other')"));
+    add(QStringLiteral("mine"));
+    {
+        SCOPED_TRACE("a row stored by another program");
+        expectPositionsMatch(expectedKeys(8));
+    }
+
+    std::unique_ptr<TTable> second = table(QStringLiteral("Pga_Durfkapitaal"), QStringLiteral("Index_PGA_DurfKapitaal"));
+    second->open();
+    ASSERT_TRUE(second->findKey({8}));
+    second->deleteRecord();
+    second->close();
+    add(QStringLiteral("after the other table"));
+    {
+        SCOPED_TRACE("a row deleted by another table");
+        expectPositionsMatch(expectedKeys(8));
+    }
+
+    lines->last();
+    const std::shared_ptr<SqlDriver> connection = Session().database(Alias);
+    EXPECT_THROW(connection->transaction([&] {
+        add(QStringLiteral("undone"));
+        lines->last();
+        lines->deleteRecord();
+        lines->last();
+        lines->deleteRecord();
+        throw EDatabaseError(QStringLiteral("undo"));
+    }),
+                 EDatabaseError);
+    add(QStringLiteral("after the undo"));
+    SCOPED_TRACE("writes undone");
+    expectPositionsMatch(expectedKeys(8));
 }
 
 // The connection lends its prepared statements out: the same text used twice at once gives
