@@ -17,6 +17,14 @@
 // carrying the database's own message; what the engine itself reports is an EDBEngineError
 // with its kind.
 
+// What a bound value is to the engines: every driver hands each kind over its own way.
+enum class SqlValueKind { Null, Integer, Unsigned, Real, Bytes, Text };
+// A Currency and a bool are integers (ten-thousandths; 1 and 0); what is none of the others is
+// text.
+SqlValueKind sqlValueKind(const QVariant &value);
+// The value of kind Integer.
+qint64 sqlInteger(const QVariant &value);
+
 // A prepared statement; values are bound by 1-based position.
 class SqlStatement {
 public:

@@ -62,44 +62,31 @@ public:
     void bind(int position, const QVariant &value) override
     {
         int rc = SQLITE_OK;
-        if (!value.isValid() || value.isNull()) {
+        switch (sqlValueKind(value)) {
+        case SqlValueKind::Null:
             rc = sqlite3_bind_null(stmt_, position);
-        } else if (value.metaType() == QMetaType::fromType<Currency>()) {
-            rc = sqlite3_bind_int64(stmt_, position, value.value<Currency>().raw());
-        } else {
-            switch (value.typeId()) {
-            case QMetaType::Bool:
-            case QMetaType::Int:
-            case QMetaType::UInt:
-            case QMetaType::Long:
-            case QMetaType::LongLong:
-            case QMetaType::Short:
-            case QMetaType::UShort:
-            case QMetaType::Char:
-            case QMetaType::SChar:
-            case QMetaType::UChar:
-                rc = sqlite3_bind_int64(stmt_, position, value.toLongLong());
-                break;
-            case QMetaType::ULong:
-            case QMetaType::ULongLong:
-                rc = sqlite3_bind_int64(stmt_, position, static_cast<sqlite3_int64>(value.toULongLong()));
-                break;
-            case QMetaType::Double:
-            case QMetaType::Float:
-                rc = sqlite3_bind_double(stmt_, position, value.toDouble());
-                break;
-            case QMetaType::QByteArray: {
-                const QByteArray bytes = value.toByteArray();
-                rc = sqlite3_bind_blob64(stmt_, position, bytes.constData(), static_cast<sqlite3_uint64>(bytes.size()),
-                                         SQLITE_TRANSIENT);
-                break;
-            }
-            default: {
-                const QByteArray text = value.toString().toUtf8();
-                rc = sqlite3_bind_text64(stmt_, position, text.constData(), static_cast<sqlite3_uint64>(text.size()),
-                                         SQLITE_TRANSIENT, SQLITE_UTF8);
-            }
-            }
+            break;
+        case SqlValueKind::Integer:
+            rc = sqlite3_bind_int64(stmt_, position, sqlInteger(value));
+            break;
+        case SqlValueKind::Unsigned:
+            rc = sqlite3_bind_int64(stmt_, position, static_cast<sqlite3_int64>(value.toULongLong()));
+            break;
+        case SqlValueKind::Real:
+            rc = sqlite3_bind_double(stmt_, position, value.toDouble());
+            break;
+        case SqlValueKind::Bytes: {
+            const QByteArray bytes = value.toByteArray();
+            rc = sqlite3_bind_blob64(stmt_, position, bytes.constData(), static_cast<sqlite3_uint64>(bytes.size()),
+                                     SQLITE_TRANSIENT);
+            break;
+        }
+        case SqlValueKind::Text: {
+            const QByteArray text = value.toString().toUtf8();
+            rc = sqlite3_bind_text64(stmt_, position, text.constData(), static_cast<sqlite3_uint64>(text.size()),
+                                     SQLITE_TRANSIENT, SQLITE_UTF8);
+            break;
+        }
         }
         if (rc != SQLITE_OK)
             fail(db_);
