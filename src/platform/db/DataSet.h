@@ -46,6 +46,8 @@ public:
     bool active() const { return state_ != TDataSetState::dsInactive; }
     void setActive(bool active);
     TDataSetState state() const { return state_; }
+    // dsEdit or dsInsert: a record is pending.
+    bool editing() const { return isEditingState(state_); }
 
     int fieldCount() const { return static_cast<int>(fields_.size()); }
     TField *field(int index) const;

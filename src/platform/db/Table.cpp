@@ -42,7 +42,7 @@ protected:
     // still belongs to that record.
     void checkBrowseMode() override
     {
-        if (table_->active() && (table_->state() == TDataSetState::dsEdit || table_->state() == TDataSetState::dsInsert))
+        if (table_->active() && table_->editing())
             table_->checkBrowseMode();
     }
 
@@ -556,7 +556,7 @@ void TTable::setRequiresMaster(bool on)
     if (on == d->requiresMaster)
         return;
     // A pending row is posted under the rule it was started with.
-    if (active() && (state() == TDataSetState::dsEdit || state() == TDataSetState::dsInsert))
+    if (active() && editing())
         checkBrowseMode();
     d->requiresMaster = on;
     masterChanged(true);
@@ -611,7 +611,7 @@ void TTable::masterChanged(bool force)
     }
     if (!force && ranged == d->ranged && empty == d->emptyRange && values == d->rangeValues)
         return;
-    if (active() && (state() == TDataSetState::dsEdit || state() == TDataSetState::dsInsert))
+    if (active() && editing())
         checkBrowseMode();
     d->ranged = ranged;
     d->emptyRange = empty;
