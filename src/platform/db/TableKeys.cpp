@@ -304,18 +304,40 @@ void TableKeys::keepInserted(Key key, bool placeKnown)
         k.count = static_cast<int>(k.loaded.size());
         return;
     }
-    if (k.tail.empty()) {
-        // The end is unread: the walk from the start comes to the row in its turn.
-        if (k.count)
-            ++*k.count;
-        return;
-    }
     if (!k.count) {
-        forget();
+        // Nothing counted, nothing read from the end: the walk from the start comes to the
+        // row in its turn.
+        if (!k.tail.empty())
+            forget();
         return;
     }
     ++*k.count;
+    if (k.tail.empty()) {
+        // The row starts the rows read from the end: its place is known without a count of
+        // the rows before it, and a walk back resumes before it.
+        k.tailOrder = orderValuesOf(key);
+        k.tailComplete = false;
+    }
     k.tail.insert(k.tail.begin(), key);
+}
+
+// The order values of a row ordered by its key alone within the range: the range's values
+// and the key.
+QVariantList TableKeys::orderValuesOf(Key key) const
+{
+    QVariantList values;
+    for (const QString &c : rows_.fullOrder()) {
+        if (c.compare(rows_.keyColumn, Qt::CaseInsensitive) == 0) {
+            values.append(QVariant(static_cast<qlonglong>(key)));
+            continue;
+        }
+        QVariant bound;
+        for (int r = 0; r < rows_.rangeColumns.size(); ++r)
+            if (rows_.rangeColumns.at(r).compare(c, Qt::CaseInsensitive) == 0)
+                bound = rows_.rangeValues.value(r);
+        values.append(bound);
+    }
+    return values;
 }
 
 // Our own row deleted: it leaves the rows known where it was one of them.

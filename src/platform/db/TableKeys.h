@@ -72,6 +72,7 @@ private:
     std::optional<int> countRowsBefore(Key key);
     std::optional<Key> highestKnownKey(const Keys &k) const;
     Key engineKeyOf(const QVariantList &orderValues) const;
+    QVariantList orderValuesOf(Key key) const;
     void keepInserted(Key key, bool placeKnown);
     void keepDeleted(Key key);
 

@@ -208,9 +208,9 @@ TEST_P(TableKeysTest, TheLastRowFollowsRowsStoredHereAndElsewhere)
 }
 
 // The table's own posts and deletes leave the range as the database has it, whatever part
-// of the range was read: ranges of every size across the first chunks, read from the start
-// or the end. Deleting the last rows and storing a new one matters most: the engine may give
-// the new row the key of a row just deleted.
+// of the range was read (from the start, from the end, only counted): ranges of every size
+// across the first chunks. Deleting the last rows and storing a new one matters most: the
+// engine may give the new row the key of a row just deleted.
 TEST_P(TableKeysTest, OwnPostsAndDeletesLeaveTheRangeAsStoredAtEverySize)
 {
     const auto add = [&](const QString &text) {
@@ -219,18 +219,23 @@ TEST_P(TableKeysTest, OwnPostsAndDeletesLeaveTheRangeAsStoredAtEverySize)
         lines->post();
         EXPECT_EQ(currentKey(), text.toStdString());
     };
+    enum class Read { Start, End, Count };
+    int taxpayer = 100;
     for (int size = 1; size <= 20; ++size) {
-        for (const bool fromTheEnd : {false, true}) {
-            SCOPED_TRACE(std::to_string(size) + (fromTheEnd ? " lines, end read" : " lines, start read"));
-            const int taxpayer = 100 + 2 * size + (fromTheEnd ? 1 : 0);
+        for (const Read read : {Read::Start, Read::End, Read::Count}) {
+            ++taxpayer;
+            SCOPED_TRACE(std::to_string(size) + " lines, read " + std::to_string(static_cast<int>(read)));
             exec(QStringLiteral("INSERT INTO Belplichtige (ID) VALUES (?1)"), {taxpayer});
             for (int i = 0; i < size; ++i)
                 exec(QStringLiteral("INSERT INTO Pga_Durfkapitaal (ID, OMSCHRIJVING) VALUES (?1, ?2)"),
                      {taxpayer, QStringLiteral("%1 line %2").arg(taxpayer).arg(i)});
             link(taxpayer);
-            if (fromTheEnd)
+            if (read == Read::End)
                 lines->last();
-            for (int i = 0; i < std::min(size, 2); ++i) {
+            if (read == Read::Count) {
+                EXPECT_EQ(lines->recordCount(), size);
+            }
+            for (int i = 0; read != Read::Count && i < std::min(size, 2); ++i) {
                 lines->last();
                 lines->deleteRecord();
             }
@@ -241,6 +246,10 @@ TEST_P(TableKeysTest, OwnPostsAndDeletesLeaveTheRangeAsStoredAtEverySize)
             add(QStringLiteral("%1 newer").arg(taxpayer));
             const std::vector<std::string> expected = expectedKeys(taxpayer);
             EXPECT_EQ(lines->recNo(), static_cast<int>(expected.size()));
+            std::vector<std::string> back;
+            for (; !lines->bof(); lines->prior())
+                back.push_back(currentKey());
+            EXPECT_EQ(back, std::vector<std::string>(expected.rbegin(), expected.rend()));
             expectPositionsMatch(expected);
             if (HasFailure())
                 return;
