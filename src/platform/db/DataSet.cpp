@@ -800,6 +800,14 @@ int TDataSet::displayRecordCount()
     return internalRowCount() + (state_ == TDataSetState::dsInsert ? 1 : 0);
 }
 
+int TDataSet::displayRecordCountUpTo(int limit)
+{
+    if (!active() || limit <= 0)
+        return 0;
+    const bool inserting = state_ == TDataSetState::dsInsert;
+    return std::min(limit, internalRowCountUpTo(inserting ? limit - 1 : limit) + (inserting ? 1 : 0));
+}
+
 int TDataSet::displayRecNo()
 {
     if (!active())

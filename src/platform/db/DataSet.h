@@ -7,6 +7,7 @@
 
 #include <QString>
 #include <QVariant>
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -102,6 +103,9 @@ public:
     // For controls that show many rows. The rows shown are the stored rows in range plus the
     // pending new row while inserting, in its place.
     int displayRecordCount();
+    // The same when it is at most `limit`, otherwise `limit`, without counting further: a
+    // control that shows a screenful of a long range needs to know no more than that.
+    int displayRecordCountUpTo(int limit);
     // 1-based position of the current record among the rows shown; 0 when there is none.
     int displayRecNo();
 
@@ -146,6 +150,7 @@ protected:
     virtual void internalOpen() = 0;
     virtual void internalClose() = 0;
     virtual int internalRowCount() = 0;
+    virtual int internalRowCountUpTo(int limit) { return std::min(internalRowCount(), limit); }
     virtual std::optional<Key> internalKeyAt(int position) = 0;
     // -1 when the row is not in range.
     virtual int internalPositionOf(Key key) = 0;

@@ -342,6 +342,11 @@ int TTable::internalRowCount()
     return d->keys.count();
 }
 
+int TTable::internalRowCountUpTo(int limit)
+{
+    return d->keys.countUpTo(limit);
+}
+
 std::optional<TDataSet::Key> TTable::internalKeyAt(int position)
 {
     return d->keys.keyAt(position);

@@ -155,6 +155,25 @@ int TableKeys::count()
     return *k.count;
 }
 
+int TableKeys::countUpTo(int limit)
+{
+    Keys &k = keys();
+    if (k.count)
+        return std::min(*k.count, limit);
+    const int known = std::max(k.atLeast, static_cast<int>(k.loaded.size()));
+    if (known >= limit)
+        return limit;
+    QVariantList values = rows_.rangeValuesBound();
+    values.append(limit);
+    auto statement = rows_.run(rows_.dialect().countRowsUpTo(rows_.rowSet()), values);
+    const int counted = statement->step() ? static_cast<int>(statement->value(0).toLongLong()) : 0;
+    if (counted < limit)
+        k.count = counted;
+    else
+        k.atLeast = limit;
+    return counted;
+}
+
 int TableKeys::positionOf(Key key)
 {
     Keys &k = keys();
@@ -358,4 +377,6 @@ void TableKeys::keepDeleted(Key key)
         k.tail.erase(inTail);
     if (k.count)
         --*k.count;
+    if (k.atLeast > 0)
+        --k.atLeast;
 }

@@ -27,6 +27,8 @@ public:
     explicit TableKeys(const TableRows &rows) : rows_(rows) {}
 
     int count();
+    // The count when it is at most `limit`, otherwise `limit`: no more rows are counted.
+    int countUpTo(int limit);
     std::optional<Key> keyAt(int position);
     // -1 when the row is not in the range.
     int positionOf(Key key);
@@ -45,6 +47,7 @@ private:
         QVariantList lastOrder; // the order values of the last row loaded
         bool complete = false;
         std::optional<int> count;
+        int atLeast = 0; // rows the range is known to hold at least, while not counted
         // The last rows of the range, last first, read backwards once the count is known and
         // a position lies nearer the end than the keys read from the start: standing on or
         // showing the last rows of a long range reads only those.

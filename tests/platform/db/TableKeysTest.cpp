@@ -303,6 +303,31 @@ TEST_P(TableKeysTest, OwnWritesKeepNothingOthersChangedOrThatWasUndone)
     expectPositionsMatch(expectedKeys(8));
 }
 
+// A count up to a limit reads no further than the limit and is the real count below it, also
+// with a new row pending and after the table's own writes.
+TEST_P(TableKeysTest, ACountUpToALimitIsExactBelowIt)
+{
+    link(7);
+    const int n = static_cast<int>(expectedKeys(7).size());
+    ASSERT_GT(n, 20);
+    EXPECT_EQ(lines->displayRecordCountUpTo(20), 20);
+    EXPECT_EQ(lines->displayRecordCountUpTo(n + 5), n);
+    EXPECT_EQ(lines->displayRecordCountUpTo(n), n);
+    lines->append();
+    EXPECT_EQ(lines->displayRecordCountUpTo(n + 5), n + 1);
+    lines->fieldByName(QStringLiteral("OMSCHRIJVING"))->setAsString(QStringLiteral("mine"));
+    lines->post();
+    lines->first();
+    lines->deleteRecord();
+    lines->deleteRecord();
+    EXPECT_EQ(lines->displayRecordCountUpTo(n + 5), n - 1);
+    master->next();
+    master->prior();
+    EXPECT_EQ(lines->displayRecordCountUpTo(n - 1), n - 1);
+    EXPECT_EQ(lines->displayRecordCountUpTo(n + 5), n - 1);
+    EXPECT_EQ(lines->recordCount(), n - 1);
+}
+
 // The connection lends its prepared statements out: the same text used twice at once gives
 // two cursors, and a statement that failed is fit for the next use.
 TEST_P(TableKeysTest, TheSameStatementTwiceAtOnceRunsTwoCursors)
