@@ -167,7 +167,8 @@ protected:
     virtual void internalDeleteRow(Key key) = 0;
     // Runs a write and what comes with it as one transaction; rolled back when it throws.
     virtual void internalTransaction(const std::function<void()> &work) { work(); }
-    // Forget what was read; the next access reads the rows anew.
+    // What was read may no longer hold: the next access reads the rows anew (a storage that
+    // can tell nothing changed since may keep them, which reads the same).
     virtual void internalRefresh() = 0;
     // Raises when rows may not be added or changed now.
     virtual void internalCheckCanModify() {}

@@ -491,7 +491,7 @@ void TTable::internalDeleteRow(Key key)
 
 void TTable::internalRefresh()
 {
-    d->keys.forget();
+    d->keys.refresh();
 }
 
 void TTable::internalTransaction(const std::function<void()> &work)

@@ -28,6 +28,17 @@ void TableKeys::forget()
     keys_.reset();
 }
 
+bool TableKeys::unchangedSinceRead() const
+{
+    return keys_ && keys_->mark && markNow() == keys_->mark;
+}
+
+void TableKeys::refresh()
+{
+    if (!unchangedSinceRead())
+        forget();
+}
+
 // Loads keys until position `position` is known or the range is exhausted. Each chunk starts
 // after the last row read (by its order values, not by a count of rows), so rows another
 // program adds or removes meanwhile neither repeat nor hide rows of the range.
@@ -235,7 +246,7 @@ void TableKeys::writeStarts()
 {
     taken_.reset();
     ownWrite_.reset();
-    if (keys_ && keys_->mark && markNow() == keys_->mark)
+    if (unchangedSinceRead())
         taken_ = std::move(keys_);
     keys_.reset();
 }

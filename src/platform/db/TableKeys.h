@@ -33,6 +33,9 @@ public:
     // -1 when the row is not in the range.
     int positionOf(Key key);
     void forget();
+    // What a re-read would find: the keys stay when nothing changed the table since they were
+    // read, otherwise they go.
+    void refresh();
 
     // Around one write of the table's own, inside its transaction: before the statement,
     // after it succeeded (placeKnown: a new row ordered by its key alone within the range),
@@ -69,6 +72,7 @@ private:
 
     Keys &keys();
     std::optional<SqlChangeMark> markNow() const;
+    bool unchangedSinceRead() const;
     void loadThrough(int position);
     void loadTailThrough(int fromEnd);
     bool nearerTheEnd(int position);
