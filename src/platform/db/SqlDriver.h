@@ -96,8 +96,8 @@ public:
     // from table descriptions holds while it stays the same.
     virtual qint64 schemaVersion() = 0;
     virtual void setBusyTimeout(int milliseconds) = 0;
-    // nullopt when the driver cannot tell what others did: nothing read may then be trusted
-    // beyond the next write.
+    // nullopt when the driver cannot tell what others did (a server other workstations share):
+    // data sets then read their rows again after every write and refresh.
     virtual std::optional<SqlChangeMark> changeMark(const QString &) { return std::nullopt; }
 
     // Transactions nest. The outermost one is the database's own transaction; on SQLite it
