@@ -6,11 +6,6 @@
 #include "platform/db/Field.h"
 
 namespace {
-bool isEditState(TDataSetState s)
-{
-    return s == TDataSetState::dsEdit || s == TDataSetState::dsInsert;
-}
-
 struct Flag {
     bool &flag;
     explicit Flag(bool &f) : flag(f) { flag = true; }
@@ -68,7 +63,7 @@ void TDataLink::updateState()
 {
     const TDataSetState s = dataSource_ ? dataSource_->state() : TDataSetState::dsInactive;
     const bool active = s != TDataSetState::dsInactive;
-    const bool editing = active && !readOnly_ && isEditState(s);
+    const bool editing = active && !readOnly_ && isEditingState(s);
     if (active != active_) {
         active_ = active;
         activeChanged();

@@ -17,11 +17,6 @@ const QString FieldNotFound = QStringLiteral("Field '%1' not found");
 
 const QVariant NullValue;
 
-bool isEditState(TDataSetState s)
-{
-    return s == TDataSetState::dsEdit || s == TDataSetState::dsInsert;
-}
-
 bool sameValue(const QVariant &a, const QVariant &b)
 {
     const bool aNull = !a.isValid() || a.isNull();
@@ -191,14 +186,14 @@ void TDataSet::setFieldValue(TField *field, const QVariant &value)
     if (i < 0 || static_cast<size_t>(i) >= row.size())
         databaseError(FieldNotFound.arg(field->fieldName()));
 
-    const bool editing = isEditState(state_);
-    if (editing && !calculated && field->onValidate) {
+    const bool pendingRecord = editing();
+    if (pendingRecord && !calculated && field->onValidate) {
         Restore<const TField *> v(validating_, field);
         Restore<const QVariant *> vv(validatingValue_, &value);
         field->onValidate(field);
     }
     row[static_cast<size_t>(i)] = value;
-    if (editing) {
+    if (pendingRecord) {
         if (!calculated) {
             modified_ = true;
             if (state_ == TDataSetState::dsEdit && static_cast<size_t>(i) < assigned_.size())
@@ -533,7 +528,7 @@ void TDataSet::runWithErrorEvent(const ErrorEvent &event, Operation operation)
 void TDataSet::edit()
 {
     checkActive();
-    if (isEditState(state_))
+    if (editing())
         return;
     checkBrowseMode();
     if (!current_) {
@@ -606,7 +601,7 @@ void TDataSet::beginNewRecord(bool append)
 
 void TDataSet::updateRecord()
 {
-    if (!isEditState(state_) && state_ != TDataSetState::dsSetKey)
+    if (!editing() && state_ != TDataSetState::dsSetKey)
         databaseError(NotEditing);
     dataEvent(TDataEvent::deUpdateRecord);
 }
@@ -619,10 +614,10 @@ void TDataSet::post()
         setState(TDataSetState::dsBrowse);
         return;
     }
-    if (!isEditState(state_))
+    if (!editing())
         return;
     doEvent(beforePost);
-    if (!isEditState(state_))
+    if (!editing())
         return;
     const bool inserting = state_ == TDataSetState::dsInsert;
     Key key = 0;
@@ -666,7 +661,7 @@ void TDataSet::post()
 
 void TDataSet::cancel()
 {
-    if (!isEditState(state_))
+    if (!editing())
         return;
     dataEvent(TDataEvent::deCheckBrowseMode);
     doEvent(beforeCancel);
@@ -757,7 +752,7 @@ void TDataSet::checkBrowseMode()
 {
     checkActive();
     dataEvent(TDataEvent::deCheckBrowseMode);
-    if (isEditState(state_)) {
+    if (editing()) {
         updateRecord();
         if (modified_)
             post();
@@ -803,6 +798,14 @@ int TDataSet::displayRecordCount()
     if (!active())
         return 0;
     return internalRowCount() + (state_ == TDataSetState::dsInsert ? 1 : 0);
+}
+
+int TDataSet::displayRecordCountUpTo(int limit)
+{
+    if (!active() || limit <= 0)
+        return 0;
+    const bool inserting = state_ == TDataSetState::dsInsert;
+    return std::min(limit, internalRowCountUpTo(inserting ? limit - 1 : limit) + (inserting ? 1 : 0));
 }
 
 int TDataSet::displayRecNo()

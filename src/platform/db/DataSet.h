@@ -7,6 +7,7 @@
 
 #include <QString>
 #include <QVariant>
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -46,6 +47,8 @@ public:
     bool active() const { return state_ != TDataSetState::dsInactive; }
     void setActive(bool active);
     TDataSetState state() const { return state_; }
+    // dsEdit or dsInsert: a record is pending.
+    bool editing() const { return isEditingState(state_); }
 
     int fieldCount() const { return static_cast<int>(fields_.size()); }
     TField *field(int index) const;
@@ -100,6 +103,9 @@ public:
     // For controls that show many rows. The rows shown are the stored rows in range plus the
     // pending new row while inserting, in its place.
     int displayRecordCount();
+    // The same when it is at most `limit`, otherwise `limit`, without counting further: a
+    // control that shows a screenful of a long range needs to know no more than that.
+    int displayRecordCountUpTo(int limit);
     // 1-based position of the current record among the rows shown; 0 when there is none.
     int displayRecNo();
 
@@ -144,6 +150,7 @@ protected:
     virtual void internalOpen() = 0;
     virtual void internalClose() = 0;
     virtual int internalRowCount() = 0;
+    virtual int internalRowCountUpTo(int limit) { return std::min(internalRowCount(), limit); }
     virtual std::optional<Key> internalKeyAt(int position) = 0;
     // -1 when the row is not in range.
     virtual int internalPositionOf(Key key) = 0;
@@ -160,7 +167,8 @@ protected:
     virtual void internalDeleteRow(Key key) = 0;
     // Runs a write and what comes with it as one transaction; rolled back when it throws.
     virtual void internalTransaction(const std::function<void()> &work) { work(); }
-    // Forget what was read; the next access reads the rows anew.
+    // What was read may no longer hold: the next access reads the rows anew (a storage that
+    // can tell nothing changed since may keep them, which reads the same).
     virtual void internalRefresh() = 0;
     // Raises when rows may not be added or changed now.
     virtual void internalCheckCanModify() {}

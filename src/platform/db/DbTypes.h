@@ -19,6 +19,13 @@ enum class TDataSetState {
     dsOpening
 };
 
+// A record pending: a stored row being edited or a new one being inserted.
+inline bool isEditingState(TDataSetState s)
+{
+    return s == TDataSetState::dsEdit || s == TDataSetState::dsInsert;
+}
+
+
 enum class TFieldKind { fkData, fkCalculated };
 
 // What an OnPostError handler asks for: re-raise the error, end silently, or try again.

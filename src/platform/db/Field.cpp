@@ -121,7 +121,7 @@ bool TField::canModify() const
     const TDataSetState s = dataSet_->state();
     if (s == TDataSetState::dsSetKey)
         return true;
-    return (s == TDataSetState::dsEdit || s == TDataSetState::dsInsert) && dataSet_->canModify();
+    return isEditingState(s) && dataSet_->canModify();
 }
 
 QVariant TField::storageValue() const

@@ -126,34 +126,21 @@ struct Parameter {
 
 Parameter toParameter(const QVariant &value)
 {
-    if (!value.isValid() || value.isNull())
+    switch (sqlValueKind(value)) {
+    case SqlValueKind::Null:
         return {QByteArray(), true, false};
-    if (value.metaType() == QMetaType::fromType<Currency>())
-        return {QByteArray::number(value.value<Currency>().raw()), false, false};
-    switch (value.typeId()) {
-    case QMetaType::Bool:
-        return {value.toBool() ? QByteArrayLiteral("1") : QByteArrayLiteral("0"), false, false};
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::Long:
-    case QMetaType::LongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Char:
-    case QMetaType::SChar:
-    case QMetaType::UChar:
-        return {QByteArray::number(value.toLongLong()), false, false};
-    case QMetaType::ULong:
-    case QMetaType::ULongLong:
+    case SqlValueKind::Integer:
+        return {QByteArray::number(sqlInteger(value)), false, false};
+    case SqlValueKind::Unsigned:
         return {QByteArray::number(value.toULongLong()), false, false};
-    case QMetaType::Double:
-    case QMetaType::Float:
+    case SqlValueKind::Real:
         return {QByteArray::number(value.toDouble(), 'g', 17), false, false};
-    case QMetaType::QByteArray:
+    case SqlValueKind::Bytes:
         return {value.toByteArray(), false, true};
-    default:
-        return {value.toString().toUtf8(), false, false};
+    case SqlValueKind::Text:
+        break;
     }
+    return {value.toString().toUtf8(), false, false};
 }
 
 QString declaredTypeOf(Oid type)

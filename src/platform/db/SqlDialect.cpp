@@ -350,6 +350,14 @@ QString SqlDialect::countRows(const SqlRowSet &rows) const
     return QLatin1String("SELECT COUNT(*) FROM ") + quoteIdentifier(rows.table) + rangeWhere(rows, marks, false);
 }
 
+QString SqlDialect::countRowsUpTo(const SqlRowSet &rows) const
+{
+    int marks = 0;
+    const QString within = QLatin1String("SELECT 1 FROM ") + quoteIdentifier(rows.table) + rangeWhere(rows, marks, false);
+    return QLatin1String("SELECT COUNT(*) FROM (") + within + QLatin1String(" LIMIT ") + placeholder(++marks) +
+           QLatin1String(") AS bounded");
+}
+
 QString SqlDialect::findKey(const SqlRowSet &rows, const QStringList &keyColumns) const
 {
     int marks = 0;

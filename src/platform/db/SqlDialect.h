@@ -77,6 +77,8 @@ public:
     QString countBefore(const SqlRowSet &rows) const;
     // Values: the range's.
     QString countRows(const SqlRowSet &rows) const;
+    // The count, but of no more rows than the limit. Values: the range's, then the limit.
+    QString countRowsUpTo(const SqlRowSet &rows) const;
     // The first row of the range whose leading order columns equal the key (null equals
     // null). Values: the range's, then one per key column.
     QString findKey(const SqlRowSet &rows, const QStringList &keyColumns) const;

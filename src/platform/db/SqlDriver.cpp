@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "platform/db/SqlDriver.h"
 
+#include "platform/core/Currency.h"
+
 const SqlColumnInfo *SqlTableInfo::column(const QString &name) const
 {
     for (const SqlColumnInfo &c : columns)
@@ -43,4 +45,42 @@ QString stripTableExtension(const QString &name)
     if (name.endsWith(QLatin1String(".db"), Qt::CaseInsensitive))
         return name.left(name.size() - 3);
     return name;
+}
+
+SqlValueKind sqlValueKind(const QVariant &value)
+{
+    if (!value.isValid() || value.isNull())
+        return SqlValueKind::Null;
+    if (value.metaType() == QMetaType::fromType<Currency>())
+        return SqlValueKind::Integer;
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::LongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::UChar:
+        return SqlValueKind::Integer;
+    case QMetaType::ULong:
+    case QMetaType::ULongLong:
+        return SqlValueKind::Unsigned;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return SqlValueKind::Real;
+    case QMetaType::QByteArray:
+        return SqlValueKind::Bytes;
+    default:
+        return SqlValueKind::Text;
+    }
+}
+
+qint64 sqlInteger(const QVariant &value)
+{
+    if (value.metaType() == QMetaType::fromType<Currency>())
+        return value.value<Currency>().raw();
+    return value.toLongLong();
 }

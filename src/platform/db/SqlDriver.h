@@ -17,6 +17,14 @@
 // carrying the database's own message; what the engine itself reports is an EDBEngineError
 // with its kind.
 
+// What a bound value is to the engines: every driver hands each kind over its own way.
+enum class SqlValueKind { Null, Integer, Unsigned, Real, Bytes, Text };
+// A Currency and a bool are integers (ten-thousandths; 1 and 0); what is none of the others is
+// text.
+SqlValueKind sqlValueKind(const QVariant &value);
+// The value of kind Integer.
+qint64 sqlInteger(const QVariant &value);
+
 // A prepared statement; values are bound by 1-based position.
 class SqlStatement {
 public:
@@ -61,6 +69,17 @@ struct SqlTableInfo {
     const SqlIndexInfo *index(const QString &logicalName) const;
 };
 
+// What a cache of one table's rows compares to know nobody else changed them since it was
+// read: equal marks mean no other connection committed and this one changed no row of the
+// table (nor any row it cannot name) and undid no transaction in between.
+struct SqlChangeMark {
+    qint64 others = 0;  // commits of other connections
+    quint64 writes = 0; // rows of the table changed on this connection
+    qint64 untold = 0;  // changes on this connection that named no table
+    quint64 undone = 0; // transactions and savepoints rolled back on this connection
+    bool operator==(const SqlChangeMark &) const = default;
+};
+
 class SqlDriver {
 public:
     virtual ~SqlDriver() = default;
@@ -77,6 +96,9 @@ public:
     // from table descriptions holds while it stays the same.
     virtual qint64 schemaVersion() = 0;
     virtual void setBusyTimeout(int milliseconds) = 0;
+    // nullopt when the driver cannot tell what others did (a server other workstations share):
+    // data sets then read their rows again after every write and refresh.
+    virtual std::optional<SqlChangeMark> changeMark(const QString &) { return std::nullopt; }
 
     // Transactions nest. The outermost one is the database's own transaction; on SQLite it
     // takes the write lock at its start, so a lock held elsewhere is waited for there (busy

@@ -62,44 +62,31 @@ public:
     void bind(int position, const QVariant &value) override
     {
         int rc = SQLITE_OK;
-        if (!value.isValid() || value.isNull()) {
+        switch (sqlValueKind(value)) {
+        case SqlValueKind::Null:
             rc = sqlite3_bind_null(stmt_, position);
-        } else if (value.metaType() == QMetaType::fromType<Currency>()) {
-            rc = sqlite3_bind_int64(stmt_, position, value.value<Currency>().raw());
-        } else {
-            switch (value.typeId()) {
-            case QMetaType::Bool:
-            case QMetaType::Int:
-            case QMetaType::UInt:
-            case QMetaType::Long:
-            case QMetaType::LongLong:
-            case QMetaType::Short:
-            case QMetaType::UShort:
-            case QMetaType::Char:
-            case QMetaType::SChar:
-            case QMetaType::UChar:
-                rc = sqlite3_bind_int64(stmt_, position, value.toLongLong());
-                break;
-            case QMetaType::ULong:
-            case QMetaType::ULongLong:
-                rc = sqlite3_bind_int64(stmt_, position, static_cast<sqlite3_int64>(value.toULongLong()));
-                break;
-            case QMetaType::Double:
-            case QMetaType::Float:
-                rc = sqlite3_bind_double(stmt_, position, value.toDouble());
-                break;
-            case QMetaType::QByteArray: {
-                const QByteArray bytes = value.toByteArray();
-                rc = sqlite3_bind_blob64(stmt_, position, bytes.constData(), static_cast<sqlite3_uint64>(bytes.size()),
-                                         SQLITE_TRANSIENT);
-                break;
-            }
-            default: {
-                const QByteArray text = value.toString().toUtf8();
-                rc = sqlite3_bind_text64(stmt_, position, text.constData(), static_cast<sqlite3_uint64>(text.size()),
-                                         SQLITE_TRANSIENT, SQLITE_UTF8);
-            }
-            }
+            break;
+        case SqlValueKind::Integer:
+            rc = sqlite3_bind_int64(stmt_, position, sqlInteger(value));
+            break;
+        case SqlValueKind::Unsigned:
+            rc = sqlite3_bind_int64(stmt_, position, static_cast<sqlite3_int64>(value.toULongLong()));
+            break;
+        case SqlValueKind::Real:
+            rc = sqlite3_bind_double(stmt_, position, value.toDouble());
+            break;
+        case SqlValueKind::Bytes: {
+            const QByteArray bytes = value.toByteArray();
+            rc = sqlite3_bind_blob64(stmt_, position, bytes.constData(), static_cast<sqlite3_uint64>(bytes.size()),
+                                     SQLITE_TRANSIENT);
+            break;
+        }
+        case SqlValueKind::Text: {
+            const QByteArray text = value.toString().toUtf8();
+            rc = sqlite3_bind_text64(stmt_, position, text.constData(), static_cast<sqlite3_uint64>(text.size()),
+                                     SQLITE_TRANSIENT, SQLITE_UTF8);
+            break;
+        }
         }
         if (rc != SQLITE_OK)
             fail(db_);
@@ -238,6 +225,29 @@ std::shared_ptr<SqliteDriver> SqliteDriver::open(const QString &name, bool creat
 SqliteDriver::SqliteDriver(sqlite3 *db, QString file)
     : db_(db), file_(std::move(file)), cache_(std::make_shared<StatementCache>())
 {
+    sqlite3_update_hook(db_, &SqliteDriver::rowChanged, this);
+}
+
+void SqliteDriver::rowChanged(void *driver, int, const char *, const char *table, long long)
+{
+    auto *self = static_cast<SqliteDriver *>(driver);
+    ++self->rowsChanged_[QByteArray(table).toLower()];
+    ++self->rowsTold_;
+}
+
+// The engine tells of every row changed on this connection but those it removes wholesale
+// (a DELETE of a whole table, a REPLACE's conflict): the total of its change counter beyond
+// the rows told of catches the first, and no statement here makes the second.
+std::optional<SqlChangeMark> SqliteDriver::changeMark(const QString &table)
+{
+    SqlChangeMark mark;
+    const auto version = prepare(QStringLiteral("PRAGMA data_version"));
+    mark.others = version->step() ? version->value(0).toLongLong() : 0;
+    const auto it = rowsChanged_.find(table.toUtf8().toLower());
+    mark.writes = it == rowsChanged_.end() ? 0 : it->second;
+    mark.untold = sqlite3_total_changes64(db_) - rowsTold_;
+    mark.undone = rollbacks_;
+    return mark;
 }
 
 SqliteDriver::~SqliteDriver()
@@ -399,6 +409,7 @@ void SqliteDriver::rollback() noexcept
         return;
     const bool savepoint = levels_.back();
     levels_.pop_back();
+    ++rollbacks_;
     // Some failures (a full disk, an I/O error) end the whole transaction in the engine
     // already; there is nothing left to undo then.
     if (sqlite3_get_autocommit(db_))

@@ -3,6 +3,7 @@
 
 #include "platform/db/SqlDriver.h"
 
+#include <QByteArray>
 #include <QString>
 #include <memory>
 #include <unordered_map>
@@ -27,6 +28,7 @@ public:
     std::optional<SqlTableInfo> table(const QString &name) override;
     qint64 schemaVersion() override;
     void setBusyTimeout(int milliseconds) override;
+    std::optional<SqlChangeMark> changeMark(const QString &table) override;
     void begin() override;
     void commit() override;
     void rollback() noexcept override;
@@ -40,6 +42,7 @@ public:
 private:
     SqliteDriver(sqlite3 *db, QString file);
     std::optional<SqlTableInfo> readTable(const QString &name);
+    static void rowChanged(void *driver, int operation, const char *database, const char *table, long long rowid);
 
     sqlite3 *db_;
     QString file_;
@@ -48,4 +51,7 @@ private:
     std::unordered_map<QString, std::optional<SqlTableInfo>> tables_; // by the name asked for
     qint64 tablesVersion_ = -1;                                       // the schema they describe
     std::vector<bool> levels_; // the open transaction levels; true for a savepoint
+    std::unordered_map<QByteArray, quint64> rowsChanged_; // per table, lower case
+    qint64 rowsTold_ = 0;                                 // their sum
+    quint64 rollbacks_ = 0;
 };

@@ -7,6 +7,8 @@
 #include "platform/db/Field.h"
 #include "platform/db/Session.h"
 #include "platform/db/SqlDriver.h"
+#include "platform/db/TableKeys.h"
+#include "platform/db/TableRows.h"
 
 #include <algorithm>
 
@@ -17,11 +19,6 @@ const QString FieldNotFound = QStringLiteral("Field '%1' not found");
 const QString MasterMissing = QStringLiteral("Master record missing");
 const QString RowGone = QStringLiteral("Record not found: it was deleted by another user");
 const QString RowChanged = QStringLiteral("Record changed by another user");
-
-bool isNullValue(const QVariant &v)
-{
-    return !v.isValid() || v.isNull();
-}
 } // namespace
 
 // Hears the master data source: every move, re-read or state change of the master may give
@@ -42,7 +39,7 @@ protected:
     // still belongs to that record.
     void checkBrowseMode() override
     {
-        if (table_->active() && (table_->state() == TDataSetState::dsEdit || table_->state() == TDataSetState::dsInsert))
+        if (table_->active() && table_->editing())
             table_->checkBrowseMode();
     }
 
@@ -51,274 +48,19 @@ private:
 };
 
 struct TTable::Impl {
-    std::shared_ptr<SqlDriver> db;
-    SqlTableInfo info;
-    QString keyColumn;           // the engine key of a row
-    std::vector<QString> column; // per field; empty for calculated fields
-    QStringList orderColumns;    // the chosen index's columns (or the primary key)
-    QStringList rangeColumns;    // the leading order columns the master values bind
-    QVariantList rangeValues;    // the master's values while a link is in force
-    bool ranged = false;
-    bool emptyRange = false;     // linked, but the master stands on no row
-    bool requiresMaster = false;
-
-    // No master row to belong to: nothing is shown and nothing may be written.
-    bool masterMissing() const { return ranged ? emptyRange : requiresMaster; }
-
-    const SqlDialect &dialect() const { return db->dialect(); }
-
-    // The rows shown, as the driver's statements take them.
-    SqlRowSet rowSet() const
-    {
-        return SqlRowSet{info.name, keyColumn, fullOrder(), ranged ? rangeColumns : QStringList()};
-    }
-    // The range's values, first in every statement over the range.
-    QVariantList rangeValuesBound() const { return ranged ? rangeValues : QVariantList(); }
-
-    std::unique_ptr<SqlStatement> run(const QString &sql, const QVariantList &values) const
-    {
-        auto statement = db->prepare(sql);
-        for (int i = 0; i < values.size(); ++i)
-            statement->bind(i + 1, values.at(i));
-        return statement;
-    }
-
-    // The keys of the range in order, read in growing chunks as far as positions are asked
-    // for: a table opened before its master link must not read a million keys to stand on
-    // its first row. The chunk doubles, so walking the whole range still costs about one
-    // pass; a count or a position is asked of the database without reading keys.
-    struct Keys {
-        std::vector<Key> loaded;
-        QVariantList lastOrder; // the order values of the last row loaded
-        bool complete = false;
-        std::optional<int> count;
-        // The last rows of the range, last first, read backwards once the count is known and
-        // a position lies nearer the end than the keys read from the start: standing on or
-        // showing the last rows of a long range reads only those.
-        std::vector<Key> tail;
-        QVariantList tailOrder; // the order values of the earliest row in the tail
-        bool tailComplete = false;
-    };
-    std::optional<Keys> keys;
+    TableRows rows;
+    TableKeys keys{rows};
     QString readSql;                // the statement that reads one row, made once per open
     std::vector<size_t> readFields; // the fields its result columns go to
     QString insertSql;              // the last insert statement, for rows that write
     std::vector<bool> insertShape;  // these columns
-    static constexpr int FirstChunk = 8;
-
-    Keys &rowKeys()
-    {
-        if (!keys) {
-            keys.emplace(Keys{});
-            if (masterMissing()) {
-                keys->complete = true;
-                keys->count = 0;
-            }
-        }
-        return *keys;
-    }
-
-    void forgetKeys() { keys.reset(); }
-
-    // Loads keys until position `position` is known or the range is exhausted. Each chunk
-    // starts after the last row read (by its order values, not by a count of rows), so rows
-    // another program adds or removes meanwhile neither repeat nor hide rows of the range.
-    void loadKeysThrough(int position)
-    {
-        Keys &k = rowKeys();
-        const QStringList order = fullOrder();
-        while (!k.complete && static_cast<int>(k.loaded.size()) <= position) {
-            // At least as far as the position asked, so a screenful of rows is one query.
-            const int chunk = std::max({FirstChunk, static_cast<int>(k.loaded.size()),
-                                        position + 1 - static_cast<int>(k.loaded.size())});
-            const SqlRowSet rows = rowSet();
-            QVariantList values = rangeValuesBound();
-            std::vector<bool> afterNull;
-            if (!k.loaded.empty()) {
-                bool unbound = false;
-                for (int i = 0; i < order.size(); ++i) {
-                    const QVariant &v = k.lastOrder.at(i);
-                    afterNull.push_back(isNullValue(v));
-                    if (isRangeColumn(order.at(i)))
-                        continue;
-                    unbound = true;
-                    if (!isNullValue(v))
-                        values.append(v);
-                }
-                if (!unbound) {
-                    // The range binds every order column: its one row is read.
-                    k.complete = true;
-                    k.count = static_cast<int>(k.loaded.size());
-                    break;
-                }
-            }
-            values.append(chunk);
-            auto statement = run(dialect().selectKeys(rows, k.loaded.empty() ? nullptr : &afterNull), values);
-            int read = 0;
-            while (statement->step()) {
-                k.loaded.push_back(statement->value(0).toLongLong());
-                ++read;
-                if (read == chunk) {
-                    k.lastOrder.clear();
-                    for (int i = 0; i < order.size(); ++i)
-                        k.lastOrder.append(statement->value(i + 1));
-                }
-            }
-            if (read < chunk) {
-                k.complete = true;
-                k.count = static_cast<int>(k.loaded.size());
-            }
-        }
-    }
-
-    // Reads keys backwards until the row `fromEnd` rows before the last is known or the
-    // range is exhausted, each chunk before the earliest row read, like loadKeysThrough.
-    void loadTailThrough(int fromEnd)
-    {
-        Keys &k = rowKeys();
-        const QStringList order = fullOrder();
-        while (!k.tailComplete && static_cast<int>(k.tail.size()) <= fromEnd) {
-            const int chunk = std::max({FirstChunk, static_cast<int>(k.tail.size()),
-                                        fromEnd + 1 - static_cast<int>(k.tail.size())});
-            QVariantList values = rangeValuesBound();
-            std::vector<bool> beforeNull;
-            if (!k.tail.empty()) {
-                for (int i = 0; i < order.size(); ++i) {
-                    const QVariant &v = k.tailOrder.at(i);
-                    beforeNull.push_back(isNullValue(v));
-                    if (!isRangeColumn(order.at(i)) && !isNullValue(v))
-                        values.append(v);
-                }
-            }
-            values.append(chunk);
-            auto statement = run(dialect().selectKeysBackward(rowSet(), k.tail.empty() ? nullptr : &beforeNull), values);
-            int read = 0;
-            while (statement->step()) {
-                k.tail.push_back(statement->value(0).toLongLong());
-                ++read;
-                if (read == chunk) {
-                    k.tailOrder.clear();
-                    for (int i = 0; i < order.size(); ++i)
-                        k.tailOrder.append(statement->value(i + 1));
-                }
-            }
-            if (read < chunk)
-                k.tailComplete = true;
-        }
-    }
-
-    // Whether a position is better found from the end: the count is known (nothing here
-    // counts the rows for it) and the position lies nearer the end than the keys read.
-    bool nearerTheEnd(int position)
-    {
-        const Keys &k = rowKeys();
-        if (k.complete || !k.count || position >= *k.count)
-            return false;
-        const int fromEnd = *k.count - 1 - position;
-        return fromEnd < static_cast<int>(k.tail.size()) || fromEnd < position - static_cast<int>(k.loaded.size());
-    }
-
-    std::optional<Key> keyAt(int position)
-    {
-        if (position < 0)
-            return std::nullopt;
-        if (nearerTheEnd(position)) {
-            const Keys &k = rowKeys();
-            const int fromEnd = *k.count - 1 - position;
-            loadTailThrough(fromEnd);
-            if (fromEnd < static_cast<int>(k.tail.size()))
-                return k.tail[static_cast<size_t>(fromEnd)];
-        }
-        loadKeysThrough(position);
-        const Keys &k = rowKeys();
-        if (static_cast<size_t>(position) >= k.loaded.size())
-            return std::nullopt;
-        return k.loaded[static_cast<size_t>(position)];
-    }
-
-    int rowCount()
-    {
-        Keys &k = rowKeys();
-        if (!k.count) {
-            auto statement = run(dialect().countRows(rowSet()), rangeValuesBound());
-            k.count = statement->step() ? static_cast<int>(statement->value(0).toLongLong()) : 0;
-        }
-        return *k.count;
-    }
-
-    // The order columns with the engine key last: together they order rows uniquely.
-    QStringList fullOrder() const
-    {
-        QStringList order = orderColumns;
-        if (!orderColumns.contains(keyColumn, Qt::CaseInsensitive))
-            order.append(keyColumn);
-        return order;
-    }
-
-    bool isRangeColumn(const QString &c) const
-    {
-        return ranged && rangeColumns.contains(c, Qt::CaseInsensitive);
-    }
-
-    int positionOf(Key key)
-    {
-        Keys &k = rowKeys();
-        const auto it = std::find(k.loaded.begin(), k.loaded.end(), key);
-        if (it != k.loaded.end())
-            return static_cast<int>(it - k.loaded.begin());
-        if (k.complete)
-            return -1;
-        const auto inTail = std::find(k.tail.begin(), k.tail.end(), key);
-        if (inTail != k.tail.end() && k.count)
-            return *k.count - 1 - static_cast<int>(inTail - k.tail.begin());
-        const std::optional<int> counted = countRowsBefore(key);
-        if (counted)
-            return *counted;
-        // A null among the row's order values: nulls sort first, which a comparison does not
-        // express simply; read keys until the row turns up.
-        while (!k.complete) {
-            const size_t from = k.loaded.size();
-            loadKeysThrough(static_cast<int>(from));
-            const auto found = std::find(k.loaded.begin() + static_cast<std::ptrdiff_t>(from), k.loaded.end(), key);
-            if (found != k.loaded.end())
-                return static_cast<int>(found - k.loaded.begin());
-        }
-        return -1;
-    }
-
-    // The position of a row as the number of rows of the range ordered before it, -1 when it
-    // is not in the range, nullopt when one of its order values is null.
-    std::optional<int> countRowsBefore(Key key)
-    {
-        const QStringList order = fullOrder();
-        const SqlRowSet rows = rowSet();
-        QVariantList values = rangeValuesBound();
-        {
-            QVariantList find = values;
-            find.append(static_cast<qlonglong>(key));
-            auto statement = run(dialect().selectOrderValues(rows), find);
-            if (!statement->step())
-                return -1;
-            for (int i = 0; i < order.size(); ++i) {
-                const QVariant v = statement->value(i);
-                if (isNullValue(v))
-                    return std::nullopt;
-                if (!isRangeColumn(order.at(i)))
-                    values.append(v);
-            }
-        }
-        if (static_cast<int>(values.size()) == static_cast<int>(rangeValuesBound().size()))
-            return 0;
-        auto statement = run(dialect().countBefore(rows), values);
-        return statement->step() ? static_cast<int>(statement->value(0).toLongLong()) : 0;
-    }
 
     void selectColumns(QStringList &names, std::vector<size_t> &fieldIndexes) const
     {
-        for (size_t i = 0; i < column.size(); ++i) {
-            if (column[i].isEmpty())
+        for (size_t i = 0; i < rows.column.size(); ++i) {
+            if (rows.column[i].isEmpty())
                 continue;
-            names.append(column[i]);
+            names.append(rows.column[i]);
             fieldIndexes.push_back(i);
         }
     }
@@ -394,17 +136,17 @@ void TTable::setMasterFields(const QString &fields)
 
 bool TTable::requiresMaster() const
 {
-    return d->requiresMaster;
+    return d->rows.requiresMaster;
 }
 
 void TTable::setRequiresMaster(bool on)
 {
-    if (on == d->requiresMaster)
+    if (on == d->rows.requiresMaster)
         return;
     // A pending row is posted under the rule it was started with.
-    if (active() && (state() == TDataSetState::dsEdit || state() == TDataSetState::dsInsert))
+    if (active() && editing())
         checkBrowseMode();
-    d->requiresMaster = on;
+    d->rows.requiresMaster = on;
     masterChanged(true);
 }
 
@@ -412,29 +154,29 @@ void TTable::setRequiresMaster(bool on)
 void TTable::applyOrder()
 {
     if (!indexName_.isEmpty()) {
-        const SqlIndexInfo *index = d->info.index(indexName_);
+        const SqlIndexInfo *index = d->rows.info.index(indexName_);
         if (!index)
             databaseError(IndexNotFound.arg(indexName_));
-        d->orderColumns = index->columns;
-    } else if (d->info.primaryKeyIsEngineKey || d->info.primaryKey.isEmpty()) {
-        d->orderColumns = QStringList{d->keyColumn};
+        d->rows.orderColumns = index->columns;
+    } else if (d->rows.info.primaryKeyIsEngineKey || d->rows.info.primaryKey.isEmpty()) {
+        d->rows.orderColumns = QStringList{d->rows.keyColumn};
     } else {
-        d->orderColumns = d->info.primaryKey;
+        d->rows.orderColumns = d->rows.info.primaryKey;
     }
     const QStringList names = masterFields_.split(QLatin1Char(';'), Qt::SkipEmptyParts);
-    d->rangeColumns.clear();
+    d->rows.rangeColumns.clear();
     for (int i = 0; i < names.size(); ++i) {
         // Without an index of its own the detail binds the columns named like the master's.
-        if (indexName_.isEmpty() || i >= d->orderColumns.size())
-            d->rangeColumns.append(names.at(i).trimmed());
+        if (indexName_.isEmpty() || i >= d->rows.orderColumns.size())
+            d->rows.rangeColumns.append(names.at(i).trimmed());
         else
-            d->rangeColumns.append(d->orderColumns.at(i));
+            d->rows.rangeColumns.append(d->rows.orderColumns.at(i));
     }
-    for (const QString &c : d->rangeColumns)
-        if (!d->info.column(c))
+    for (const QString &c : d->rows.rangeColumns)
+        if (!d->rows.info.column(c))
             databaseError(FieldNotFound.arg(c));
     d->insertSql.clear();
-    d->forgetKeys();
+    d->keys.forget();
 }
 
 void TTable::masterChanged(bool force)
@@ -450,23 +192,23 @@ void TTable::masterChanged(bool force)
         for (const QString &name : names) {
             TField *f = master && master->active() ? master->findField(name.trimmed()) : nullptr;
             const QVariant v = f ? f->storageValue() : QVariant();
-            if (isNullValue(v))
+            if (TableRows::isNull(v))
                 empty = true;
             values.append(v);
         }
     }
-    if (!force && ranged == d->ranged && empty == d->emptyRange && values == d->rangeValues)
+    if (!force && ranged == d->rows.ranged && empty == d->rows.emptyRange && values == d->rows.rangeValues)
         return;
-    if (active() && (state() == TDataSetState::dsEdit || state() == TDataSetState::dsInsert))
+    if (active() && editing())
         checkBrowseMode();
-    d->ranged = ranged;
-    d->emptyRange = empty;
-    d->rangeValues = values;
+    d->rows.ranged = ranged;
+    d->rows.emptyRange = empty;
+    d->rows.rangeValues = values;
     if (!active() || state() == TDataSetState::dsOpening)
         return;
     if (state() == TDataSetState::dsSetKey)
         setState(TDataSetState::dsBrowse);
-    d->forgetKeys();
+    d->keys.forget();
     rangeChanged();
 }
 
@@ -488,24 +230,24 @@ bool TTable::gotoKey()
     // The key columns that have a field, up to the last one given a value.
     QStringList columns;
     QVariantList keyValues;
-    for (const QString &c : d->orderColumns) {
-        auto it = std::find_if(d->column.begin(), d->column.end(),
+    for (const QString &c : d->rows.orderColumns) {
+        auto it = std::find_if(d->rows.column.begin(), d->rows.column.end(),
                                [&](const QString &name) { return name.compare(c, Qt::CaseInsensitive) == 0; });
-        if (it == d->column.end())
+        if (it == d->rows.column.end())
             break;
         columns.append(c);
-        keyValues.append(keyBuffer().at(static_cast<size_t>(it - d->column.begin())));
+        keyValues.append(keyBuffer().at(static_cast<size_t>(it - d->rows.column.begin())));
     }
-    while (!keyValues.isEmpty() && isNullValue(keyValues.last())) {
+    while (!keyValues.isEmpty() && TableRows::isNull(keyValues.last())) {
         keyValues.removeLast();
         columns.removeLast();
     }
 
     std::optional<Key> found;
-    if (!columns.isEmpty() && !d->masterMissing()) {
-        QVariantList values = d->rangeValuesBound();
+    if (!columns.isEmpty() && !d->rows.masterMissing()) {
+        QVariantList values = d->rows.rangeValuesBound();
         values.append(keyValues);
-        auto statement = d->run(d->dialect().findKey(d->rowSet(), columns), values);
+        auto statement = d->rows.run(d->rows.dialect().findKey(d->rows.rowSet(), columns), values);
         if (statement->step())
             found = statement->value(0).toLongLong();
     }
@@ -521,12 +263,12 @@ bool TTable::findKey(const QVariantList &keyValues)
     setKey();
     try {
         int i = 0;
-        for (const QString &c : d->orderColumns) {
+        for (const QString &c : d->rows.orderColumns) {
             if (i >= keyValues.size())
                 break;
             TField *f = nullptr;
-            for (size_t n = 0; n < d->column.size(); ++n)
-                if (d->column[n].compare(c, Qt::CaseInsensitive) == 0)
+            for (size_t n = 0; n < d->rows.column.size(); ++n)
+                if (d->rows.column[n].compare(c, Qt::CaseInsensitive) == 0)
                     f = field(static_cast<int>(n));
             if (!f)
                 databaseError(FieldNotFound.arg(c));
@@ -547,38 +289,38 @@ void TTable::internalOpen()
 {
     if (tableName_.isEmpty())
         databaseError(QStringLiteral("Missing TableName property"));
-    d->forgetKeys();
+    d->keys.forget();
     d->readSql.clear();
     d->readFields.clear();
-    d->db = Session().database(databaseName_);
-    const std::optional<SqlTableInfo> info = d->db->table(tableName_);
+    d->rows.db = Session().database(databaseName_);
+    const std::optional<SqlTableInfo> info = d->rows.db->table(tableName_);
     if (!info)
         databaseError(TableNotFound.arg(tableName_));
-    d->info = *info;
-    if (d->info.primaryKeyIsEngineKey)
-        d->keyColumn = d->info.primaryKey.first();
-    else if (d->info.column(EngineKeyColumn))
-        d->keyColumn = EngineKeyColumn;
+    d->rows.info = *info;
+    if (d->rows.info.primaryKeyIsEngineKey)
+        d->rows.keyColumn = d->rows.info.primaryKey.first();
+    else if (d->rows.info.column(EngineKeyColumn))
+        d->rows.keyColumn = EngineKeyColumn;
     else
-        d->keyColumn = QStringLiteral("rowid");
+        d->rows.keyColumn = QStringLiteral("rowid");
 
     if (fieldCount() == 0) {
-        for (const SqlColumnInfo &c : d->info.columns) {
+        for (const SqlColumnInfo &c : d->rows.info.columns) {
             if (c.name.compare(EngineKeyColumn, Qt::CaseInsensitive) == 0)
                 continue;
-            const bool engineKey = c.name.compare(d->keyColumn, Qt::CaseInsensitive) == 0;
+            const bool engineKey = c.name.compare(d->rows.keyColumn, Qt::CaseInsensitive) == 0;
             attachDefaultField(createDefaultField(c.name, c.declaredType, engineKey));
         }
     }
-    d->column.assign(static_cast<size_t>(fieldCount()), QString());
+    d->rows.column.assign(static_cast<size_t>(fieldCount()), QString());
     for (int i = 0; i < fieldCount(); ++i) {
         TField *f = field(i);
         if (f->calculated())
             continue;
-        const SqlColumnInfo *c = d->info.column(f->fieldName());
+        const SqlColumnInfo *c = d->rows.info.column(f->fieldName());
         if (!c)
             databaseError(FieldNotFound.arg(f->fieldName()));
-        d->column[static_cast<size_t>(i)] = c->name;
+        d->rows.column[static_cast<size_t>(i)] = c->name;
     }
     applyOrder();
     masterChanged(true);
@@ -586,40 +328,45 @@ void TTable::internalOpen()
 
 void TTable::internalClose()
 {
-    d->forgetKeys();
+    d->keys.forget();
     d->readSql.clear();
     d->readFields.clear();
     d->insertSql.clear();
     d->insertShape.clear();
-    d->column.clear();
-    d->db.reset();
+    d->rows.column.clear();
+    d->rows.db.reset();
 }
 
 int TTable::internalRowCount()
 {
-    return d->rowCount();
+    return d->keys.count();
+}
+
+int TTable::internalRowCountUpTo(int limit)
+{
+    return d->keys.countUpTo(limit);
 }
 
 std::optional<TDataSet::Key> TTable::internalKeyAt(int position)
 {
-    return d->keyAt(position);
+    return d->keys.keyAt(position);
 }
 
 int TTable::internalPositionOf(Key key)
 {
-    return d->positionOf(key);
+    return d->keys.positionOf(key);
 }
 
 bool TTable::internalReadRow(Key key, Row &row, Row *raw)
 {
-    if (d->masterMissing())
+    if (d->rows.masterMissing())
         return false;
     if (d->readSql.isEmpty()) {
         QStringList names;
         d->selectColumns(names, d->readFields);
-        d->readSql = d->dialect().selectRow(d->info.name, names, d->keyColumn);
+        d->readSql = d->rows.dialect().selectRow(d->rows.info.name, names, d->rows.keyColumn);
     }
-    auto statement = d->db->prepare(d->readSql);
+    auto statement = d->rows.db->prepare(d->readSql);
     statement->bind(1, QVariant(static_cast<qlonglong>(key)));
     if (!statement->step())
         return false;
@@ -640,45 +387,46 @@ TDataSet::Key TTable::internalInsertRow(const Row &row)
     // Which columns a row writes decides the statement's text; it is made once per shape.
     std::vector<bool> shape;
     QVariantList values;
-    for (size_t i = 0; i < d->column.size(); ++i) {
-        const QString &c = d->column[i];
+    for (size_t i = 0; i < d->rows.column.size(); ++i) {
+        const QString &c = d->rows.column[i];
         // An engine key left empty is the engine's to assign.
-        const bool written = !c.isEmpty() && !(c.compare(d->keyColumn, Qt::CaseInsensitive) == 0 && isNullValue(row[i]));
+        const bool written = !c.isEmpty() && !(c.compare(d->rows.keyColumn, Qt::CaseInsensitive) == 0 && TableRows::isNull(row[i]));
         shape.push_back(written);
         if (written)
             values.append(row[i]);
     }
     // Range columns without a field of their own still tie the row to its master.
     std::vector<int> uncovered;
-    if (d->ranged) {
-        for (int r = 0; r < d->rangeColumns.size(); ++r) {
-            const QString &c = d->rangeColumns.at(r);
-            const bool covered = std::any_of(d->column.begin(), d->column.end(),
+    if (d->rows.ranged) {
+        for (int r = 0; r < d->rows.rangeColumns.size(); ++r) {
+            const QString &c = d->rows.rangeColumns.at(r);
+            const bool covered = std::any_of(d->rows.column.begin(), d->rows.column.end(),
                                              [&](const QString &name) { return name.compare(c, Qt::CaseInsensitive) == 0; });
             if (covered)
                 continue;
             uncovered.push_back(r);
-            values.append(d->rangeValues.value(r));
+            values.append(d->rows.rangeValues.value(r));
         }
     }
-    for (int r = 0; r < d->rangeColumns.size(); ++r)
+    for (int r = 0; r < d->rows.rangeColumns.size(); ++r)
         shape.push_back(std::find(uncovered.begin(), uncovered.end(), r) != uncovered.end());
     if (d->insertShape != shape || d->insertSql.isEmpty()) {
         QStringList names;
-        for (size_t i = 0; i < d->column.size(); ++i)
+        for (size_t i = 0; i < d->rows.column.size(); ++i)
             if (shape[i])
-                names.append(d->column[i]);
+                names.append(d->rows.column[i]);
         for (int r : uncovered)
-            names.append(d->rangeColumns.at(r));
-        d->insertSql = d->dialect().insertRow(d->info.name, names, d->keyColumn);
+            names.append(d->rows.rangeColumns.at(r));
+        d->insertSql = d->rows.dialect().insertRow(d->rows.info.name, names, d->rows.keyColumn);
         d->insertShape = shape;
     }
-    auto statement = d->run(d->insertSql, values);
+    d->keys.writeStarts();
+    auto statement = d->rows.run(d->insertSql, values);
     if (!statement->step())
         databaseError(QStringLiteral("The new row got no key"));
     const Key key = statement->value(0).toLongLong();
     statement.reset();
-    d->forgetKeys();
+    d->keys.written(TableKeys::Write::Insert, key, d->rows.orderedByKeyInRange(row));
     return key;
 }
 
@@ -693,10 +441,10 @@ void TTable::internalUpdateRow(Key key, const Row &row, const std::vector<size_t
     std::vector<size_t> written;
     QVariantList values;
     for (const size_t i : fields) {
-        if (i >= d->column.size())
+        if (i >= d->rows.column.size())
             continue;
-        const QString &c = d->column[i];
-        if (c.isEmpty() || c.compare(d->keyColumn, Qt::CaseInsensitive) == 0)
+        const QString &c = d->rows.column[i];
+        if (c.isEmpty() || c.compare(d->rows.keyColumn, Qt::CaseInsensitive) == 0)
             continue;
         values.append(row[i]);
         values.append(originalRaw[i]);
@@ -705,13 +453,20 @@ void TTable::internalUpdateRow(Key key, const Row &row, const std::vector<size_t
     }
     values.append(QVariant(static_cast<qlonglong>(key)));
     if (!columns.isEmpty()) {
-        const int changed = d->db->execute(d->dialect().updateRow(d->info.name, columns, d->keyColumn), values);
-        d->forgetKeys();
+        // Only a changed order or range value moves the row.
+        const QStringList order = d->rows.fullOrder();
+        const bool moves = std::any_of(columns.begin(), columns.end(), [&](const QString &c) {
+            return order.contains(c, Qt::CaseInsensitive) || d->rows.isRangeColumn(c);
+        });
+        d->keys.writeStarts();
+        const int changed = d->rows.db->execute(d->rows.dialect().updateRow(d->rows.info.name, columns, d->rows.keyColumn), values);
+        if (!moves && changed > 0)
+            d->keys.written(TableKeys::Write::Update, key);
         if (changed > 0)
             return;
     }
     // Nothing to write, or nothing written: does the row still exist, and what does it hold?
-    auto statement = d->run(d->dialect().probeRow(d->info.name, columns, d->keyColumn), values);
+    auto statement = d->rows.run(d->rows.dialect().probeRow(d->rows.info.name, columns, d->rows.keyColumn), values);
     if (!statement->step())
         databaseError(RowGone);
     if (written.empty())
@@ -726,39 +481,42 @@ void TTable::internalUpdateRow(Key key, const Row &row, const std::vector<size_t
 void TTable::internalDeleteRow(Key key)
 {
     internalCheckCanModify();
-    d->db->execute(d->dialect().deleteRow(d->info.name, d->keyColumn),
-                   QVariantList{QVariant(static_cast<qlonglong>(key))});
-    d->forgetKeys();
+    d->keys.writeStarts();
+    const int removed = d->rows.db->execute(d->rows.dialect().deleteRow(d->rows.info.name, d->rows.keyColumn),
+                                       QVariantList{QVariant(static_cast<qlonglong>(key))});
+    // A row another program had removed already: the range is not what was read.
+    if (removed == 1)
+        d->keys.written(TableKeys::Write::Delete, key);
 }
 
 void TTable::internalRefresh()
 {
-    d->forgetKeys();
+    d->keys.refresh();
 }
 
 void TTable::internalTransaction(const std::function<void()> &work)
 {
     try {
-        d->db->transaction(work);
+        d->rows.db->transaction(work);
     } catch (...) {
-        // Keys read inside the transaction may name rows it made and that are gone again.
-        d->forgetKeys();
+        d->keys.transactionEnded(false);
         throw;
     }
+    d->keys.transactionEnded(true);
 }
 
 void TTable::internalCheckCanModify()
 {
-    if (d->masterMissing())
+    if (d->rows.masterMissing())
         databaseError(MasterMissing);
 }
 
 void TTable::internalInitRecord(Row &row)
 {
-    if (!d->ranged || d->masterMissing())
+    if (!d->rows.ranged || d->rows.masterMissing())
         return;
-    for (int r = 0; r < d->rangeColumns.size(); ++r)
-        for (size_t i = 0; i < d->column.size() && i < row.size(); ++i)
-            if (d->column[i].compare(d->rangeColumns.at(r), Qt::CaseInsensitive) == 0)
-                row[i] = fields()[i]->fromDatabase(d->rangeValues.value(r));
+    for (int r = 0; r < d->rows.rangeColumns.size(); ++r)
+        for (size_t i = 0; i < d->rows.column.size() && i < row.size(); ++i)
+            if (d->rows.column[i].compare(d->rows.rangeColumns.at(r), Qt::CaseInsensitive) == 0)
+                row[i] = fields()[i]->fromDatabase(d->rows.rangeValues.value(r));
 }

@@ -56,6 +56,7 @@ protected:
     void internalOpen() override;
     void internalClose() override;
     int internalRowCount() override;
+    int internalRowCountUpTo(int limit) override;
     std::optional<Key> internalKeyAt(int position) override;
     int internalPositionOf(Key key) override;
     bool internalReadRow(Key key, Row &row, Row *raw) override;

@@ -4,6 +4,7 @@
 #include "platform/core/Exceptions.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Field.h"
+#include "platform/db/Session.h"
 #include "platform/db/SqlDriver.h"
 #include "platform/db/Table.h"
 
@@ -204,6 +205,127 @@ TEST_P(TableKeysTest, TheLastRowFollowsRowsStoredHereAndElsewhere)
     EXPECT_EQ(lines->recNo(), static_cast<int>(before.size()) + 2);
     lines->prior();
     EXPECT_EQ(currentKey(), "other");
+}
+
+// The table's own posts and deletes leave the range as the database has it, whatever part
+// of the range was read (from the start, from the end, only counted): ranges of every size
+// across the first chunks. Deleting the last rows and storing a new one matters most: the
+// engine may give the new row the key of a row just deleted.
+TEST_P(TableKeysTest, OwnPostsAndDeletesLeaveTheRangeAsStoredAtEverySize)
+{
+    const auto add = [&](const QString &text) {
+        lines->append();
+        lines->fieldByName(QStringLiteral("OMSCHRIJVING"))->setAsString(text);
+        lines->post();
+        EXPECT_EQ(currentKey(), text.toStdString());
+    };
+    enum class Read { Start, End, Count };
+    int taxpayer = 100;
+    for (int size = 1; size <= 20; ++size) {
+        for (const Read read : {Read::Start, Read::End, Read::Count}) {
+            ++taxpayer;
+            SCOPED_TRACE(std::to_string(size) + " lines, read " + std::to_string(static_cast<int>(read)));
+            exec(QStringLiteral("INSERT INTO Belplichtige (ID) VALUES (?1)"), {taxpayer});
+            for (int i = 0; i < size; ++i)
+                exec(QStringLiteral("INSERT INTO Pga_Durfkapitaal (ID, OMSCHRIJVING) VALUES (?1, ?2)"),
+                     {taxpayer, QStringLiteral("%1 line %2").arg(taxpayer).arg(i)});
+            link(taxpayer);
+            if (read == Read::End)
+                lines->last();
+            if (read == Read::Count) {
+                EXPECT_EQ(lines->recordCount(), size);
+            }
+            for (int i = 0; read != Read::Count && i < std::min(size, 2); ++i) {
+                lines->last();
+                lines->deleteRecord();
+            }
+            add(QStringLiteral("%1 new").arg(taxpayer));
+            lines->edit();
+            lines->fieldByName(QStringLiteral("BEDRAG"))->setAsInteger(size);
+            lines->post();
+            add(QStringLiteral("%1 newer").arg(taxpayer));
+            const std::vector<std::string> expected = expectedKeys(taxpayer);
+            EXPECT_EQ(lines->recNo(), static_cast<int>(expected.size()));
+            std::vector<std::string> back;
+            for (; !lines->bof(); lines->prior())
+                back.push_back(currentKey());
+            EXPECT_EQ(back, std::vector<std::string>(expected.rbegin(), expected.rend()));
+            expectPositionsMatch(expected);
+            if (HasFailure())
+                return;
+        }
+    }
+}
+
+// What the table keeps across its own writes is dropped when it may not hold: another
+// program stored a row meanwhile, another table on the same connection removed one, or the
+// transaction the table's writes ran in was undone.
+TEST_P(TableKeysTest, OwnWritesKeepNothingOthersChangedOrThatWasUndone)
+{
+    link(8);
+    lines->last();
+    const auto add = [&](const QString &text) {
+        lines->append();
+        lines->fieldByName(QStringLiteral("OMSCHRIJVING"))->setAsString(text);
+        lines->post();
+    };
+    exec(QStringLiteral("INSERT INTO Pga_Durfkapitaal (ID, OMSCHRIJVING) VALUES (8, 'other')"));
+    add(QStringLiteral("mine"));
+    {
+        SCOPED_TRACE("a row stored by another program");
+        expectPositionsMatch(expectedKeys(8));
+    }
+
+    std::unique_ptr<TTable> second = table(QStringLiteral("Pga_Durfkapitaal"), QStringLiteral("Index_PGA_DurfKapitaal"));
+    second->open();
+    ASSERT_TRUE(second->findKey({8}));
+    second->deleteRecord();
+    second->close();
+    add(QStringLiteral("after the other table"));
+    {
+        SCOPED_TRACE("a row deleted by another table");
+        expectPositionsMatch(expectedKeys(8));
+    }
+
+    lines->last();
+    const std::shared_ptr<SqlDriver> connection = Session().database(Alias);
+    EXPECT_THROW(connection->transaction([&] {
+        add(QStringLiteral("undone"));
+        lines->last();
+        lines->deleteRecord();
+        lines->last();
+        lines->deleteRecord();
+        throw EDatabaseError(QStringLiteral("undo"));
+    }),
+                 EDatabaseError);
+    add(QStringLiteral("after the undo"));
+    SCOPED_TRACE("writes undone");
+    expectPositionsMatch(expectedKeys(8));
+}
+
+// A count up to a limit reads no further than the limit and is the real count below it, also
+// with a new row pending and after the table's own writes.
+TEST_P(TableKeysTest, ACountUpToALimitIsExactBelowIt)
+{
+    link(7);
+    const int n = static_cast<int>(expectedKeys(7).size());
+    ASSERT_GT(n, 20);
+    EXPECT_EQ(lines->displayRecordCountUpTo(20), 20);
+    EXPECT_EQ(lines->displayRecordCountUpTo(n + 5), n);
+    EXPECT_EQ(lines->displayRecordCountUpTo(n), n);
+    lines->append();
+    EXPECT_EQ(lines->displayRecordCountUpTo(n + 5), n + 1);
+    lines->fieldByName(QStringLiteral("OMSCHRIJVING"))->setAsString(QStringLiteral("mine"));
+    lines->post();
+    lines->first();
+    lines->deleteRecord();
+    lines->deleteRecord();
+    EXPECT_EQ(lines->displayRecordCountUpTo(n + 5), n - 1);
+    master->next();
+    master->prior();
+    EXPECT_EQ(lines->displayRecordCountUpTo(n - 1), n - 1);
+    EXPECT_EQ(lines->displayRecordCountUpTo(n + 5), n - 1);
+    EXPECT_EQ(lines->recordCount(), n - 1);
 }
 
 // The connection lends its prepared statements out: the same text used twice at once gives
