@@ -4,15 +4,10 @@
 #include "data/DataModule.h"
 #include "platform/db/Dbi.h"
 
-bool Editing(const TDataSet *DataSet)
-{
-    return DataSet->state() == TDataSetState::dsEdit || DataSet->state() == TDataSetState::dsInsert;
-}
-
 void PostPendingEdits()
 {
     for (TTable *table : {DataModule1->Tbl_Pga_Durfkapitaal, DataModule1->Tbl_Pga_DurfkapitaalAlg, DataModule1->Tbl_Totalen}) {
-        if (Editing(table)) {
+        if (table->editing()) {
             table->post();
             DbiSaveChanges(table->handle());
             table->refresh();

@@ -6,8 +6,6 @@ class TTable;
 
 // What the user typed is written to the tables before a page or the form is left.
 
-// Whether DataSet holds a record not yet posted: a stored row being changed or a new one.
-bool Editing(const TDataSet *DataSet);
 // Posts, flushes and re-reads whichever of the loss, general and totals tables is pending.
 void PostPendingEdits();
 // Deletes Table's current row and writes the deletion away at once; a table without rows

@@ -69,9 +69,9 @@ void SaveActiveControlData(TControl *Control, bool Flush, QString &DataSetName)
         TDataSet *dataSet = source ? source->dataSet() : nullptr;
         if (!dataSet)
             return;
-        if (!Editing(dataSet))
+        if (!dataSet->editing())
             dataSet->edit();
-        if (Editing(dataSet)) {
+        if (dataSet->editing()) {
             if (Flush) {
                 dataSet->post();
                 DbiSaveChanges(dataSet->handle());

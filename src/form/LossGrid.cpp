@@ -122,7 +122,7 @@ void TFrm_Hoofd::DBGrid_DurfkapitaalDrawColumnCell(TComponent *Sender, const QRe
     if (!hint.isEmpty())
         Memo_Durf->lines().add(hint);
 
-    const bool changing = Editing(DataModule1->Tbl_Pga_Durfkapitaal);
+    const bool changing = DataModule1->Tbl_Pga_Durfkapitaal->editing();
     const TColor rowColor = changing ? EditRowColor : BrowseRowColor;
     const TColor focusColor = changing ? EditFocusColor : BrowseFocusColor;
 
