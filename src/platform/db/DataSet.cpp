@@ -829,7 +829,7 @@ const TDataSet::Row *TDataSet::displayRow(int displayRecNo)
         if (d > at)
             --d;
     }
-    if (d >= internalRowCount())
+    if (internalRowCountUpTo(d + 1) <= d)
         return nullptr;
     if (current_ && currentPosition() == d)
         return state_ == TDataSetState::dsEdit ? &pending_ : &currentRow_;
