@@ -54,7 +54,7 @@ private:
 
 // Ranges around the bound up to which the scroll bar counts the rows: the thumb stands at the
 // top on the first row and at the bottom on the last, a click below it pages a screen, and
-// neither showing the grid nor paging counts further than the bound.
+// neither showing the grid nor paging counts further than the bound: only going to the end does.
 class GridScrollTest : public DataControlTest, public ::testing::WithParamInterface<int> {
 protected:
     int lines() const { return GetParam(); }
@@ -120,13 +120,11 @@ protected:
     QScrollBar *bar = nullptr;
 };
 
-TEST_P(GridScrollTest, TheThumbFollowsTheRowFromTopToBottomAndShowingCountsNoFurtherThanTheBound)
+TEST_P(GridScrollTest, TheThumbFollowsTheRowAndOnlyTheEndIsCountedPastTheBound)
 {
     StatementLog log(QStringLiteral("OVIX11"));
     ASSERT_TRUE(log.watching());
     makeGrid();
-    log.stop();
-    expectCountsBounded(log.statements());
 
     EXPECT_EQ(table->recNo(), 1);
     EXPECT_EQ(bar->value(), bar->minimum());
@@ -143,6 +141,8 @@ TEST_P(GridScrollTest, TheThumbFollowsTheRowFromTopToBottomAndShowingCountsNoFur
     EXPECT_EQ(table->recNo(), 1 + 2 * screen);
     EXPECT_GT(bar->value(), bar->minimum());
     EXPECT_LT(bar->value(), bar->maximum());
+    log.stop();
+    expectCountsBounded(log.statements());
 
     QTest::keyClick(grid, Qt::Key_End, Qt::ControlModifier);
     EXPECT_EQ(table->recNo(), lines());
