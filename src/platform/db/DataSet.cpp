@@ -5,6 +5,7 @@
 #include "platform/db/Field.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 const QString NotEditing = QStringLiteral("Dataset not in edit or insert mode");
@@ -413,8 +414,10 @@ int TDataSet::moveBy(int distance)
             bof_ = eof_ = true;
         } else {
             const int from = std::max(0, currentPosition());
-            const int n = internalRowCount();
             long long target = static_cast<long long>(from) + distance;
+            // Whether the target is past the end needs the rows counted only as far as the target.
+            const int n = internalRowCountUpTo(
+                static_cast<int>(std::clamp<long long>(target + 1, 1, std::numeric_limits<int>::max())));
             if (target >= n) {
                 target = n - 1;
                 eof_ = true;
@@ -829,7 +832,7 @@ const TDataSet::Row *TDataSet::displayRow(int displayRecNo)
         if (d > at)
             --d;
     }
-    if (d >= internalRowCount())
+    if (internalRowCountUpTo(d + 1) <= d)
         return nullptr;
     if (current_ && currentPosition() == d)
         return state_ == TDataSetState::dsEdit ? &pending_ : &currentRow_;

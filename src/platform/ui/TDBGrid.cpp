@@ -277,8 +277,9 @@ void TDBGrid::syncTopRecord()
         topRecord_ = 1;
         return;
     }
-    const int count = ds->displayRecordCount();
     const int fit = std::max(1, visibleRowCount());
+    // The top row comes up only when fewer than a screenful follow it.
+    const int count = ds->displayRecordCountUpTo(topRecord_ + fit);
     const int cur = ds->displayRecNo();
     topRecord_ = std::clamp(topRecord_, 1, std::max(1, count - fit + 1));
     if (cur > 0) {
@@ -287,6 +288,19 @@ void TDBGrid::syncTopRecord()
         else if (cur >= topRecord_ + fit)
             topRecord_ = cur - fit + 1;
     }
+}
+
+int TDBGrid::rowsShown(int room) const
+{
+    TDataSet *ds = activeDataSet();
+    if (!ds || room <= 0)
+        return 0;
+    return std::clamp(ds->displayRecordCountUpTo(topRecord_ + room - 1) - topRecord_ + 1, 0, room);
+}
+
+bool TDBGrid::lastShown(TDataSet *ds, int recNo)
+{
+    return ds->displayRecordCountUpTo(recNo + 1) <= recNo;
 }
 
 void TDBGrid::dataChanged()
@@ -320,7 +334,13 @@ bool TDBGrid::verticalScrollBarVisible() const
 void TDBGrid::updateScrollBar()
 {
     TDataSet *ds = activeDataSet();
-    const int count = ds ? ds->displayRecordCount() : 0;
+    const int current = ds ? ds->displayRecNo() : 0;
+    // A range shorter than the bound is counted. A longer one only as far as the row after the
+    // current one, which tells whether that is the last: until it is, the bar leaves room below
+    // the thumb.
+    const int counted = ds ? ds->displayRecordCountUpTo(std::max(ExactScrollRows, current + 1)) : 0;
+    const bool exact = counted < ExactScrollRows || counted <= current;
+    const int count = exact ? counted : std::max(counted, current + ExactScrollRows);
     const int b = borderWidth();
     const int w = GetSystemMetrics(SM_CXVSCROLL);
     vertBar_->setGeometry(QWidget::width() - b - w, b, w, std::max(0, QWidget::height() - 2 * b));
@@ -345,7 +365,11 @@ void TDBGrid::scrollBarAction(int action)
     case QAbstractSlider::SliderToMinimum: ds->first(); break;
     case QAbstractSlider::SliderToMaximum: ds->last(); break;
     case QAbstractSlider::SliderMove:
-        moveBy(vertBar_->sliderPosition() + 1 - ds->displayRecNo());
+        // Where the rows are not all counted, the bottom of the bar is the last row.
+        if (vertBar_->maximum() + 1 >= ExactScrollRows && vertBar_->sliderPosition() >= vertBar_->maximum())
+            ds->last();
+        else
+            moveBy(vertBar_->sliderPosition() + 1 - ds->displayRecNo());
         break;
     default: break;
     }
@@ -523,7 +547,7 @@ void TDBGrid::nextRow()
         return;
     // A new line nobody typed in is not followed by another one.
     if (ds->state() == TDataSetState::dsInsert && !ds->modified() && !dataLink_.modified()) {
-        if (ds->displayRecNo() >= ds->displayRecordCount())
+        if (lastShown(ds, ds->displayRecNo()))
             return;
         ds->cancel();
         return;
@@ -539,7 +563,7 @@ void TDBGrid::priorRow()
     if (!ds)
         return;
     if (ds->state() == TDataSetState::dsInsert && !ds->modified() && !dataLink_.modified()
-        && ds->displayRecNo() >= ds->displayRecordCount()) {
+        && lastShown(ds, ds->displayRecNo())) {
         ds->cancel();
         return;
     }
@@ -824,7 +848,7 @@ void TDBGrid::mousePressEvent(QMouseEvent *event)
         if (!ds || r < 0 || column < 0)
             return;
         const int target = topRecord_ + r;
-        if (target > ds->displayRecordCount())
+        if (ds->displayRecordCountUpTo(target) < target)
             return;
         const bool sameCell = target == ds->displayRecNo() && column == selectedIndex_;
         if (target != ds->displayRecNo())
@@ -988,8 +1012,7 @@ void TDBGrid::paintEvent(QPaintEvent *)
         }
         TDataSet *ds = activeDataSet();
         if (ds) {
-            const int count = ds->displayRecordCount();
-            const int rows = std::min(visibleRowCount(), count - topRecord_ + 1);
+            const int rows = rowsShown(visibleRowCount());
             const int current = ds->displayRecNo();
             const bool gridFocused = QApplication::focusWidget() == this;
             // The cells' places, as cellRect has them, worked out once for the screen.

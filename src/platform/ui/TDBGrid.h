@@ -35,6 +35,11 @@ using TDrawColumnCellEvent =
 // record; with dgCancelOnExit a new unchanged record is dropped when the focus leaves.
 class TDBGrid : public QWidget, public TWinControl, public ScrollBarOwner {
 public:
+    // A range shorter than this has the vertical scroll bar's range equal to its rows. A longer
+    // one is not counted (a count costs as many rows as it reaches): the bar's range runs this
+    // many rows past the current one, until the current row is the last.
+    static constexpr int ExactScrollRows = 5000;
+
     explicit TDBGrid(TComponent *owner = nullptr);
     ~TDBGrid() override;
     DURF_CLASS_NAME(TDBGrid)
@@ -159,6 +164,10 @@ private:
     void dataChanged();
     void recordChanged(TField *field);
     void syncTopRecord();
+    // Rows shown from the top row on, at most `room`; counts no further than the screen.
+    int rowsShown(int room) const;
+    // Whether the data set has no row after the one at `recNo` (1-based) among those shown.
+    static bool lastShown(TDataSet *ds, int recNo);
     void updateScrollBar();
     void scrollBarAction(int action);
     bool isActiveControl() const;

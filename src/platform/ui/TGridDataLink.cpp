@@ -20,11 +20,7 @@ int TGridDataLink::bufferCount() const
 
 int TGridDataLink::recordCount() const
 {
-    TDataSet *ds = dataSet();
-    if (!active() || !ds)
-        return 0;
-    const int count = ds->displayRecordCount();
-    return std::clamp(count - grid_->topRecord_ + 1, 0, bufferCount());
+    return grid_->rowsShown(bufferCount());
 }
 
 void TGridDataLink::reset()
