@@ -217,8 +217,10 @@ std::shared_ptr<SqliteDriver> SqliteDriver::open(const QString &name, bool creat
     // Until the session sets its own, even opening waits a little for a lock held elsewhere.
     sqlite3_busy_timeout(db, 2000);
     // WAL keeps readers and the one writer out of each other's way; FULL flushes every
-    // commit, which makes each post durable the moment it returns.
-    driver->execute(QStringLiteral("PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL"));
+    // commit, which makes each post durable the moment it returns. A visit touches a few
+    // pages per table, and a walk through a long range reads each page once, so a small page
+    // cache keeps a long range from costing memory; the system's file cache holds the rest.
+    driver->execute(QStringLiteral("PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; PRAGMA cache_size=-512"));
     return driver;
 }
 
