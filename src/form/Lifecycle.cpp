@@ -21,8 +21,6 @@ constexpr int LossPage = 0;
 constexpr int SharePage = 1;
 constexpr int OverviewPage = 2;
 
-constexpr TColor PartnerToolbarColor = 0x0000FFFF;
-
 // The six tables in the order they are opened.
 std::array<TTable *, 6> tablesInOpenOrder(TDataModule1 *dm)
 {
