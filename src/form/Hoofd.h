@@ -37,6 +37,11 @@ public:
     ~TFrm_Hoofd() override;
     DURF_CLASS_NAME(TFrm_Hoofd)
 
+    // PageControl1's pages, by index.
+    static constexpr int LossPage = 0;
+    static constexpr int SharePage = 1;
+    static constexpr int OverviewPage = 2;
+
     // Controls, in the order of the design.
     TToolBar *ToolBar = nullptr;
     TSpeedButton *SpeedButton1 = nullptr;

@@ -17,10 +17,6 @@
 
 namespace {
 
-constexpr int LossPage = 0;
-constexpr int SharePage = 1;
-constexpr int OverviewPage = 2;
-
 // The six tables in the order they are opened.
 std::array<TTable *, 6> tablesInOpenOrder(TDataModule1 *dm)
 {
