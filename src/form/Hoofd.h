@@ -135,7 +135,15 @@ protected:
     void wmSysCommand(TWMSysCommand &msg) override;
 
 private:
+    // The design, built in creation order (HoofdDesign.cpp).
     void buildDesign();
+    void buildToolbar();
+    void buildPages();
+    void buildLossPage();
+    void buildSharePage();
+    void buildOverviewPage();
+    void buildMenu();
+    void buildSizer();
     void wireEvents();
 
     // The cents typed after a refused decimal comma in the amount column (LossGrid.cpp).
