@@ -37,6 +37,11 @@ public:
     ~TFrm_Hoofd() override;
     DURF_CLASS_NAME(TFrm_Hoofd)
 
+    // PageControl1's pages, by index.
+    static constexpr int LossPage = 0;
+    static constexpr int SharePage = 1;
+    static constexpr int OverviewPage = 2;
+
     // Controls, in the order of the design.
     TToolBar *ToolBar = nullptr;
     TSpeedButton *SpeedButton1 = nullptr;
@@ -130,7 +135,15 @@ protected:
     void wmSysCommand(TWMSysCommand &msg) override;
 
 private:
+    // The design, built in creation order (HoofdDesign.cpp).
     void buildDesign();
+    void buildToolbar();
+    void buildPages();
+    void buildLossPage();
+    void buildSharePage();
+    void buildOverviewPage();
+    void buildMenu();
+    void buildSizer();
     void wireEvents();
 
     // The cents typed after a refused decimal comma in the amount column (LossGrid.cpp).

@@ -161,7 +161,15 @@ void TFrm_Hoofd::buildDesign()
     setClientWidth(632);
     setClientHeight(418);
 
-    // Toolbar with its three picture buttons.
+    buildToolbar();
+    buildPages();
+    buildMenu();
+    buildSizer();
+}
+
+// The toolbar with its three picture buttons.
+void TFrm_Hoofd::buildToolbar()
+{
     ToolBar = place<TToolBar>(this, QStringLiteral("ToolBar"), this, 0, 0, 632, 41);
     ToolBar->setAlign(alTop);
     ToolBar->setAutoSize(true);
@@ -182,8 +190,11 @@ void TFrm_Hoofd::buildDesign()
     SpeedButton3 = place<TSpeedButton>(this, QStringLiteral("SpeedButton3"), ToolBar, 80, 0, 40, 39);
     SpeedButton3->loadGlyph(SpeedButton3Glyph);
     SpeedButton3->setAccessibleName(QStringLiteral("Rekenmachine"));
+}
 
-    // The pages, tabs at the bottom.
+// The pages, tabs at the bottom.
+void TFrm_Hoofd::buildPages()
+{
     PageControl1 = place<TPageControl>(this, QStringLiteral("PageControl1"), this, 0, 41, 632, 377);
     PageControl1->setAlign(alClient);
     PageControl1->setTabPosition(tpBottom);
@@ -194,7 +205,15 @@ void TFrm_Hoofd::buildDesign()
     PageControl1->setTabStop(false);
     PageControl1->setAccessibleName(QStringLiteral("Pagina's"));
 
-    // Page 0: the loss lines.
+    buildLossPage();
+    buildSharePage();
+    buildOverviewPage();
+    PageControl1->setActivePageIndex(LossPage);
+}
+
+// The loss lines.
+void TFrm_Hoofd::buildLossPage()
+{
     TabSheet_Durf = make<TTabSheet>(this, QStringLiteral("TabSheet_Durf"));
     TabSheet_Durf->setPageControl(PageControl1);
     TabSheet_Durf->setCaption(QStringLiteral("Verliezen"));
@@ -230,8 +249,11 @@ void TFrm_Hoofd::buildDesign()
     StatusBar_Durfkapitaal = makeStatusBar(this, QStringLiteral("StatusBar_Durfkapitaal"), TabSheet_Durf, 200);
     ProgressBar_Durf = makeProgressBar(this, QStringLiteral("ProgressBar_Durf"), StatusBar_Durfkapitaal, 432, 8);
     ProgressBar_Durf->setStep(1);
+}
 
-    // Page 1: the partner's share.
+// The partner's share.
+void TFrm_Hoofd::buildSharePage()
+{
     TabSheet_Aandeel = make<TTabSheet>(this, QStringLiteral("TabSheet_Aandeel"));
     TabSheet_Aandeel->setPageControl(PageControl1);
     TabSheet_Aandeel->setCaption(QStringLiteral("Aandeel in %"));
@@ -248,8 +270,11 @@ void TFrm_Hoofd::buildDesign()
     nameByLabel(DBEdit4, Label3);
 
     StatusBar_Aandeel = makeStatusBar(this, QStringLiteral("StatusBar_Aandeel"), TabSheet_Aandeel, 200);
+}
 
-    // Page 2: the overview.
+// The overview.
+void TFrm_Hoofd::buildOverviewPage()
+{
     TabSheet_Overzicht = make<TTabSheet>(this, QStringLiteral("TabSheet_Overzicht"));
     TabSheet_Overzicht->setPageControl(PageControl1);
     TabSheet_Overzicht->setCaption(QStringLiteral("Overzicht"));
@@ -275,10 +300,11 @@ void TFrm_Hoofd::buildDesign()
 
     StatusBar_Overzicht = makeStatusBar(this, QStringLiteral("StatusBar_Overzicht"), TabSheet_Overzicht, 230);
     ProgressBar1 = makeProgressBar(this, QStringLiteral("ProgressBar1"), StatusBar_Overzicht, 444, 6);
+}
 
-    PageControl1->setActivePageIndex(0);
-
-    // The menu, painted by XPMenu1.
+// The menu, painted by XPMenu1.
+void TFrm_Hoofd::buildMenu()
+{
     MainMenu1 = make<TMainMenu>(this, QStringLiteral("MainMenu1"));
     Aangifte1 = make<TMenuItem>(this, QStringLiteral("Aangifte1"));
     Aangifte1->setCaption(QStringLiteral("Aangifte"));
@@ -312,8 +338,11 @@ void TFrm_Hoofd::buildDesign()
     XPMenu1->setActive(true);
     setMenuPainter(XPMenu1);
     setMenu(MainMenu1);
+}
 
-    // The sizer last: it records the controls as they stand when creation runs.
+// The sizer is built last: it records the controls as they stand when creation runs.
+void TFrm_Hoofd::buildSizer()
+{
     GTDBForm1 = make<GTDBForm>(this, QStringLiteral("GTDBForm1"));
     GTDBForm1->setRtMaximumHeight(0);
     GTDBForm1->setRtMinimumHeight(0);

@@ -17,12 +17,6 @@
 
 namespace {
 
-constexpr int LossPage = 0;
-constexpr int SharePage = 1;
-constexpr int OverviewPage = 2;
-
-constexpr TColor PartnerToolbarColor = 0x0000FFFF;
-
 // The six tables in the order they are opened.
 std::array<TTable *, 6> tablesInOpenOrder(TDataModule1 *dm)
 {
@@ -40,14 +34,14 @@ std::array<TTable *, 6> tablesInCloseOrder(TDataModule1 *dm)
 // What a failed close leaves unsaved, as the question to leave names it.
 QString unsavedPart(TDataModule1 *dm)
 {
-    if (dm->Tbl_Pga_Durfkapitaal->active() && dm->Tbl_Pga_Durfkapitaal->editing()) {
+    if (dm->Tbl_Pga_Durfkapitaal->editing()) {
         const QString description = dm->Tbl_Pga_DurfkapitaalOMSCHRIJVING->asString();
         return description.isEmpty() ? QStringLiteral("de verliesregel zonder omschrijving")
                                      : QStringLiteral("de verliesregel \"%1\"").arg(description);
     }
-    if (dm->Tbl_Pga_DurfkapitaalAlg->active() && dm->Tbl_Pga_DurfkapitaalAlg->editing())
+    if (dm->Tbl_Pga_DurfkapitaalAlg->editing())
         return QStringLiteral("het aandeel van de partner");
-    if (dm->Tbl_Totalen->active() && dm->Tbl_Totalen->editing())
+    if (dm->Tbl_Totalen->editing())
         return QStringLiteral("het totaal");
     return QStringLiteral("de eindtotalen");
 }

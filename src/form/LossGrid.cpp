@@ -205,7 +205,7 @@ void TFrm_Hoofd::FormKeyDown(TComponent *Sender, quint16 &Key, TShiftState Shift
         PageControl1->selectNextPage(true);
     if (Key == VK_PRIOR)
         PageControl1->selectNextPage(false);
-    if (Key == VK_DELETE && PageControl1->activePageIndex() == 0) {
+    if (Key == VK_DELETE && PageControl1->activePageIndex() == LossPage) {
         if (MessageDlg(QStringLiteral("Regel verwijderen ?"), mtConfirmation, {mbOK, mbCancel}, 0) != mrOk)
             return;
         DBGrid_Durfkapitaal->setFocus();

@@ -20,3 +20,4 @@ inline constexpr std::uint32_t MenuIconBackColor = SuiteBlue;
 inline constexpr std::uint32_t MenuSelectColor = 0x00FFE3AA;
 inline constexpr std::uint32_t MenuCheckedColor = 0x000080FF;
 inline constexpr std::uint32_t ToolbarSingleColor = 0x000000FF;
+inline constexpr std::uint32_t PartnerToolbarColor = 0x0000FFFF;

@@ -268,7 +268,11 @@ void TIntegerField::setAsCurrency(Currency value)
 
 void TIntegerField::setAsFloat(long double value)
 {
-    setAsInteger(checkedInt(std::nearbyint(value), generalFloatText(value)));
+    // Far outside int the value goes unrounded to the check, so the error names it as given
+    // rather than rounding's own overflow.
+    const bool roundable = std::fabs(value) < 0x1p62L;
+    const long double whole = roundable ? roundToWhole(value, RoundMode::HalfEven) : value;
+    setAsInteger(checkedInt(whole, generalFloatText(value)));
 }
 
 void TIntegerField::setAsVariant(const QVariant &value)

@@ -39,7 +39,7 @@ protected:
     // still belongs to that record.
     void checkBrowseMode() override
     {
-        if (table_->active() && table_->editing())
+        if (table_->editing())
             table_->checkBrowseMode();
     }
 
@@ -144,7 +144,7 @@ void TTable::setRequiresMaster(bool on)
     if (on == d->rows.requiresMaster)
         return;
     // A pending row is posted under the rule it was started with.
-    if (active() && editing())
+    if (editing())
         checkBrowseMode();
     d->rows.requiresMaster = on;
     masterChanged(true);
@@ -199,7 +199,7 @@ void TTable::masterChanged(bool force)
     }
     if (!force && ranged == d->rows.ranged && empty == d->rows.emptyRange && values == d->rows.rangeValues)
         return;
-    if (active() && editing())
+    if (editing())
         checkBrowseMode();
     d->rows.ranged = ranged;
     d->rows.emptyRange = empty;
