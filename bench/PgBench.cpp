@@ -125,11 +125,11 @@ void openVisit(TDataModule1 &dm)
     dm.Tbl_Belastingplichtige->setKey();
     dm.Tbl_BelastingplichtigeID->setAsInteger(Taxpayer);
     dm.Tbl_Belastingplichtige->gotoKey();
-    const std::pair<TTable *, const char *> links[] = {
-        {dm.Tbl_Pga_DurfkapitaalAlg, "Index_Pga_DurfKapitaalAlg"}, {dm.Tbl_Pga_Durfkapitaal, "Index_PGA_DurfKapitaal"},
-        {dm.Tbl_Totalen, "Index_Totalen"}, {dm.Tbl_B_EindTotalen, "Index_Totalen"}, {dm.Tbl_P_EindTotalen, "Index_Totalen"}};
+    const std::pair<TTable *, const QString &> links[] = {
+        {dm.Tbl_Pga_DurfkapitaalAlg, ShareIndex}, {dm.Tbl_Pga_Durfkapitaal, LossLinesIndex}, {dm.Tbl_Totalen, TotalsIndex},
+        {dm.Tbl_B_EindTotalen, TotalsIndex}, {dm.Tbl_P_EindTotalen, TotalsIndex}};
     for (const auto &[table, index] : links) {
-        table->setIndexName(QString::fromLatin1(index));
+        table->setIndexName(index);
         table->setMasterSource(dm.DtSrc_Belastingplichtige);
         table->setMasterFields(QStringLiteral("ID"));
     }

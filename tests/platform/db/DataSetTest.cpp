@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "support/DbFixture.h"
 
+#include "data/Schema.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/DataLink.h"
 #include "platform/db/DataSource.h"
@@ -32,7 +33,7 @@ protected:
         DbFixture::SetUp();
         countWrites(QStringLiteral("Pga_Durfkapitaal"));
         refuseDescription(QStringLiteral("weiger"), QStringLiteral("regel geweigerd"));
-        table_ = table(QStringLiteral("Pga_Durfkapitaal"), QStringLiteral("Index_PGA_DurfKapitaal"));
+        table_ = table(QStringLiteral("Pga_Durfkapitaal"), LossLinesIndex);
         for (auto *f : std::initializer_list<TField *>{&id, &description, &amount})
             f->setDataSet(table_.get());
         id.setFieldName(QStringLiteral("ID"));
@@ -334,7 +335,7 @@ using CalcFieldsTest = OnEachDriver<DbFixture>;
 TEST_P(CalcFieldsTest, AreFilledOnEveryRecordRead)
 {
     exec(QStringLiteral("INSERT INTO Tot_Pga (ID, DURFKAPITAAL) VALUES (7, 10000), (8, 30000)"));
-    auto t = table(QStringLiteral("Tot_Pga"), QStringLiteral("Index_Totalen"));
+    auto t = table(QStringLiteral("Tot_Pga"), TotalsIndex);
     TIntegerField id;
     id.setFieldName(QStringLiteral("ID"));
     TCurrencyField total;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "support/DbFixture.h"
 
+#include "data/Schema.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Field.h"
@@ -39,7 +40,7 @@ protected:
 
     void link()
     {
-        detail->setIndexName(QStringLiteral("Index_PGA_DurfKapitaal"));
+        detail->setIndexName(LossLinesIndex);
         detail->setMasterSource(&masterSource);
         detail->setMasterFields(QStringLiteral("ID"));
     }

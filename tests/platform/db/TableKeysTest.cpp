@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "support/DbFixture.h"
 
+#include "data/Schema.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Field.h"
@@ -32,7 +33,7 @@ protected:
         exec(QStringLiteral("COMMIT"));
         master = table(QStringLiteral("Belplichtige"));
         masterSource.setDataSet(master.get());
-        lines = table(QStringLiteral("Pga_Durfkapitaal"), QStringLiteral("Index_PGA_DurfKapitaal"));
+        lines = table(QStringLiteral("Pga_Durfkapitaal"), LossLinesIndex);
         master->open();
         lines->open();
     }
@@ -276,7 +277,7 @@ TEST_P(TableKeysTest, OwnWritesKeepNothingOthersChangedOrThatWasUndone)
         expectPositionsMatch(expectedKeys(8));
     }
 
-    std::unique_ptr<TTable> second = table(QStringLiteral("Pga_Durfkapitaal"), QStringLiteral("Index_PGA_DurfKapitaal"));
+    std::unique_ptr<TTable> second = table(QStringLiteral("Pga_Durfkapitaal"), LossLinesIndex);
     second->open();
     ASSERT_TRUE(second->findKey({8}));
     second->deleteRecord();

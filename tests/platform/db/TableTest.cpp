@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "support/DbFixture.h"
 
+#include "data/Schema.h"
 #include "platform/db/SqlDriver.h"
 
 #include "platform/core/Exceptions.h"
@@ -88,7 +89,7 @@ TEST_P(TableTest, RowsComeInIndexOrderThenInInsertionOrder)
 {
     for (const auto &[id, text] : {std::pair{8, "a"}, {7, "b"}, {7, "c"}, {8, "d"}, {7, "e"}})
         exec(QStringLiteral("INSERT INTO Pga_Durfkapitaal (ID, OMSCHRIJVING) VALUES (?1, ?2)"), {id, QString::fromLatin1(text)});
-    auto t = table(QStringLiteral("Pga_Durfkapitaal"), QStringLiteral("Index_PGA_DurfKapitaal"));
+    auto t = table(QStringLiteral("Pga_Durfkapitaal"), LossLinesIndex);
     t->open();
     QString order;
     for (; !t->eof(); t->next())

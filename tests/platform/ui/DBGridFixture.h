@@ -13,13 +13,17 @@
 #include "platform/db/Session.h"
 #include "platform/db/SqliteDriver.h"
 #include "platform/db/Table.h"
+#include "platform/ui/TDBGrid.h"
 #include "platform/ui/TApplication.h"
 #include "support/UiTestKit.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <optional>
 
 class DataControlTest : public UiTest {
 protected:
@@ -109,4 +113,37 @@ protected:
     QStringList errors;
     QStringList errorClasses;
     TControl *activeAtError = nullptr;
+};
+
+// A grid of 400 x 200 on a form, bound to the lines (description and amount) with the given
+// options (else its own), shown and focused, and a second control below it to move the focus to.
+class DataGridTest : public DataControlTest {
+protected:
+    void makeGrid(std::optional<TDBGridOptions> options = std::nullopt)
+    {
+        openTable();
+        makeForm();
+        form->setClientWidth(500);
+        form->setClientHeight(300);
+        grid = new TDBGrid(form.get());
+        grid->setParent(form.get());
+        grid->setBounds(0, 0, 400, 200);
+        if (options)
+            grid->setOptions(*options);
+        grid->setDefaultRowHeight(20);
+        grid->setDataSource(source);
+        TColumn *c0 = grid->columns().add();
+        c0->setFieldName(QStringLiteral("OMSCHRIJVING"));
+        c0->setWidth(250);
+        TColumn *c1 = grid->columns().add();
+        c1->setFieldName(QStringLiteral("BEDRAG"));
+        c1->setWidth(100);
+        other = new TestEdit(form.get(), form.get(), QRect(0, 250, 120, 24));
+        ASSERT_TRUE(showActive(*form));
+        grid->setFocus();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == grid; }));
+    }
+
+    TDBGrid *grid = nullptr;
+    TestEdit *other = nullptr;
 };

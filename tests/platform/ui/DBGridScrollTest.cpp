@@ -55,33 +55,22 @@ private:
 // Ranges around the bound up to which the scroll bar counts the rows: the thumb stands at the
 // top on the first row and at the bottom on the last, a click below it pages a screen, and
 // neither showing the grid nor paging counts further than the bound: only going to the end does.
-class GridScrollTest : public DataControlTest, public ::testing::WithParamInterface<int> {
+class GridScrollTest : public DataGridTest, public ::testing::WithParamInterface<int> {
 protected:
     int lines() const { return GetParam(); }
 
     void SetUp() override
     {
-        DataControlTest::SetUp();
+        DataGridTest::SetUp();
         check_->exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
                                     "INSERT INTO Lines (OMSCHRIJVING, BEDRAG) SELECT 'Regel ' || i, i * 10000 FROM n"),
                      {lines()});
     }
 
+    // The grid with its own options, painted once, and its vertical scroll bar.
     void makeGrid()
     {
-        openTable();
-        makeForm();
-        form->setClientWidth(500);
-        form->setClientHeight(300);
-        grid = new TDBGrid(form.get());
-        grid->setParent(form.get());
-        grid->setBounds(0, 0, 400, 200);
-        grid->setDefaultRowHeight(20);
-        grid->setDataSource(source);
-        grid->columns().add()->setFieldName(QStringLiteral("OMSCHRIJVING"));
-        ASSERT_TRUE(showActive(*form));
-        grid->setFocus();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == grid; }));
+        DataGridTest::makeGrid();
         grid->repaint();
         bar = grid->findChild<QScrollBar *>();
         ASSERT_NE(bar, nullptr);
@@ -116,7 +105,6 @@ protected:
         }
     }
 
-    TDBGrid *grid = nullptr;
     QScrollBar *bar = nullptr;
 };
 

@@ -12,39 +12,16 @@
 
 namespace {
 
-class GridTest : public DataControlTest {
+class GridTest : public DataGridTest {
 protected:
-    // A grid of 400 x 200 on a form, bound to the lines, with the options of a loss grid,
-    // and a second control to move the focus to.
+    // The grid with the options of a loss grid.
     void makeGrid()
     {
-        openTable();
-        makeForm();
-        form->setClientWidth(500);
-        form->setClientHeight(300);
-        grid = new TDBGrid(form.get());
-        grid->setParent(form.get());
-        grid->setBounds(0, 0, 400, 200);
-        grid->setOptions(dgEditing | dgTitles | dgColumnResize | dgRowLines | dgTabs | dgConfirmDelete
-                         | dgCancelOnExit);
-        grid->setDefaultRowHeight(20);
-        grid->setDataSource(source);
-        TColumn *c0 = grid->columns().add();
-        c0->setFieldName(QStringLiteral("OMSCHRIJVING"));
-        c0->setWidth(250);
-        TColumn *c1 = grid->columns().add();
-        c1->setFieldName(QStringLiteral("BEDRAG"));
-        c1->setWidth(100);
-        other = new TestEdit(form.get(), form.get(), QRect(0, 250, 120, 24));
-        ASSERT_TRUE(showActive(*form));
-        grid->setFocus();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == grid; }));
+        DataGridTest::makeGrid(dgEditing | dgTitles | dgColumnResize | dgRowLines | dgTabs | dgConfirmDelete
+                               | dgCancelOnExit);
     }
 
     QWidget *focusWidget() const { return QApplication::focusWidget(); }
-
-    TDBGrid *grid = nullptr;
-    TestEdit *other = nullptr;
 };
 
 struct Painted {

@@ -19,6 +19,7 @@
 #include "support/PowerLossVfs.h"
 
 #include "data/DataModule.h"
+#include "data/Schema.h"
 #include "startup/CallContext.h"
 #include "platform/core/Currency.h"
 #include "platform/core/Exceptions.h"
@@ -61,14 +62,14 @@ bool openVisit(TDataModule1 &dm)
         return false;
     const struct {
         TTable *table;
-        const char *index;
-    } links[] = {{dm.Tbl_Pga_DurfkapitaalAlg, "Index_Pga_DurfKapitaalAlg"},
-                 {dm.Tbl_Pga_Durfkapitaal, "Index_PGA_DurfKapitaal"},
-                 {dm.Tbl_Totalen, "Index_Totalen"},
-                 {dm.Tbl_B_EindTotalen, "Index_Totalen"},
-                 {dm.Tbl_P_EindTotalen, "Index_Totalen"}};
+        const QString &index;
+    } links[] = {{dm.Tbl_Pga_DurfkapitaalAlg, ShareIndex},
+                 {dm.Tbl_Pga_Durfkapitaal, LossLinesIndex},
+                 {dm.Tbl_Totalen, TotalsIndex},
+                 {dm.Tbl_B_EindTotalen, TotalsIndex},
+                 {dm.Tbl_P_EindTotalen, TotalsIndex}};
     for (const auto &l : links) {
-        l.table->setIndexName(QString::fromLatin1(l.index));
+        l.table->setIndexName(l.index);
         l.table->setMasterSource(dm.DtSrc_Belastingplichtige);
         l.table->setMasterFields(QStringLiteral("ID"));
     }
