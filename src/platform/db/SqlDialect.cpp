@@ -278,36 +278,40 @@ QString SqlDialect::selectKeys(const SqlRowSet &rows, const std::vector<bool> *a
     return sql + orderBy(rows) + QLatin1String(" LIMIT ") + placeholder(++marks);
 }
 
+// Before (v1, .., vn): for some i, the same on the first i-1 columns and less (or null, which
+// sorts first) on the i-th; columns the range binds are the same anyway. Nothing sorts before
+// a null, so a column the row holds null in (nulls) only narrows what follows.
+QString SqlDialect::orderedBefore(const SqlRowSet &rows, int &marks, const std::vector<bool> *nulls) const
+{
+    QStringList alternatives;
+    QStringList sameSoFar;
+    for (int i = 0; i < rows.order.size(); ++i) {
+        if (containsName(rows.range, rows.order.at(i)))
+            continue;
+        const QString c = quoteIdentifier(rows.order.at(i));
+        if (nulls && nulls->at(static_cast<size_t>(i))) {
+            sameSoFar.append(c + QLatin1String(" IS NULL"));
+            continue;
+        }
+        const QString mark = placeholder(++marks);
+        QStringList parts = sameSoFar;
+        parts.append(QLatin1String("(") + c + QLatin1String(" < ") + mark + QLatin1String(" OR ") + c +
+                     QLatin1String(" IS NULL)"));
+        alternatives.append(QLatin1String("(") + joined(parts, " AND ") + QLatin1String(")"));
+        sameSoFar.append(c + QLatin1String(" = ") + mark);
+    }
+    return alternatives.isEmpty() ? QStringLiteral("1 = 0")
+                                  : QLatin1String("(") + joined(alternatives, " OR ") + QLatin1String(")");
+}
+
 QString SqlDialect::selectKeysBackward(const SqlRowSet &rows, const std::vector<bool> *beforeNull) const
 {
     int marks = 0;
     QString sql = selectKeysHead(rows);
-    if (!beforeNull) {
+    if (!beforeNull)
         sql += rangeWhere(rows, marks, false);
-    } else {
-        sql += rangeWhere(rows, marks, true);
-        // Before (v1, .., vn): for some i, the same on the first i-1 columns and less (or null)
-        // on the i-th. Nothing sorts before a null, so a null column only narrows what follows.
-        QStringList alternatives;
-        QStringList sameSoFar;
-        for (int i = 0; i < rows.order.size(); ++i) {
-            if (containsName(rows.range, rows.order.at(i)))
-                continue;
-            const QString c = quoteIdentifier(rows.order.at(i));
-            if (beforeNull->at(static_cast<size_t>(i))) {
-                sameSoFar.append(c + QLatin1String(" IS NULL"));
-                continue;
-            }
-            const QString mark = placeholder(++marks);
-            QStringList parts = sameSoFar;
-            parts.append(QLatin1String("(") + c + QLatin1String(" < ") + mark + QLatin1String(" OR ") + c +
-                         QLatin1String(" IS NULL)"));
-            alternatives.append(QLatin1String("(") + joined(parts, " AND ") + QLatin1String(")"));
-            sameSoFar.append(c + QLatin1String(" = ") + mark);
-        }
-        sql += alternatives.isEmpty() ? QStringLiteral("1 = 0")
-                                      : QLatin1String("(") + joined(alternatives, " OR ") + QLatin1String(")");
-    }
+    else
+        sql += rangeWhere(rows, marks, true) + orderedBefore(rows, marks, beforeNull);
     return sql + orderBy(rows, true) + QLatin1String(" LIMIT ") + placeholder(++marks);
 }
 
@@ -325,23 +329,8 @@ QString SqlDialect::selectOrderValues(const SqlRowSet &rows) const
 QString SqlDialect::countBefore(const SqlRowSet &rows) const
 {
     int marks = 0;
-    QString sql = QLatin1String("SELECT COUNT(*) FROM ") + quoteIdentifier(rows.table) + rangeWhere(rows, marks, true);
-    // Rows before (v1, .., vn): for some i, equal on the first i-1 columns and less (or null,
-    // which sorts first) on the i-th. Columns the range binds are equal anyway.
-    QStringList alternatives;
-    QStringList equalSoFar;
-    for (const QString &name : rows.order) {
-        if (containsName(rows.range, name))
-            continue;
-        const QString c = quoteIdentifier(name);
-        const QString mark = placeholder(++marks);
-        QStringList parts = equalSoFar;
-        parts.append(QLatin1String("(") + c + QLatin1String(" < ") + mark + QLatin1String(" OR ") + c +
-                     QLatin1String(" IS NULL)"));
-        alternatives.append(QLatin1String("(") + joined(parts, " AND ") + QLatin1String(")"));
-        equalSoFar.append(c + QLatin1String(" = ") + mark);
-    }
-    return sql + QLatin1String("(") + joined(alternatives, " OR ") + QLatin1String(")");
+    const QString sql = QLatin1String("SELECT COUNT(*) FROM ") + quoteIdentifier(rows.table) + rangeWhere(rows, marks, true);
+    return sql + orderedBefore(rows, marks, nullptr);
 }
 
 QString SqlDialect::countRows(const SqlRowSet &rows) const

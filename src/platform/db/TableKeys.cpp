@@ -39,51 +39,69 @@ void TableKeys::refresh()
         forget();
 }
 
+// Appends what a walk past `row` binds after the range's values: row's order values that the
+// range leaves open and that are not null; `nulls` says which order values are null. False
+// when the range binds every order column.
+bool TableKeys::bindPast(const QVariantList &row, QVariantList &values, std::vector<bool> &nulls) const
+{
+    const QStringList order = rows_.fullOrder();
+    bool open = false;
+    for (int i = 0; i < order.size(); ++i) {
+        const QVariant &v = row.at(i);
+        nulls.push_back(TableRows::isNull(v));
+        if (rows_.isRangeColumn(order.at(i)))
+            continue;
+        open = true;
+        if (!TableRows::isNull(v))
+            values.append(v);
+    }
+    return open;
+}
+
+namespace {
+
+// Steps through a chunk of (key, order values) rows: the keys go to `keys`, the order values
+// of the chunk's last row to `lastOrder`, where the next chunk starts. Returns the rows read.
+int readChunk(SqlStatement &statement, int chunk, int orderColumns, std::vector<TableKeys::Key> &keys,
+              QVariantList &lastOrder)
+{
+    int read = 0;
+    while (statement.step()) {
+        keys.push_back(statement.value(0).toLongLong());
+        if (++read == chunk) {
+            lastOrder.clear();
+            for (int i = 0; i < orderColumns; ++i)
+                lastOrder.append(statement.value(i + 1));
+        }
+    }
+    return read;
+}
+
+} // namespace
+
 // Loads keys until position `position` is known or the range is exhausted. Each chunk starts
 // after the last row read (by its order values, not by a count of rows), so rows another
 // program adds or removes meanwhile neither repeat nor hide rows of the range.
 void TableKeys::loadThrough(int position)
 {
     Keys &k = keys();
-    const QStringList order = rows_.fullOrder();
+    const int orderColumns = static_cast<int>(rows_.fullOrder().size());
     while (!k.complete && static_cast<int>(k.loaded.size()) <= position) {
         // At least as far as the position asked, so a screenful of rows is one query.
         const int chunk = std::max({FirstChunk, static_cast<int>(k.loaded.size()),
                                     position + 1 - static_cast<int>(k.loaded.size())});
         QVariantList values = rows_.rangeValuesBound();
         std::vector<bool> afterNull;
-        if (!k.loaded.empty()) {
-            bool unbound = false;
-            for (int i = 0; i < order.size(); ++i) {
-                const QVariant &v = k.lastOrder.at(i);
-                afterNull.push_back(TableRows::isNull(v));
-                if (rows_.isRangeColumn(order.at(i)))
-                    continue;
-                unbound = true;
-                if (!TableRows::isNull(v))
-                    values.append(v);
-            }
-            if (!unbound) {
-                // The range binds every order column: its one row is read.
-                k.complete = true;
-                k.count = static_cast<int>(k.loaded.size());
-                break;
-            }
+        if (!k.loaded.empty() && !bindPast(k.lastOrder, values, afterNull)) {
+            // The range binds every order column: its one row is read.
+            k.complete = true;
+            k.count = static_cast<int>(k.loaded.size());
+            break;
         }
         values.append(chunk);
         auto statement =
             rows_.run(rows_.dialect().selectKeys(rows_.rowSet(), k.loaded.empty() ? nullptr : &afterNull), values);
-        int read = 0;
-        while (statement->step()) {
-            k.loaded.push_back(statement->value(0).toLongLong());
-            ++read;
-            if (read == chunk) {
-                k.lastOrder.clear();
-                for (int i = 0; i < order.size(); ++i)
-                    k.lastOrder.append(statement->value(i + 1));
-            }
-        }
-        if (read < chunk) {
+        if (readChunk(*statement, chunk, orderColumns, k.loaded, k.lastOrder) < chunk) {
             k.complete = true;
             k.count = static_cast<int>(k.loaded.size());
         }
@@ -95,34 +113,18 @@ void TableKeys::loadThrough(int position)
 void TableKeys::loadTailThrough(int fromEnd)
 {
     Keys &k = keys();
-    const QStringList order = rows_.fullOrder();
+    const int orderColumns = static_cast<int>(rows_.fullOrder().size());
     while (!k.tailComplete && static_cast<int>(k.tail.size()) <= fromEnd) {
         const int chunk = std::max({FirstChunk, static_cast<int>(k.tail.size()),
                                     fromEnd + 1 - static_cast<int>(k.tail.size())});
         QVariantList values = rows_.rangeValuesBound();
         std::vector<bool> beforeNull;
-        if (!k.tail.empty()) {
-            for (int i = 0; i < order.size(); ++i) {
-                const QVariant &v = k.tailOrder.at(i);
-                beforeNull.push_back(TableRows::isNull(v));
-                if (!rows_.isRangeColumn(order.at(i)) && !TableRows::isNull(v))
-                    values.append(v);
-            }
-        }
+        if (!k.tail.empty())
+            bindPast(k.tailOrder, values, beforeNull);
         values.append(chunk);
         auto statement = rows_.run(
             rows_.dialect().selectKeysBackward(rows_.rowSet(), k.tail.empty() ? nullptr : &beforeNull), values);
-        int read = 0;
-        while (statement->step()) {
-            k.tail.push_back(statement->value(0).toLongLong());
-            ++read;
-            if (read == chunk) {
-                k.tailOrder.clear();
-                for (int i = 0; i < order.size(); ++i)
-                    k.tailOrder.append(statement->value(i + 1));
-            }
-        }
-        if (read < chunk)
+        if (readChunk(*statement, chunk, orderColumns, k.tail, k.tailOrder) < chunk)
             k.tailComplete = true;
     }
 }

@@ -73,6 +73,7 @@ private:
     Keys &keys();
     std::optional<SqlChangeMark> markNow() const;
     bool unchangedSinceRead() const;
+    bool bindPast(const QVariantList &row, QVariantList &values, std::vector<bool> &nulls) const;
     void loadThrough(int position);
     void loadTailThrough(int fromEnd);
     bool nearerTheEnd(int position);
