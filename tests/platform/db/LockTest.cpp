@@ -51,7 +51,9 @@ protected:
     {
         holder_.start(shell_, {databaseFile()});
         ASSERT_TRUE(holder_.waitForStarted());
-        holder_.write("BEGIN IMMEDIATE;\nUPDATE Tot_Pga SET DURFKAPITAAL = 0;\n");
+        // The probe below takes the write lock for a moment while it looks: the holder waits
+        // that out rather than failing its BEGIN and never holding the lock.
+        holder_.write(".timeout 10000\nBEGIN IMMEDIATE;\nUPDATE Tot_Pga SET DURFKAPITAAL = 0;\n");
         ASSERT_TRUE(QTest::qWaitFor([this] { return writeLocked(); }, 10000));
     }
 
