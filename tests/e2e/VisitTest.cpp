@@ -6,6 +6,8 @@
 #include <QPointer>
 #include <QTest>
 #include <climits>
+#include <cstring>
+#include <link.h>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -115,6 +117,21 @@ TEST_F(Visit, TwoCallsGetTwoFormsEachForItsOwnTaxpayer)
     EXPECT_EQ(taxpayerEndTotal(2), euros(8000));
     EXPECT_EQ(partnerEndTotal(2), euros(0));
     EXPECT_EQ(taxpayerEndTotal(1), euros(9450)) << "the second visit touched the first taxpayer";
+}
+
+TEST_F(Visit, OnAnSQLiteDatabaseTheServersClientLibraryIsNeverLoaded)
+{
+    EXPECT_EQ(visit(1, hostWindow().winId(), anchor100x50), 1);
+
+    std::vector<std::string> clientLibraries;
+    dl_iterate_phdr(
+        [](dl_phdr_info *info, size_t, void *found) {
+            if (info->dlpi_name && std::strstr(info->dlpi_name, "libpq.so"))
+                static_cast<std::vector<std::string> *>(found)->push_back(info->dlpi_name);
+            return 0;
+        },
+        &clientLibraries);
+    EXPECT_TRUE(clientLibraries.empty()) << clientLibraries.front();
 }
 
 // Parameter 1 and the last two integers of the anchor record are accepted and ignored.

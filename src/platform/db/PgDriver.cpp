@@ -8,9 +8,67 @@
 #include <QJsonDocument>
 #include <algorithm>
 #include <cstring>
+#include <dlfcn.h>
 #include <libpq-fe.h>
+#include <type_traits>
 
 namespace {
+// Every entry point of the client library the driver calls.
+#define DURF_PQ_ENTRY_POINTS(X)                                                                                        \
+    X(PQbackendPID) X(PQclear) X(PQcmdTuples) X(PQconnectdb) X(PQconninfoFree) X(PQconninfoParse) X(PQerrorMessage)    \
+    X(PQexec) X(PQexecPrepared) X(PQfinish) X(PQfname) X(PQfreemem) X(PQftable) X(PQftablecol) X(PQftype)              \
+    X(PQgetisnull) X(PQgetlength) X(PQgetvalue) X(PQnfields) X(PQntuples) X(PQprepare) X(PQreset)                      \
+    X(PQresultErrorField) X(PQresultStatus) X(PQsetClientEncoding) X(PQsetNoticeProcessor) X(PQstatus)                 \
+    X(PQtransactionStatus) X(PQunescapeBytea)
+
+struct ClientLibrary {
+    void *handle = nullptr;
+#define DURF_PQ_POINTER(name) decltype(&::name) name = nullptr;
+    DURF_PQ_ENTRY_POINTS(DURF_PQ_POINTER)
+#undef DURF_PQ_POINTER
+};
+
+EDBEngineError clientLibraryError(const char *file, const QString &why)
+{
+    return EDBEngineError(QStringLiteral("Kan geen verbinding maken met de databaseserver: de PostgreSQL-clientbibliotheek "
+                                         "%1 is niet te gebruiken (%2)")
+                              .arg(QString::fromLocal8Bit(file), why),
+                          DbErrorKind::Connection);
+}
+
+// The driver's library stays open for good: results and connections may outlive any one driver.
+ClientLibrary openClientLibrary(const char *file)
+{
+    void *handle = dlopen(file, RTLD_NOW | RTLD_LOCAL);
+    if (!handle)
+        throw clientLibraryError(file, QString::fromLocal8Bit(dlerror()).trimmed());
+    ClientLibrary library;
+    library.handle = handle;
+    const char *missing = nullptr;
+    const auto resolve = [&](auto &pointer, const char *name) {
+        pointer = reinterpret_cast<std::remove_reference_t<decltype(pointer)>>(dlsym(handle, name));
+        if (!pointer && !missing)
+            missing = name;
+    };
+#define DURF_PQ_RESOLVE(name) resolve(library.name, #name);
+    DURF_PQ_ENTRY_POINTS(DURF_PQ_RESOLVE)
+#undef DURF_PQ_RESOLVE
+    if (missing) {
+        dlclose(handle);
+        throw clientLibraryError(file, QStringLiteral("%1 ontbreekt").arg(QString::fromLatin1(missing)));
+    }
+    return library;
+}
+
+// Loaded by the first connection, so a process that only ever opens SQLite files never
+// maps the client library nor the two dozen libraries it needs. A failed load is tried
+// again by the next connection.
+const ClientLibrary &pq()
+{
+    static const ClientLibrary library = openClientLibrary(PgDriver::ClientLibraryFile);
+    return library;
+}
+
 // Type numbers of the server's built-in types (pg_type.oid), fixed since long.
 enum : Oid {
     BoolOid = 16,
@@ -57,24 +115,24 @@ QString fieldName(const char *stored)
 
 QString connectionMessage(pg_conn *conn)
 {
-    return QString::fromUtf8(PQerrorMessage(conn)).trimmed();
+    return QString::fromUtf8(pq().PQerrorMessage(conn)).trimmed();
 }
 
 struct ResultDeleter {
-    void operator()(PGresult *r) const { PQclear(r); }
+    void operator()(PGresult *r) const { pq().PQclear(r); }
 };
 using ResultPtr = std::unique_ptr<PGresult, ResultDeleter>;
 
 // The failure a result reports, raised with its kind; a lost connection is one too.
 void check(pg_conn *conn, const ResultPtr &result)
 {
-    const ExecStatusType status = result ? PQresultStatus(result.get()) : PGRES_FATAL_ERROR;
+    const ExecStatusType status = result ? pq().PQresultStatus(result.get()) : PGRES_FATAL_ERROR;
     if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK)
         return;
-    const char *state = result ? PQresultErrorField(result.get(), PG_DIAG_SQLSTATE) : nullptr;
-    const char *primary = result ? PQresultErrorField(result.get(), PG_DIAG_MESSAGE_PRIMARY) : nullptr;
+    const char *state = result ? pq().PQresultErrorField(result.get(), PG_DIAG_SQLSTATE) : nullptr;
+    const char *primary = result ? pq().PQresultErrorField(result.get(), PG_DIAG_MESSAGE_PRIMARY) : nullptr;
     const QString message = primary ? QString::fromUtf8(primary) : connectionMessage(conn);
-    if (!state || PQstatus(conn) == CONNECTION_BAD)
+    if (!state || pq().PQstatus(conn) == CONNECTION_BAD)
         throw EDBEngineError(message.isEmpty() ? QStringLiteral("The connection to the database server was lost")
                                                : message,
                              DbErrorKind::Connection, state ? packSqlState(state) : 0);
@@ -83,11 +141,11 @@ void check(pg_conn *conn, const ResultPtr &result)
 
 QVariant fromText(const PGresult *r, int row, int column)
 {
-    if (PQgetisnull(r, row, column))
+    if (pq().PQgetisnull(r, row, column))
         return QVariant();
-    const char *text = PQgetvalue(r, row, column);
-    const int length = PQgetlength(r, row, column);
-    switch (PQftype(r, column)) {
+    const char *text = pq().PQgetvalue(r, row, column);
+    const int length = pq().PQgetlength(r, row, column);
+    switch (pq().PQftype(r, column)) {
     case Int2Oid:
     case Int4Oid:
     case Int8Oid:
@@ -107,9 +165,9 @@ QVariant fromText(const PGresult *r, int row, int column)
     }
     case ByteaOid: {
         size_t size = 0;
-        unsigned char *bytes = PQunescapeBytea(reinterpret_cast<const unsigned char *>(text), &size);
+        unsigned char *bytes = pq().PQunescapeBytea(reinterpret_cast<const unsigned char *>(text), &size);
         QByteArray value(reinterpret_cast<const char *>(bytes), static_cast<qsizetype>(size));
-        PQfreemem(bytes);
+        pq().PQfreemem(bytes);
         return QVariant(value);
     }
     default:
@@ -187,18 +245,18 @@ public:
             row_ = -1;
         }
         ++row_;
-        return row_ < PQntuples(result_->result.get());
+        return row_ < pq().PQntuples(result_->result.get());
     }
-    int columnCount() const override { return result_ ? PQnfields(result_->result.get()) : 0; }
+    int columnCount() const override { return result_ ? pq().PQnfields(result_->result.get()) : 0; }
     QVariant value(int column) const override
     {
-        if (!result_ || row_ < 0 || row_ >= PQntuples(result_->result.get()))
+        if (!result_ || row_ < 0 || row_ >= pq().PQntuples(result_->result.get()))
             return QVariant();
         return fromText(result_->result.get(), row_, column);
     }
     QString columnName(int column) const override
     {
-        return result_ ? fieldName(PQfname(result_->result.get(), column)) : QString();
+        return result_ ? fieldName(pq().PQfname(result_->result.get(), column)) : QString();
     }
     QString columnDeclaredType(int column) const override
     {
@@ -206,16 +264,16 @@ public:
             return QString();
         const PGresult *r = result_->result.get();
         // A column read straight from a table says what its table declares (money).
-        if (PQftable(r, column) != InvalidOid) {
+        if (pq().PQftable(r, column) != InvalidOid) {
             auto declared = driver_->prepare(QStringLiteral(
                 "SELECT t.typname FROM pg_attribute a JOIN pg_type t ON t.oid = a.atttypid "
                 "WHERE a.attrelid = $1::oid AND a.attnum = $2"));
-            declared->bind(1, static_cast<qlonglong>(PQftable(r, column)));
-            declared->bind(2, PQftablecol(r, column));
+            declared->bind(1, static_cast<qlonglong>(pq().PQftable(r, column)));
+            declared->bind(2, pq().PQftablecol(r, column));
             if (declared->step() && declared->value(0).toString() == PgMoneyDomain)
                 return QStringLiteral("MONEY");
         }
-        return declaredTypeOf(PQftype(r, column));
+        return declaredTypeOf(pq().PQftype(r, column));
     }
     void reset() override
     {
@@ -232,13 +290,19 @@ private:
 };
 } // namespace
 
+void PgDriver::checkClientLibrary(const char *file)
+{
+    dlclose(openClientLibrary(file).handle);
+}
+
 std::shared_ptr<PgDriver> PgDriver::open(const QString &conninfo)
 {
+    pq();
     char *error = nullptr;
-    PQconninfoOption *options = PQconninfoParse(conninfo.toUtf8().constData(), &error);
+    PQconninfoOption *options = pq().PQconninfoParse(conninfo.toUtf8().constData(), &error);
     if (!options) {
         const QString message = error ? QString::fromUtf8(error).trimmed() : QStringLiteral("out of memory");
-        PQfreemem(error);
+        pq().PQfreemem(error);
         throw EDBEngineError(QStringLiteral("Onjuiste verbindingsgegevens van de database: %1").arg(message),
                              DbErrorKind::Connection);
     }
@@ -246,18 +310,18 @@ std::shared_ptr<PgDriver> PgDriver::open(const QString &conninfo)
     for (PQconninfoOption *o = options; o->keyword; ++o)
         if (std::strcmp(o->keyword, "password") == 0 && o->val && *o->val)
             namesPassword = true;
-    PQconninfoFree(options);
+    pq().PQconninfoFree(options);
     if (namesPassword)
         throw EDBEngineError(QStringLiteral("De verbindingsgegevens van de database noemen een wachtwoord; dat hoort "
                                             "in het wachtwoordbestand (~/.pgpass) of de omgeving (PGPASSWORD)"),
                              DbErrorKind::Connection);
 
-    pg_conn *conn = PQconnectdb(conninfo.toUtf8().constData());
+    pg_conn *conn = pq().PQconnectdb(conninfo.toUtf8().constData());
     if (!conn)
         throw EDBEngineError(QStringLiteral("out of memory"), DbErrorKind::Connection);
-    if (PQstatus(conn) != CONNECTION_OK) {
+    if (pq().PQstatus(conn) != CONNECTION_OK) {
         const QString message = connectionMessage(conn);
-        PQfinish(conn);
+        pq().PQfinish(conn);
         throw EDBEngineError(QStringLiteral("Kan geen verbinding maken met de databaseserver (%1): %2").arg(conninfo, message),
                              DbErrorKind::Connection);
     }
@@ -270,29 +334,29 @@ PgDriver::PgDriver(pg_conn *conn, QString conninfo) : conn_(conn), conninfo_(std
 
 PgDriver::~PgDriver()
 {
-    PQfinish(conn_);
+    pq().PQfinish(conn_);
 }
 
 int PgDriver::backendPid() const
 {
-    return PQbackendPID(conn_);
+    return pq().PQbackendPID(conn_);
 }
 
 // What every session of the engine runs under; set again after a reconnect.
 void PgDriver::configure()
 {
-    PQsetClientEncoding(conn_, "UTF8");
+    pq().PQsetClientEncoding(conn_, "UTF8");
     // Messages in the server's words but without its notices on stderr.
-    PQsetNoticeProcessor(conn_, [](void *, const char *) {}, nullptr);
+    pq().PQsetNoticeProcessor(conn_, [](void *, const char *) {}, nullptr);
     setBusyTimeout(busyTimeoutMs_);
 }
 
 bool PgDriver::reconnect()
 {
-    if (PQstatus(conn_) != CONNECTION_BAD)
+    if (pq().PQstatus(conn_) != CONNECTION_BAD)
         return false;
-    PQreset(conn_);
-    if (PQstatus(conn_) != CONNECTION_OK)
+    pq().PQreset(conn_);
+    if (pq().PQstatus(conn_) != CONNECTION_OK)
         return false;
     prepared_.clear();
     ++schemaVersion_;
@@ -324,14 +388,14 @@ std::shared_ptr<PgDriver::Result> PgDriver::runOnce(const QString &sql, const QV
     auto found = prepared_.find(sql);
     if (found == prepared_.end()) {
         // One-off statements must not pile up on the server for the connection's lifetime.
-        if (prepared_.size() >= 256 && PQtransactionStatus(conn_) == PQTRANS_IDLE) {
-            ResultPtr done(PQexec(conn_, "DEALLOCATE ALL"));
+        if (prepared_.size() >= 256 && pq().PQtransactionStatus(conn_) == PQTRANS_IDLE) {
+            ResultPtr done(pq().PQexec(conn_, "DEALLOCATE ALL"));
             check(conn_, done);
             prepared_.clear();
         }
         const QByteArray name = "durf_" + QByteArray::number(static_cast<qulonglong>(prepared_.size())) + "_" +
                                 QByteArray::number(schemaVersion_);
-        ResultPtr made(PQprepare(conn_, name.constData(), sql.toUtf8().constData(), 0, nullptr));
+        ResultPtr made(pq().PQprepare(conn_, name.constData(), sql.toUtf8().constData(), 0, nullptr));
         check(conn_, made);
         found = prepared_.emplace(sql, name).first;
     }
@@ -348,7 +412,7 @@ std::shared_ptr<PgDriver::Result> PgDriver::runOnce(const QString &sql, const QV
         formats.push_back(p.binary ? 1 : 0);
     }
     auto result = std::make_shared<Result>();
-    result->result.reset(PQexecPrepared(conn_, found->second.constData(), static_cast<int>(parameters.size()),
+    result->result.reset(pq().PQexecPrepared(conn_, found->second.constData(), static_cast<int>(parameters.size()),
                                         texts.data(), lengths.data(), formats.data(), 0));
     check(conn_, result->result);
     return result;
@@ -360,13 +424,13 @@ void PgDriver::execute(const QString &sql)
     // may have changed.
     ++schemaVersion_;
     const QByteArray text = sql.toUtf8();
-    ResultPtr result(PQexec(conn_, text.constData()));
+    ResultPtr result(pq().PQexec(conn_, text.constData()));
     try {
         check(conn_, result);
     } catch (const EDBEngineError &e) {
         if (e.kind() != DbErrorKind::Connection || depth_ > 0 || !reconnect())
             throw;
-        result.reset(PQexec(conn_, text.constData()));
+        result.reset(pq().PQexec(conn_, text.constData()));
         check(conn_, result);
     }
 }
@@ -374,7 +438,7 @@ void PgDriver::execute(const QString &sql)
 int PgDriver::execute(const QString &sql, const QVariantList &values)
 {
     const auto result = run(sql, values);
-    return QByteArray(PQcmdTuples(result->result.get())).toInt();
+    return QByteArray(pq().PQcmdTuples(result->result.get())).toInt();
 }
 
 void PgDriver::setBusyTimeout(int milliseconds)
@@ -382,7 +446,7 @@ void PgDriver::setBusyTimeout(int milliseconds)
     busyTimeoutMs_ = milliseconds;
     // 0 would wait for ever here; a busy timeout of 0 means not to wait.
     const QByteArray sql = "SET lock_timeout = " + QByteArray::number(std::max(1, milliseconds));
-    ResultPtr result(PQexec(conn_, sql.constData()));
+    ResultPtr result(pq().PQexec(conn_, sql.constData()));
     check(conn_, result);
 }
 
@@ -477,7 +541,7 @@ void PgDriver::commit()
     try {
         if (depth_ == 1) {
             // A failed transaction answers COMMIT with a rollback, not an error.
-            if (PQtransactionStatus(conn_) == PQTRANS_INERROR)
+            if (pq().PQtransactionStatus(conn_) == PQTRANS_INERROR)
                 throw EDBEngineError(QStringLiteral("The transaction failed and was rolled back"));
             execute(QStringLiteral("COMMIT"), {});
         } else {
@@ -496,12 +560,12 @@ void PgDriver::rollback() noexcept
         return;
     --depth_;
     // A connection lost on the way took the transaction with it.
-    if (PQtransactionStatus(conn_) == PQTRANS_IDLE || PQstatus(conn_) != CONNECTION_OK) {
+    if (pq().PQtransactionStatus(conn_) == PQTRANS_IDLE || pq().PQstatus(conn_) != CONNECTION_OK) {
         depth_ = 0;
         return;
     }
     const QByteArray sql = depth_ == 0 ? QByteArrayLiteral("ROLLBACK")
                                        : "ROLLBACK TO SAVEPOINT " + savepointName(depth_) + "; RELEASE SAVEPOINT " +
                                              savepointName(depth_);
-    PQclear(PQexec(conn_, sql.constData()));
+    pq().PQclear(pq().PQexec(conn_, sql.constData()));
 }

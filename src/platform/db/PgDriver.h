@@ -20,7 +20,12 @@ class PgDriver : public SqlDriver, public std::enable_shared_from_this<PgDriver>
 public:
     // conninfo: a libpq connection string or "service=NAME". The password never comes from
     // here (libpq's password file or environment give it); a string naming one is refused.
+    // The client library is not linked: the first open loads it and keeps it. EDBEngineError
+    // (Connection) when it is missing or lacks what the driver calls.
     static std::shared_ptr<PgDriver> open(const QString &conninfo);
+    static constexpr const char *ClientLibraryFile = "libpq.so.5";
+    // What open() raises when file could not serve as the client library; nothing when it could.
+    static void checkClientLibrary(const char *file);
     ~PgDriver() override;
 
     const SqlDialect &dialect() const override { return dialect_; }

@@ -11,6 +11,7 @@
 #include "platform/db/Table.h"
 
 #include <QTest>
+#include <ostream>
 
 namespace {
 
@@ -146,3 +147,36 @@ TEST_F(PgDriverTest, AVisitsTablesShareOneConnectionThatEndsWithThem)
 }
 
 } // namespace
+
+// The client library is opened at the first connection; one that will not do says so in the
+// words of a failed connection, naming the file and what is wrong with it.
+struct UnusableClient {
+    const char *file;
+    const char *reason;
+};
+
+void PrintTo(const UnusableClient &c, std::ostream *os)
+{
+    *os << c.file;
+}
+
+class UnusableClientLibrary : public ::testing::TestWithParam<UnusableClient> {};
+
+TEST_P(UnusableClientLibrary, IsReportedAsAConnectionFailure)
+{
+    try {
+        PgDriver::checkClientLibrary(GetParam().file);
+        ADD_FAILURE() << "accepted " << GetParam().file;
+    } catch (const EDBEngineError &e) {
+        EXPECT_EQ(e.kind(), DbErrorKind::Connection);
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("Kan geen verbinding maken met de databaseserver")))
+            << qPrintable(e.message());
+        EXPECT_TRUE(e.message().contains(QString::fromLatin1(GetParam().file))) << qPrintable(e.message());
+        EXPECT_TRUE(e.message().contains(QString::fromLatin1(GetParam().reason))) << qPrintable(e.message());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, UnusableClientLibrary,
+                         ::testing::Values(UnusableClient{"libdurf-no-such-client.so.5", "cannot open shared object file"},
+                                           UnusableClient{"libsqlite3.so.0", "PQbackendPID ontbreekt"}),
+                         [](const auto &info) { return info.index == 0 ? "Missing" : "WithoutTheEntryPoints"; });
