@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "platform/ui/Graphics.h"
 
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QHash>
 #include <QPainter>
 #include <QRect>
 
@@ -193,21 +196,44 @@ void TFont::setCharset(int charset)
 
 namespace {
 
-// The Windows typefaces the designs name are not on these machines. Their metric
-// twins take their place where installed, so texts keep the widths they were laid out
-// for; fontconfig picks something for every other name.
-void substituteWindowsFonts()
+// The Windows typefaces the designs name are not on these machines. Their metric twins take
+// their place where installed, so texts keep the widths they were laid out for; fontconfig
+// picks something for every other name. The twin is asked for by its own name: Qt then makes
+// one engine, and works out one list of fallbacks, per family the form really shows, instead
+// of one for every design name that stands for it.
+QString installedFamily(const QString &name)
 {
-    static const bool done = [] {
-        const QStringList sans{QStringLiteral("Liberation Sans"), QStringLiteral("Arimo"), QStringLiteral("DejaVu Sans")};
-        for (const char *name : {"MS Sans Serif", "Microsoft Sans Serif", "Tahoma", "Arial", "MS Shell Dlg"})
-            QFont::insertSubstitutions(QString::fromLatin1(name), sans);
-        QFont::insertSubstitutions(QStringLiteral("Courier New"),
-                                   {QStringLiteral("Liberation Mono"), QStringLiteral("Cousine"),
-                                    QStringLiteral("DejaVu Sans Mono")});
-        return true;
-    }();
-    (void)done;
+    static const QStringList sans{QStringLiteral("Liberation Sans"), QStringLiteral("Arimo"),
+                                  QStringLiteral("DejaVu Sans")};
+    static const QStringList mono{QStringLiteral("Liberation Mono"), QStringLiteral("Cousine"),
+                                  QStringLiteral("DejaVu Sans Mono")};
+    static const QHash<QString, const QStringList *> twins{
+        {QStringLiteral("ms sans serif"), &sans}, {QStringLiteral("microsoft sans serif"), &sans},
+        {QStringLiteral("tahoma"), &sans},        {QStringLiteral("arial"), &sans},
+        {QStringLiteral("ms shell dlg"), &sans},  {QStringLiteral("courier new"), &mono},
+    };
+    // The font database belongs to the application; without one there is nothing to ask.
+    if (!qGuiApp)
+        return name;
+    static QHash<QString, QString> resolved;
+    const auto known = resolved.constFind(name);
+    if (known != resolved.constEnd())
+        return *known;
+    QString family = name;
+    // By the names installed: hasFamily() also says yes to a name fontconfig has an alias for,
+    // which Qt then does not match.
+    const QStringList *candidates = twins.value(name.toLower());
+    const QStringList installed = candidates ? QFontDatabase::families() : QStringList();
+    if (candidates && !installed.contains(name, Qt::CaseInsensitive)) {
+        for (const QString &twin : *candidates) {
+            if (installed.contains(twin, Qt::CaseInsensitive)) {
+                family = twin;
+                break;
+            }
+        }
+    }
+    resolved.insert(name, family);
+    return family;
 }
 
 } // namespace
@@ -216,8 +242,7 @@ QFont TFont::toQFont() const
 {
     if (qfontValid_)
         return qfont_;
-    substituteWindowsFonts();
-    QFont f(name_);
+    QFont f(installedFamily(name_));
     // A negative height is the em height, which is what a pixel size means to Qt; a
     // positive one includes the internal leading, about a fifth of it.
     const int px = height_ < 0 ? -height_ : (height_ * 4 + 2) / 5;

@@ -11,11 +11,12 @@ QString css(TColor color)
     return toQColor(color).name();
 }
 
+// The family as the controls ask for it, so the menus share their font engines.
 QString fontCss(const TFont &font)
 {
     const int px = font.height() < 0 ? -font.height() : (font.height() * 4 + 2) / 5;
     return QStringLiteral("font-family: \"%1\"; font-size: %2px; font-weight: %3; font-style: %4;")
-        .arg(font.name())
+        .arg(font.toQFont().family())
         .arg(std::max(px, 1))
         .arg(font.bold() ? QStringLiteral("bold") : QStringLiteral("normal"))
         .arg(font.italic() ? QStringLiteral("italic") : QStringLiteral("normal"));

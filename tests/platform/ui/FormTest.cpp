@@ -4,6 +4,8 @@
 #include "platform/core/Exceptions.h"
 #include "platform/ui/TApplication.h"
 
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QMenuBar>
 #include <QTest>
 #include <QTimer>
@@ -268,6 +270,20 @@ TEST(Graphics, ColoursAndFontSizesConvertAsTheDesignWritesThem)
         EXPECT_EQ(font.height(), height) << points;
         EXPECT_EQ(font.size(), points);
         EXPECT_EQ(font.toQFont().pixelSize(), -height);
+    }
+}
+
+// Qt makes an engine and works out fallbacks per family it is asked for: the Windows names of
+// the design are asked for by the family that shows them, one for all that share it.
+TEST(Graphics, DesignFamiliesAreAskedForByTheFamilyTheyShowIn)
+{
+    const QStringList installed = QFontDatabase::families();
+    for (const char *name : {"MS Sans Serif", "Tahoma", "Arial", "Courier New", "DejaVu Sans"}) {
+        TFont font;
+        font.setName(QString::fromLatin1(name));
+        const QFont asked = font.toQFont();
+        EXPECT_TRUE(installed.contains(asked.family())) << name << " asked as " << qPrintable(asked.family());
+        EXPECT_EQ(QFontInfo(asked).family(), asked.family()) << name;
     }
 }
 
