@@ -43,12 +43,24 @@ QString visitOutcome(const QString &who, int result)
 } // namespace
 
 TaxpayerWindow::TaxpayerWindow(ModuleLibrary &module, const QString &databaseFile)
-    : module_(module), model_(new TaxpayerModel(databaseFile, this))
+    : module_(module), databaseFile_(databaseFile), model_(new TaxpayerModel(databaseFile, this))
 {
     setObjectName(QStringLiteral("TaxpayerWindow"));
     setWindowTitle(QStringLiteral("Durfkapitaal - belastingplichtigen"));
     resize(900, 380);
+}
 
+void TaxpayerWindow::setVisible(bool visible)
+{
+    if (visible)
+        makeContent();
+    QWidget::setVisible(visible);
+}
+
+void TaxpayerWindow::makeContent()
+{
+    if (table_)
+        return;
     search_ = new QLineEdit(this);
     search_->setObjectName(QStringLiteral("search"));
     search_->setClearButtonEnabled(true);
@@ -71,7 +83,7 @@ TaxpayerWindow::TaxpayerWindow(ModuleLibrary &module, const QString &databaseFil
     table_->horizontalHeader()->setSectionResizeMode(TaxpayerModel::NameColumn, QHeaderView::Stretch);
 
     // Which of possibly several databases the list and the module work on.
-    auto *database = new QLabel(QStringLiteral("Database %1: %2").arg(HostAlias, QDir::toNativeSeparators(databaseFile)), this);
+    auto *database = new QLabel(QStringLiteral("Database %1: %2").arg(HostAlias, QDir::toNativeSeparators(databaseFile_)), this);
     database->setObjectName(QStringLiteral("database"));
     database->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
@@ -112,6 +124,7 @@ TaxpayerWindow::TaxpayerWindow(ModuleLibrary &module, const QString &databaseFil
 
 void TaxpayerWindow::reload()
 {
+    makeContent();
     const std::int64_t keep = selectedClient();
     const int top = table_->rowAt(0);
     if (top < 0) {
@@ -159,6 +172,7 @@ void TaxpayerWindow::restoreSelection(std::int64_t clientId)
 
 bool TaxpayerWindow::selectClient(std::int64_t clientId)
 {
+    makeContent();
     if (!model_->loadAround(clientId))
         return false;
     selectRow(model_->rowOf(clientId));
@@ -189,6 +203,8 @@ void TaxpayerWindow::selectRow(int row)
 
 std::int64_t TaxpayerWindow::selectedClient() const
 {
+    if (!table_)
+        return 0;
     const QModelIndex current = table_->currentIndex();
     return current.isValid() ? model_->taxpayer(current.row()).id : 0;
 }
@@ -215,6 +231,7 @@ QPoint TaxpayerWindow::anchorPosition(Anchor anchor) const
 int TaxpayerWindow::openClient(std::int64_t clientId, Anchor anchor)
 {
     if (!ModuleLibrary::takes(clientId)) {
+        makeContent();
         // The name, when it is found, shows that the whole ID was looked up.
         showClient(clientId, false);
         const QString refusal = ModuleLibrary::refusal(clientId, nameOf(clientId));
@@ -224,6 +241,7 @@ int TaxpayerWindow::openClient(std::int64_t clientId, Anchor anchor)
     }
     const QPoint at = anchorPosition(anchor);
     const int result = module_.open(clientId, winId(), at.x(), at.y());
+    makeContent();
     try {
         showClient(clientId, true);
     } catch (const HostError &e) {

@@ -44,7 +44,13 @@ public:
     // The rows read so far.
     int rowCount() const;
 
+    // Shown, the window has its list and controls.
+    void setVisible(bool visible) override;
+
 private:
+    // The list and its controls, made when first needed: a visit from the command line opens
+    // the module's window before anything of this one is shown or read.
+    void makeContent();
     QPoint anchorPosition(Anchor anchor) const;
     void search(const QString &text);
     // The rows around the taxpayer when it is not among the rows read (where the list stood
@@ -60,9 +66,10 @@ private:
     void fetchEarlier();
 
     ModuleLibrary &module_;
+    QString databaseFile_;
     TaxpayerModel *model_;
-    QLineEdit *search_;
-    QTableView *table_;
-    QPushButton *openButton_;
-    QLabel *status_;
+    QLineEdit *search_ = nullptr;
+    QTableView *table_ = nullptr;
+    QPushButton *openButton_ = nullptr;
+    QLabel *status_ = nullptr;
 };

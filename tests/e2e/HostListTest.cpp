@@ -210,6 +210,27 @@ TEST_F(HostList, AWindowNotYetReadReadsNoRowsWhenShown)
     EXPECT_EQ(waiting.rowCount(), 0);
 }
 
+// As from the command line: the module's window comes up before the window behind it has made
+// its list, which it has once the visit is over.
+TEST_F(HostList, AVisitFromTheCommandLineComesBeforeTheListBehindIt)
+{
+    ModuleLibrary module;
+    module.load(QStringLiteral(DURF_LIBRARY_PATH));
+    TaxpayerWindow waiting(module, databaseFile());
+    bool listDuringVisit = true;
+    QTimer::singleShot(0, qApp, [&] {
+        QWidget *modal = nullptr;
+        if (!waitFor([&] { return (modal = QApplication::activeModalWidget()) != nullptr; }))
+            return;
+        listDuringVisit = waiting.findChild<QTableView *>() != nullptr;
+        pressKey(*modal, Qt::Key_F12);
+    });
+    EXPECT_EQ(waiting.openClient(1, TaxpayerWindow::Anchor::Screen), 1);
+    EXPECT_FALSE(listDuringVisit);
+    ASSERT_NE(waiting.findChild<QTableView *>(QStringLiteral("taxpayers")), nullptr);
+    EXPECT_EQ(waiting.selectedClient(), 1);
+}
+
 // As from the command line, for an ID beyond what the module takes that nobody has: once the
 // box is closed the list shows from its start.
 TEST_F(HostList, ARefusedTaxpayerNobodyHasLeavesTheListAtItsStart)
