@@ -28,6 +28,9 @@ public:
 protected:
     QSize tabSizeHint(int index) const override
     {
+        // A size fixed both ways needs no measuring of the text, which would load the font.
+        if (pageControl_->tabWidth() > 0 && pageControl_->tabHeight() > 0)
+            return QSize(pageControl_->tabWidth(), pageControl_->tabHeight());
         QSize size = QTabBar::tabSizeHint(index);
         if (pageControl_->tabWidth() > 0)
             size.setWidth(pageControl_->tabWidth());
