@@ -32,6 +32,13 @@ public:
     std::optional<Key> keyAt(int position);
     // -1 when the row is not in the range.
     int positionOf(Key key);
+    // The count when it is known without asking the database.
+    std::optional<int> knownCount();
+    // The same counted back from the last row (0 is the last), read backwards: a position
+    // near the end of a long range needs no count. Reading back to the first row counts it.
+    std::optional<Key> keyFromEnd(int fromEnd);
+    // -1 when the row is not in the range.
+    int positionFromEndOf(Key key);
     void forget();
     // What a re-read would find: the keys stay when nothing changed the table since they were
     // read, otherwise they go.
@@ -51,9 +58,10 @@ private:
         bool complete = false;
         std::optional<int> count;
         int atLeast = 0; // rows the range is known to hold at least, while not counted
-        // The last rows of the range, last first, read backwards once the count is known and
-        // a position lies nearer the end than the keys read from the start: standing on or
-        // showing the last rows of a long range reads only those.
+        // The last rows of the range, last first, read backwards when a row is asked for by
+        // its distance from the end, or by position once the count is known and the position
+        // lies nearer the end than the keys read from the start: standing on or showing the
+        // last rows of a long range reads only those.
         std::vector<Key> tail;
         QVariantList tailOrder; // the order values of the earliest row in the tail
         bool tailComplete = false;
@@ -78,6 +86,7 @@ private:
     void loadTailThrough(int fromEnd);
     bool nearerTheEnd(int position);
     std::optional<int> countRowsBefore(Key key);
+    bool inRange(Key key) const;
     std::optional<Key> highestKnownKey(const Keys &k) const;
     Key engineKeyOf(const QVariantList &orderValues) const;
     QVariantList orderValuesOf(Key key) const;
