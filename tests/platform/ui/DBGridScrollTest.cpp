@@ -167,6 +167,14 @@ TEST_P(GridScrollTest, FromTheEndTheGridShowsAndMovesWithoutCountingTheRows)
     EXPECT_EQ(currentText(), line(lines() - 1));
     EXPECT_EQ(grid->row(), screen - 1);
     EXPECT_LT(bar->value(), bar->maximum());
+    table->insert();
+    grid->repaint();
+    EXPECT_EQ(grid->row(), screen - 1) << "a new line takes the current one's place";
+    {
+        TDataSet::DisplayRecord below(table.get(), table->displayNumber() + 1);
+        EXPECT_EQ(currentText(), line(lines() - 1));
+    }
+    table->cancel();
     QTest::keyClick(grid, Qt::Key_PageUp);
     grid->repaint();
     EXPECT_EQ(currentText(), line(lines() - 1 - screen));
