@@ -389,13 +389,18 @@ std::optional<TDataSet::Key> TDataSet::keyFromEndWithin(int &fromEnd)
     fromEnd = std::max(0, fromEnd);
     if (const std::optional<Key> key = internalKeyFromEnd(fromEnd))
         return key;
-    // Read back to the first row: the range is counted.
-    const std::optional<int> known = internalKnownRowCount();
-    const int n = known ? *known : internalRowCount();
+    const int n = rowCountReadBack();
     if (n == 0 || fromEnd < n)
         return std::nullopt;
     fromEnd = n - 1;
     return internalKeyFromEnd(fromEnd);
+}
+
+// Reading back past the first row has counted the rows.
+int TDataSet::rowCountReadBack()
+{
+    const std::optional<int> known = internalKnownRowCount();
+    return known ? *known : internalRowCount();
 }
 
 std::optional<TDataSet::Key> TDataSet::internalKeyFromEnd(int fromEnd)
@@ -976,10 +981,8 @@ int TDataSet::displayRowsBefore(int number, int limit)
     const Shown far = shownAt(number - limit);
     if (far.pending || far.stored >= 0)
         return limit;
-    // Fewer rows than that: the range was read back to its first row, which counts it.
-    const std::optional<int> known = internalKnownRowCount();
-    const int shown = (known ? *known : internalRowCount()) + (state_ == TDataSetState::dsInsert ? 1 : 0);
-    const int first = LastFromEnd + (state_ == TDataSetState::dsInsert ? 1 : 0) - shown + 1;
+    // Fewer rows than that: the first row shown has the last one's number less the rows.
+    const int first = LastFromEnd - rowCountReadBack() + 1;
     return std::clamp(number - first, 0, limit);
 }
 

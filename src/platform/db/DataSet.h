@@ -248,6 +248,7 @@ private:
     int currentPosition();
     int currentFromEnd();
     std::optional<Key> keyFromEndWithin(int &fromEnd);
+    int rowCountReadBack();
     Shown shownAt(int number);
     void beginNewRecord(bool append);
     void writePending();

@@ -13,7 +13,8 @@ struct TableRows;
 // The keys of a table's range in order, read in growing chunks as far as positions are asked
 // for: a table opened before its master link must not read a million keys to stand on its
 // first row. The chunk doubles, so walking the whole range still costs about one pass; a
-// count or a position is asked of the database without reading keys.
+// count or a position is asked of the database without reading keys. The last rows are read
+// backwards the same way, without the range counted.
 //
 // What is read holds until the range changes (forget) or the table writes. A write of the
 // table's own keeps it when the write is known committed and nothing else changed the table
