@@ -272,6 +272,7 @@ void TDataSet::open()
         dropPending();
         displayCache_.clear();
         hasCalculatedFields_ = std::any_of(fields_.begin(), fields_.end(), [](TField *f) { return f->calculated(); });
+        fromEnd_ = false;
         standOn(internalKeyAt(0), 0);
     } catch (...) {
         state_ = TDataSetState::dsInactive;
@@ -348,13 +349,15 @@ bool TDataSet::readCurrent(Row *raw)
     return found;
 }
 
-void TDataSet::standOn(std::optional<Key> key, int position)
+void TDataSet::standOn(std::optional<Key> key, int position, int fromEnd)
 {
     noRecord_ = false;
-    if (key)
-        current_ = Current{*key, position};
-    else
+    if (key) {
+        current_ = Current{*key, position, fromEnd};
+    } else {
         current_.reset();
+        fromEnd_ = false;
+    }
     readCurrent();
 }
 
@@ -363,8 +366,53 @@ int TDataSet::currentPosition()
     if (!current_)
         return -1;
     if (current_->position < 0)
-        current_->position = internalPositionOf(current_->key);
+        current_->position = current_->fromEnd >= 0 ? internalRowCount() - 1 - current_->fromEnd
+                                                    : internalPositionOf(current_->key);
     return current_->position;
+}
+
+int TDataSet::currentFromEnd()
+{
+    if (!current_)
+        return -1;
+    if (current_->fromEnd < 0) {
+        const std::optional<int> n = current_->position >= 0 ? internalKnownRowCount() : std::nullopt;
+        current_->fromEnd = n ? *n - 1 - current_->position : internalPositionFromEndOf(current_->key);
+    }
+    return current_->fromEnd;
+}
+
+// The row `fromEnd` rows before the last, or the first row when the range is shorter (fromEnd
+// then tells which that is); none when the range is empty.
+std::optional<TDataSet::Key> TDataSet::keyFromEndWithin(int &fromEnd)
+{
+    fromEnd = std::max(0, fromEnd);
+    if (const std::optional<Key> key = internalKeyFromEnd(fromEnd))
+        return key;
+    const int n = rowCountReadBack();
+    if (n == 0 || fromEnd < n)
+        return std::nullopt;
+    fromEnd = n - 1;
+    return internalKeyFromEnd(fromEnd);
+}
+
+// Reading back past the first row has counted the rows.
+int TDataSet::rowCountReadBack()
+{
+    const std::optional<int> known = internalKnownRowCount();
+    return known ? *known : internalRowCount();
+}
+
+std::optional<TDataSet::Key> TDataSet::internalKeyFromEnd(int fromEnd)
+{
+    const int n = internalRowCount();
+    return fromEnd >= 0 && fromEnd < n ? internalKeyAt(n - 1 - fromEnd) : std::nullopt;
+}
+
+int TDataSet::internalPositionFromEndOf(Key key)
+{
+    const int position = internalPositionOf(key);
+    return position < 0 ? -1 : internalRowCount() - 1 - position;
 }
 
 void TDataSet::first()
@@ -372,6 +420,7 @@ void TDataSet::first()
     checkActive();
     checkBrowseMode();
     doEvent(beforeScroll);
+    fromEnd_ = false;
     standOn(internalKeyAt(0), 0);
     bof_ = true;
     eof_ = !current_;
@@ -379,13 +428,17 @@ void TDataSet::first()
     doEvent(afterScroll);
 }
 
+// The last row is found reading backwards, and from here on rows are numbered from it: the
+// range need not be counted to stand on its end and show it.
 void TDataSet::last()
 {
     checkActive();
     checkBrowseMode();
     doEvent(beforeScroll);
-    const int n = internalRowCount();
-    standOn(n > 0 ? internalKeyAt(n - 1) : std::nullopt, n - 1);
+    const std::optional<Key> key = internalKeyFromEnd(0);
+    const std::optional<int> n = internalKnownRowCount();
+    fromEnd_ = true;
+    standOn(key, n ? *n - 1 : -1, 0);
     eof_ = true;
     bof_ = !current_;
     dataEvent(TDataEvent::deDataSetChange);
@@ -412,6 +465,24 @@ int TDataSet::moveBy(int distance)
         bof_ = eof_ = false;
         if (!current_) {
             bof_ = eof_ = true;
+        } else if (fromEnd_) {
+            const int from = std::max(0, currentFromEnd());
+            long long target = static_cast<long long>(from) - distance;
+            if (target < 0) {
+                target = 0;
+                eof_ = true;
+            }
+            int at = static_cast<int>(std::min<long long>(target, std::numeric_limits<int>::max() - 1));
+            const std::optional<Key> key = keyFromEndWithin(at);
+            if (at < target)
+                bof_ = true;
+            if (!key) {
+                standOn(std::nullopt, -1);
+                bof_ = eof_ = true;
+            } else if (at != currentFromEnd()) {
+                standOn(key, -1, at);
+                moved = from - at;
+            }
         } else {
             const int from = std::max(0, currentPosition());
             long long target = static_cast<long long>(from) + distance;
@@ -470,7 +541,7 @@ void TDataSet::setRecNo(int n)
     const int target = std::clamp(n, 1, count) - 1;
     const int from = currentPosition();
     doEvent(beforeScroll);
-    standOn(internalKeyAt(target), target);
+    standOn(internalKeyAt(target), target, count - 1 - target);
     bof_ = eof_ = false;
     if (from < 0)
         dataEvent(TDataEvent::deDataSetChange);
@@ -482,6 +553,7 @@ void TDataSet::setRecNo(int n)
 void TDataSet::rangeChanged()
 {
     displayCache_.clear();
+    fromEnd_ = false;
     standOn(internalKeyAt(0), 0);
     bof_ = true;
     eof_ = !current_;
@@ -503,6 +575,7 @@ void TDataSet::gotoNoRecord()
     current_.reset();
     currentRow_ = nullRow_;
     noRecord_ = true;
+    fromEnd_ = false;
     bof_ = eof_ = true;
     dataEvent(TDataEvent::deDataSetChange);
 }
@@ -570,7 +643,9 @@ void TDataSet::insert()
 
 int TDataSet::pendingInsertPosition()
 {
-    return insertPosition_ < 0 ? internalRowCount() : insertPosition_;
+    if (insertPosition_ < 0)
+        return internalRowCount();
+    return fromEnd_ ? internalRowCount() - 1 - insertPosition_ : insertPosition_;
 }
 
 void TDataSet::beginNewRecord(bool append)
@@ -582,7 +657,7 @@ void TDataSet::beginNewRecord(bool append)
     internalCheckCanModify();
     doEvent(beforeInsert);
     doEvent(beforeScroll);
-    insertPosition_ = append ? -1 : std::max(0, currentPosition());
+    insertPosition_ = append ? -1 : std::max(0, fromEnd_ ? currentFromEnd() : currentPosition());
     dropPending();
     resetFieldsToNull(pending_);
     internalInitRecord(pending_);
@@ -649,7 +724,7 @@ void TDataSet::post()
     try {
         standOn(key, -1);
     } catch (...) {
-        current_ = Current{key, -1};
+        current_ = Current{key, -1, -1};
         currentRow_ = std::move(written);
         bof_ = eof_ = false;
         setState(TDataSetState::dsBrowse);
@@ -698,7 +773,7 @@ void TDataSet::deleteRecord()
     dataEvent(TDataEvent::deCheckBrowseMode);
     doEvent(beforeDelete);
     doEvent(beforeScroll);
-    const int position = std::max(0, currentPosition());
+    const int position = std::max(0, fromEnd_ ? currentFromEnd() : currentPosition());
     const Key key = current_->key;
     runWithErrorEvent(onDeleteError, [&] {
         internalTransaction([&] {
@@ -708,12 +783,19 @@ void TDataSet::deleteRecord()
     });
     dropPending();
     displayCache_.clear();
-    const int n = internalRowCount();
-    if (n == 0) {
-        standOn(std::nullopt, -1);
+    if (fromEnd_) {
+        // The row that followed keeps its distance from the end; the last row's place goes to
+        // the one before it.
+        int p = position - 1;
+        standOn(keyFromEndWithin(p), -1, p);
     } else {
-        const int p = std::min(position, n - 1);
-        standOn(internalKeyAt(p), p);
+        const int n = internalRowCount();
+        if (n == 0) {
+            standOn(std::nullopt, -1);
+        } else {
+            const int p = std::min(position, n - 1);
+            standOn(internalKeyAt(p), p);
+        }
     }
     bof_ = eof_ = !current_;
     setState(TDataSetState::dsBrowse);
@@ -730,16 +812,21 @@ void TDataSet::refresh()
     internalRefresh();
     displayCache_.clear();
     if (current_) {
-        const int old = current_->position;
-        current_->position = -1;
+        const int old = fromEnd_ ? current_->fromEnd : current_->position;
+        current_->position = current_->fromEnd = -1;
         if (!readCurrent()) {
             // The row went elsewhere; stay at its place in the range.
-            const int n = internalRowCount();
-            if (n == 0) {
-                standOn(std::nullopt, -1);
+            if (fromEnd_) {
+                int p = old;
+                standOn(keyFromEndWithin(p), -1, p);
             } else {
-                const int p = std::clamp(old, 0, n - 1);
-                standOn(internalKeyAt(p), p);
+                const int n = internalRowCount();
+                if (n == 0) {
+                    standOn(std::nullopt, -1);
+                } else {
+                    const int p = std::clamp(old, 0, n - 1);
+                    standOn(internalKeyAt(p), p);
+                }
             }
         }
     } else if (!noRecord_) {
@@ -820,23 +907,95 @@ int TDataSet::displayRecNo()
     return current_ ? std::max(0, currentPosition() + 1) : 0;
 }
 
-const TDataSet::Row *TDataSet::displayRow(int displayRecNo)
+int TDataSet::displayNumber()
 {
-    if (!active() || displayRecNo < 1)
-        return nullptr;
-    int d = displayRecNo - 1;
-    if (state_ == TDataSetState::dsInsert) {
+    if (!active())
+        return 0;
+    if (!fromEnd_)
+        return displayRecNo();
+    if (state_ == TDataSetState::dsInsert)
+        return LastFromEnd - insertPosition_;
+    const int fromEnd = currentFromEnd();
+    return fromEnd >= 0 ? LastFromEnd - fromEnd : 0;
+}
+
+// The pending new row takes the number of the row it goes before, which moves on by one with
+// the rows after it, as it is shown.
+TDataSet::Shown TDataSet::shownAt(int number)
+{
+    Shown shown;
+    if (!active() || number < 1)
+        return shown;
+    const bool inserting = state_ == TDataSetState::dsInsert;
+    if (fromEnd_) {
+        int e = LastFromEnd - number;
+        if (inserting) {
+            if (e == insertPosition_) {
+                shown.pending = true;
+                return shown;
+            }
+            if (e < insertPosition_)
+                ++e;
+        }
+        if (e >= 0 && internalKeyFromEnd(e))
+            shown.stored = e;
+        return shown;
+    }
+    int d = number - 1;
+    if (inserting) {
         const int at = pendingInsertPosition();
-        if (d == at)
-            return &pending_;
+        if (d == at) {
+            shown.pending = true;
+            return shown;
+        }
         if (d > at)
             --d;
     }
-    if (internalRowCountUpTo(d + 1) <= d)
+    if (internalRowCountUpTo(d + 1) > d)
+        shown.stored = d;
+    return shown;
+}
+
+int TDataSet::displayRowsFrom(int number, int limit)
+{
+    if (!active() || limit <= 0 || number < 1)
+        return 0;
+    if (!fromEnd_) {
+        const int through = static_cast<int>(std::min<long long>(static_cast<long long>(number) + limit - 1,
+                                                                 std::numeric_limits<int>::max() - 1));
+        return std::clamp(displayRecordCountUpTo(through) - number + 1, 0, limit);
+    }
+    const Shown shown = shownAt(number);
+    if (!shown.pending && shown.stored < 0)
+        return 0;
+    const int last = LastFromEnd + (state_ == TDataSetState::dsInsert ? 1 : 0);
+    return std::clamp(last - number + 1, 0, limit);
+}
+
+int TDataSet::displayRowsBefore(int number, int limit)
+{
+    if (!active() || limit <= 0)
+        return 0;
+    if (!fromEnd_)
+        return std::clamp(number - 1, 0, limit);
+    const Shown far = shownAt(number - limit);
+    if (far.pending || far.stored >= 0)
+        return limit;
+    // Fewer rows than that: the first row shown has the last one's number less the rows.
+    const int first = LastFromEnd - rowCountReadBack() + 1;
+    return std::clamp(number - first, 0, limit);
+}
+
+const TDataSet::Row *TDataSet::displayRow(int number)
+{
+    const Shown shown = shownAt(number);
+    if (shown.pending)
+        return &pending_;
+    if (shown.stored < 0)
         return nullptr;
-    if (current_ && currentPosition() == d)
+    if (current_ && (fromEnd_ ? currentFromEnd() : currentPosition()) == shown.stored)
         return state_ == TDataSetState::dsEdit ? &pending_ : &currentRow_;
-    const std::optional<Key> key = internalKeyAt(d);
+    const std::optional<Key> key = fromEnd_ ? internalKeyFromEnd(shown.stored) : internalKeyAt(shown.stored);
     if (!key)
         return nullptr;
     const auto cached = displayCache_.find(*key);
@@ -853,13 +1012,13 @@ const TDataSet::Row *TDataSet::displayRow(int displayRecNo)
     return &displayCache_.emplace(*key, std::move(row)).first->second;
 }
 
-TDataSet::DisplayRecord::DisplayRecord(TDataSet *dataSet, int displayRecNo)
+TDataSet::DisplayRecord::DisplayRecord(TDataSet *dataSet, int displayNumber)
     : dataSet_(dataSet), previous_(dataSet->display_)
 {
     ++dataSet_->displayDepth_;
     const Row *row = nullptr;
     try {
-        row = dataSet_->displayRow(displayRecNo);
+        row = dataSet_->displayRow(displayNumber);
     } catch (...) {
         --dataSet_->displayDepth_;
         throw;

@@ -109,13 +109,26 @@ public:
     // 1-based position of the current record among the rows shown; 0 when there is none.
     int displayRecNo();
 
-    // While one lives, field reads return the row shown at `displayRecNo` (1-based) without
+    // What a control that shows the rows around the current one goes by: a number for each
+    // row shown. From the first row on the numbers are the positions (1-based); after last()
+    // they count back from a number past any position for the last row, so that standing on
+    // the end of a long range, showing it and moving from there never counts the range. Only
+    // differences between numbers mean something, and they hold until first(), last() or a
+    // new range. displayNumber() is the current record's (0 when there is none).
+    int displayNumber();
+    // Rows shown from `number` on (that row included), at most `limit`; 0 when no row has it.
+    int displayRowsFrom(int number, int limit);
+    // Rows shown before the row with `number`, at most `limit`.
+    int displayRowsBefore(int number, int limit);
+    bool displayNumberedFromEnd() const { return fromEnd_; }
+
+    // While one lives, field reads return the row shown with `displayNumber` without
     // moving the current record or firing events; for the current row while editing or
     // inserting that is the pending buffer. Scopes nest; valid() is false for a position
     // outside the rows shown (fields then read null).
     class DisplayRecord {
     public:
-        DisplayRecord(TDataSet *dataSet, int displayRecNo);
+        DisplayRecord(TDataSet *dataSet, int displayNumber);
         ~DisplayRecord();
         DisplayRecord(const DisplayRecord &) = delete;
         DisplayRecord &operator=(const DisplayRecord &) = delete;
@@ -154,6 +167,12 @@ protected:
     virtual std::optional<Key> internalKeyAt(int position) = 0;
     // -1 when the row is not in range.
     virtual int internalPositionOf(Key key) = 0;
+    // The row count when it is known without counting.
+    virtual std::optional<int> internalKnownRowCount() { return internalRowCount(); }
+    // A row by its distance from the last (0 is the last); none past the first row.
+    virtual std::optional<Key> internalKeyFromEnd(int fromEnd);
+    // -1 when the row is not in range.
+    virtual int internalPositionFromEndOf(Key key);
     // Data-field values of a stored row into `row`, and when asked the same as the engine
     // returned them (before the fields converted them) into `raw`; false when the row is gone.
     virtual bool internalReadRow(Key key, Row &row, Row *raw = nullptr) = 0;
@@ -204,7 +223,16 @@ private:
     struct Current {
         Key key;
         int position; // -1 until asked
+        int fromEnd;  // the same counted back from the last row
     };
+    // Where a display number stands: the pending new row, or a stored row by position (from
+    // the end while numbered from the end); -1 for none.
+    struct Shown {
+        bool pending = false;
+        int stored = -1;
+    };
+    // The display number of the last row while numbered from the end.
+    static constexpr int LastFromEnd = 1 << 30;
 
     void attachField(TField *field);
     void detachField(TField *field);
@@ -217,17 +245,19 @@ private:
 
     bool readCurrent(Row *raw = nullptr);
     void calculate(Row &row);
-    void moveToPosition(int position, bool fromStart);
     int currentPosition();
+    int currentFromEnd();
+    std::optional<Key> keyFromEndWithin(int &fromEnd);
+    int rowCountReadBack();
+    Shown shownAt(int number);
     void beginNewRecord(bool append);
     void writePending();
-    void afterWrite(Key key, int oldPosition);
     void resetFieldsToNull(Row &row) const;
     void dropPending();
     std::vector<size_t> changedFields() const;
-    const Row *displayRow(int displayRecNo);
+    const Row *displayRow(int number);
     int pendingInsertPosition();
-    void standOn(std::optional<Key> key, int position);
+    void standOn(std::optional<Key> key, int position, int fromEnd = -1);
     template <class Operation>
     void runWithErrorEvent(const ErrorEvent &event, Operation operation);
     void destroyDefaultFields();
@@ -249,7 +279,10 @@ private:
     std::vector<bool> assigned_; // editing: the fields given a value since
     Row keyBuffer_;
     Row nullRow_;
-    int insertPosition_ = 0; // where the pending new row is shown, 0-based; -1 after the last
+    // Where the pending new row is shown: before the stored row at this position (counted back
+    // from the last row while numbered from the end); -1 after the last.
+    int insertPosition_ = 0;
+    bool fromEnd_ = false; // display numbers count back from the last row
     const Row *display_ = nullptr;
     Row *calcTarget_ = nullptr;
     const TField *validating_ = nullptr;

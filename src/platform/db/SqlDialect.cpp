@@ -308,10 +308,13 @@ QString SqlDialect::selectKeysBackward(const SqlRowSet &rows, const std::vector<
 {
     int marks = 0;
     QString sql = selectKeysHead(rows);
-    if (!beforeNull)
+    if (!beforeNull) {
         sql += rangeWhere(rows, marks, false);
-    else
-        sql += rangeWhere(rows, marks, true) + orderedBefore(rows, marks, beforeNull);
+    } else {
+        // The range's marks come first: two calls in one expression number them in any order.
+        sql += rangeWhere(rows, marks, true);
+        sql += orderedBefore(rows, marks, beforeNull);
+    }
     return sql + orderBy(rows, true) + QLatin1String(" LIMIT ") + placeholder(++marks);
 }
 

@@ -357,6 +357,21 @@ int TTable::internalPositionOf(Key key)
     return d->keys.positionOf(key);
 }
 
+std::optional<int> TTable::internalKnownRowCount()
+{
+    return d->keys.knownCount();
+}
+
+std::optional<TDataSet::Key> TTable::internalKeyFromEnd(int fromEnd)
+{
+    return d->keys.keyFromEnd(fromEnd);
+}
+
+int TTable::internalPositionFromEndOf(Key key)
+{
+    return d->keys.positionFromEndOf(key);
+}
+
 bool TTable::internalReadRow(Key key, Row &row, Row *raw)
 {
     if (d->rows.masterMissing())

@@ -59,6 +59,9 @@ protected:
     int internalRowCountUpTo(int limit) override;
     std::optional<Key> internalKeyAt(int position) override;
     int internalPositionOf(Key key) override;
+    std::optional<int> internalKnownRowCount() override;
+    std::optional<Key> internalKeyFromEnd(int fromEnd) override;
+    int internalPositionFromEndOf(Key key) override;
     bool internalReadRow(Key key, Row &row, Row *raw) override;
     Key internalInsertRow(const Row &row) override;
     void internalUpdateRow(Key key, const Row &row, const std::vector<size_t> &fields, Row &originalRaw) override;

@@ -124,8 +124,10 @@ void TableKeys::loadTailThrough(int fromEnd)
         values.append(chunk);
         auto statement = rows_.run(
             rows_.dialect().selectKeysBackward(rows_.rowSet(), k.tail.empty() ? nullptr : &beforeNull), values);
-        if (readChunk(*statement, chunk, orderColumns, k.tail, k.tailOrder) < chunk)
+        if (readChunk(*statement, chunk, orderColumns, k.tail, k.tailOrder) < chunk) {
             k.tailComplete = true;
+            k.count = static_cast<int>(k.tail.size());
+        }
     }
 }
 
@@ -156,6 +158,54 @@ std::optional<TableKeys::Key> TableKeys::keyAt(int position)
     if (static_cast<size_t>(position) >= k.loaded.size())
         return std::nullopt;
     return k.loaded[static_cast<size_t>(position)];
+}
+
+std::optional<int> TableKeys::knownCount()
+{
+    return keys().count;
+}
+
+std::optional<TableKeys::Key> TableKeys::keyFromEnd(int fromEnd)
+{
+    if (fromEnd < 0)
+        return std::nullopt;
+    const Keys &k = keys();
+    if (k.count)
+        return fromEnd < *k.count ? keyAt(*k.count - 1 - fromEnd) : std::nullopt;
+    loadTailThrough(fromEnd);
+    if (fromEnd < static_cast<int>(k.tail.size()))
+        return k.tail[static_cast<size_t>(fromEnd)];
+    return std::nullopt;
+}
+
+int TableKeys::positionFromEndOf(Key key)
+{
+    Keys &k = keys();
+    const auto inTail = std::find(k.tail.begin(), k.tail.end(), key);
+    if (inTail != k.tail.end())
+        return static_cast<int>(inTail - k.tail.begin());
+    if (k.count) {
+        const int position = positionOf(key);
+        return position < 0 ? -1 : *k.count - 1 - position;
+    }
+    // Walking back to a row that is not there would read the whole range.
+    if (!inRange(key))
+        return -1;
+    while (!k.tailComplete) {
+        const size_t from = k.tail.size();
+        loadTailThrough(static_cast<int>(from));
+        const auto found = std::find(k.tail.begin() + static_cast<std::ptrdiff_t>(from), k.tail.end(), key);
+        if (found != k.tail.end())
+            return static_cast<int>(found - k.tail.begin());
+    }
+    return -1;
+}
+
+bool TableKeys::inRange(Key key) const
+{
+    QVariantList values = rows_.rangeValuesBound();
+    values.append(static_cast<qlonglong>(key));
+    return rows_.run(rows_.dialect().selectOrderValues(rows_.rowSet()), values)->step();
 }
 
 int TableKeys::count()
@@ -337,10 +387,10 @@ void TableKeys::keepInserted(Key key, bool placeKnown)
         return;
     }
     if (!k.count) {
-        // Nothing counted, nothing read from the end: the walk from the start comes to the
-        // row in its turn.
+        // Nothing counted: the walk from the start comes to the row in its turn, and the rows
+        // read from the end have it as their last.
         if (!k.tail.empty())
-            forget();
+            k.tail.insert(k.tail.begin(), key);
         return;
     }
     ++*k.count;

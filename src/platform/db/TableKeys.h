@@ -13,7 +13,8 @@ struct TableRows;
 // The keys of a table's range in order, read in growing chunks as far as positions are asked
 // for: a table opened before its master link must not read a million keys to stand on its
 // first row. The chunk doubles, so walking the whole range still costs about one pass; a
-// count or a position is asked of the database without reading keys.
+// count or a position is asked of the database without reading keys. The last rows are read
+// backwards the same way, without the range counted.
 //
 // What is read holds until the range changes (forget) or the table writes. A write of the
 // table's own keeps it when the write is known committed and nothing else changed the table
@@ -32,6 +33,13 @@ public:
     std::optional<Key> keyAt(int position);
     // -1 when the row is not in the range.
     int positionOf(Key key);
+    // The count when it is known without asking the database.
+    std::optional<int> knownCount();
+    // The same counted back from the last row (0 is the last), read backwards: a position
+    // near the end of a long range needs no count. Reading back to the first row counts it.
+    std::optional<Key> keyFromEnd(int fromEnd);
+    // -1 when the row is not in the range.
+    int positionFromEndOf(Key key);
     void forget();
     // What a re-read would find: the keys stay when nothing changed the table since they were
     // read, otherwise they go.
@@ -51,9 +59,10 @@ private:
         bool complete = false;
         std::optional<int> count;
         int atLeast = 0; // rows the range is known to hold at least, while not counted
-        // The last rows of the range, last first, read backwards once the count is known and
-        // a position lies nearer the end than the keys read from the start: standing on or
-        // showing the last rows of a long range reads only those.
+        // The last rows of the range, last first, read backwards when a row is asked for by
+        // its distance from the end, or by position once the count is known and the position
+        // lies nearer the end than the keys read from the start: standing on or showing the
+        // last rows of a long range reads only those.
         std::vector<Key> tail;
         QVariantList tailOrder; // the order values of the earliest row in the tail
         bool tailComplete = false;
@@ -78,6 +87,7 @@ private:
     void loadTailThrough(int fromEnd);
     bool nearerTheEnd(int position);
     std::optional<int> countRowsBefore(Key key);
+    bool inRange(Key key) const;
     std::optional<Key> highestKnownKey(const Keys &k) const;
     Key engineKeyOf(const QVariantList &orderValues) const;
     QVariantList orderValuesOf(Key key) const;

@@ -125,8 +125,8 @@ int TDBGrid::currentDisplayRow() const
     TDataSet *ds = activeDataSet();
     if (!ds)
         return -1;
-    const int recNo = ds->displayRecNo();
-    return recNo > 0 ? recNo - topRecord_ : -1;
+    const int number = ds->displayNumber();
+    return number > 0 ? number - topRecord_ : -1;
 }
 
 int TDBGrid::row() const
@@ -278,16 +278,20 @@ void TDBGrid::syncTopRecord()
         return;
     }
     const int fit = std::max(1, visibleRowCount());
-    // The top row comes up only when fewer than a screenful follow it.
-    const int count = ds->displayRecordCountUpTo(topRecord_ + fit);
-    const int cur = ds->displayRecNo();
-    topRecord_ = std::clamp(topRecord_, 1, std::max(1, count - fit + 1));
-    if (cur > 0) {
-        if (cur < topRecord_)
-            topRecord_ = cur;
-        else if (cur >= topRecord_ + fit)
-            topRecord_ = cur - fit + 1;
+    const int cur = ds->displayNumber();
+    if (cur <= 0) {
+        // The top row comes up only when fewer than a screenful follow it.
+        const int count = ds->displayRecordCountUpTo(topRecord_ + fit);
+        topRecord_ = std::clamp(topRecord_, 1, std::max(1, count - fit + 1));
+        return;
     }
+    // The current row in view; below it no empty room while rows before it could fill it.
+    // Only the rows within a screen of the current one are looked at.
+    const int after = ds->displayRowsFrom(cur, fit) - 1;
+    const int before = ds->displayRowsBefore(cur, fit - 1);
+    topRecord_ = std::clamp(topRecord_, cur - fit + 1, cur);
+    topRecord_ = std::min(topRecord_, cur + after - fit + 1);
+    topRecord_ = std::max(topRecord_, cur - before);
 }
 
 int TDBGrid::rowsShown(int room) const
@@ -295,12 +299,12 @@ int TDBGrid::rowsShown(int room) const
     TDataSet *ds = activeDataSet();
     if (!ds || room <= 0)
         return 0;
-    return std::clamp(ds->displayRecordCountUpTo(topRecord_ + room - 1) - topRecord_ + 1, 0, room);
+    return ds->displayRowsFrom(topRecord_, room);
 }
 
-bool TDBGrid::lastShown(TDataSet *ds, int recNo)
+bool TDBGrid::lastShown(TDataSet *ds, int number)
 {
-    return ds->displayRecordCountUpTo(recNo + 1) <= recNo;
+    return ds->displayRowsFrom(number, 2) <= 1;
 }
 
 void TDBGrid::dataChanged()
@@ -334,13 +338,26 @@ bool TDBGrid::verticalScrollBarVisible() const
 void TDBGrid::updateScrollBar()
 {
     TDataSet *ds = activeDataSet();
-    const int current = ds ? ds->displayRecNo() : 0;
-    // A range shorter than the bound is counted. A longer one only as far as the row after the
-    // current one, which tells whether that is the last: until it is, the bar leaves room below
-    // the thumb.
-    const int counted = ds ? ds->displayRecordCountUpTo(std::max(ExactScrollRows, current + 1)) : 0;
-    const bool exact = counted < ExactScrollRows || counted <= current;
-    const int count = exact ? counted : std::max(counted, current + ExactScrollRows);
+    int count = 0;
+    barCurrent_ = 0;
+    if (ds && ds->displayNumberedFromEnd()) {
+        // Numbered from the last row, the rows after the current one are known. A range
+        // shorter than the bound is counted; before a longer one's current row the bar leaves
+        // room for that many rows.
+        const int after = ds->displayRowsFrom(ds->displayNumber(), ExactScrollRows) - 1;
+        const int counted = ds->displayRecordCountUpTo(ExactScrollRows);
+        count = counted < ExactScrollRows ? counted : after + 1 + ExactScrollRows;
+        barCurrent_ = std::max(0, count - 1 - after);
+    } else if (ds) {
+        const int current = ds->displayRecNo();
+        // A range shorter than the bound is counted. A longer one only as far as the row after
+        // the current one, which tells whether that is the last: until it is, the bar leaves
+        // room below the thumb.
+        const int counted = ds->displayRecordCountUpTo(std::max(ExactScrollRows, current + 1));
+        const bool exact = counted < ExactScrollRows || counted <= current;
+        count = exact ? counted : std::max(counted, current + ExactScrollRows);
+        barCurrent_ = std::max(0, current - 1);
+    }
     const int b = borderWidth();
     const int w = GetSystemMetrics(SM_CXVSCROLL);
     vertBar_->setGeometry(QWidget::width() - b - w, b, w, std::max(0, QWidget::height() - 2 * b));
@@ -348,7 +365,7 @@ void TDBGrid::updateScrollBar()
     const QSignalBlocker block(vertBar_);
     vertBar_->setRange(0, std::max(0, count - 1));
     vertBar_->setPageStep(std::max(1, visibleRowCount()));
-    vertBar_->setValue(ds ? std::max(0, ds->displayRecNo() - 1) : 0);
+    vertBar_->setValue(barCurrent_);
     vertBar_->setEnabled(count > 1);
 }
 
@@ -369,7 +386,7 @@ void TDBGrid::scrollBarAction(int action)
         if (vertBar_->maximum() + 1 >= ExactScrollRows && vertBar_->sliderPosition() >= vertBar_->maximum())
             ds->last();
         else
-            moveBy(vertBar_->sliderPosition() + 1 - ds->displayRecNo());
+            moveBy(vertBar_->sliderPosition() - barCurrent_);
         break;
     default: break;
     }
@@ -418,7 +435,7 @@ void TDBGrid::loadEditorText()
         editor_->setMaxLength(limit);
     editorColumn_ = selectedIndex_;
     TDataSet *ds = activeDataSet();
-    editorRecord_ = ds ? ds->displayRecNo() : -1;
+    editorRecord_ = ds ? ds->displayNumber() : -1;
     editor_->selectAll();
 }
 
@@ -438,7 +455,7 @@ void TDBGrid::placeEditor()
         return;
     }
     TDataSet *ds = activeDataSet();
-    if ((editorColumn_ != selectedIndex_ || editorRecord_ != ds->displayRecNo()) && !dataLink_.modified())
+    if ((editorColumn_ != selectedIndex_ || editorRecord_ != ds->displayNumber()) && !dataLink_.modified())
         loadEditorText();
     const QRect r = cellRect(selectedIndex_, row()).intersected(dataArea());
     editor_->setGeometry(r);
@@ -547,7 +564,7 @@ void TDBGrid::nextRow()
         return;
     // A new line nobody typed in is not followed by another one.
     if (ds->state() == TDataSetState::dsInsert && !ds->modified() && !dataLink_.modified()) {
-        if (lastShown(ds, ds->displayRecNo()))
+        if (lastShown(ds, ds->displayNumber()))
             return;
         ds->cancel();
         return;
@@ -563,7 +580,7 @@ void TDBGrid::priorRow()
     if (!ds)
         return;
     if (ds->state() == TDataSetState::dsInsert && !ds->modified() && !dataLink_.modified()
-        && lastShown(ds, ds->displayRecNo())) {
+        && lastShown(ds, ds->displayNumber())) {
         ds->cancel();
         return;
     }
@@ -848,11 +865,12 @@ void TDBGrid::mousePressEvent(QMouseEvent *event)
         if (!ds || r < 0 || column < 0)
             return;
         const int target = topRecord_ + r;
-        if (ds->displayRecordCountUpTo(target) < target)
+        if (ds->displayRowsFrom(target, 1) == 0)
             return;
-        const bool sameCell = target == ds->displayRecNo() && column == selectedIndex_;
-        if (target != ds->displayRecNo())
-            ds->moveBy(target - ds->displayRecNo());
+        const int current = ds->displayNumber();
+        const bool sameCell = target == current && column == selectedIndex_;
+        if (target != current)
+            ds->moveBy(target - current);
         moveCol(column);
         if (sameCell && options_.testFlag(dgEditing))
             showEditor();
@@ -1013,7 +1031,7 @@ void TDBGrid::paintEvent(QPaintEvent *)
         TDataSet *ds = activeDataSet();
         if (ds) {
             const int rows = rowsShown(visibleRowCount());
-            const int current = ds->displayRecNo();
+            const int current = ds->displayNumber();
             const bool gridFocused = QApplication::focusWidget() == this;
             // The cells' places, as cellRect has them, worked out once for the screen.
             std::vector<QRect> firstRow;

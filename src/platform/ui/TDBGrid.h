@@ -37,7 +37,8 @@ class TDBGrid : public QWidget, public TWinControl, public ScrollBarOwner {
 public:
     // A range shorter than this has the vertical scroll bar's range equal to its rows. A longer
     // one is not counted (a count costs as many rows as it reaches): the bar's range runs this
-    // many rows past the current one, until the current row is the last.
+    // many rows past the current one, until the current row is the last; once the grid has
+    // gone to the last row, this many rows before the current one.
     static constexpr int ExactScrollRows = 5000;
 
     explicit TDBGrid(TComponent *owner = nullptr);
@@ -166,8 +167,8 @@ private:
     void syncTopRecord();
     // Rows shown from the top row on, at most `room`; counts no further than the screen.
     int rowsShown(int room) const;
-    // Whether the data set has no row after the one at `recNo` (1-based) among those shown.
-    static bool lastShown(TDataSet *ds, int recNo);
+    // Whether the data set shows no row after the one with display number `number`.
+    static bool lastShown(TDataSet *ds, int number);
     void updateScrollBar();
     void scrollBarAction(int action);
     bool isActiveControl() const;
@@ -202,7 +203,7 @@ private:
     bool defaultDrawing_ = true;
     int defaultRowHeight_ = 17;
     int selectedIndex_ = 0;
-    int topRecord_ = 1;       // display position of the first row shown (1-based)
+    int topRecord_ = 1;       // the data set's display number of the first row shown
     int paintingRecord_ = -1; // the row being painted, 0-based on screen; -1 when not painting
     // The default painting of the cell whose handler runs, put off until the handler draws
     // something it does not cover: a handler painting the whole cell again (as a form's
@@ -222,6 +223,7 @@ private:
     int editorRecord_ = -1;
     bool refocusing_ = false;
     QScrollBar *vertBar_ = nullptr;
+    int barCurrent_ = 0; // the bar's value for the current row
     bool vertBarWanted_ = false;
     int resizingColumn_ = -1;
     int resizeStartX_ = 0;

@@ -163,7 +163,8 @@ TEST_P(TableKeysTest, RowsStoredElsewhereShowAfterARefreshAndAnAppendStandsLast)
 }
 
 // From the last row backwards the rows come in reverse order, also where the range's order
-// values are null for most of its rows and across the chunks read from either end.
+// values are null for most of its rows, across the chunks read from either end, and within a
+// taxpayer's range.
 TEST_P(TableKeysTest, FromTheLastRowBackTheRowsComeInReverseOrder)
 {
     exec(QStringLiteral("BEGIN"));
@@ -171,15 +172,21 @@ TEST_P(TableKeysTest, FromTheLastRowBackTheRowsComeInReverseOrder)
         exec(QStringLiteral("INSERT INTO Pga_Durfkapitaal (OMSCHRIJVING) VALUES (?1)"), {QStringLiteral("loose %1").arg(i)});
     exec(QStringLiteral("COMMIT"));
     lines->refresh();
-    std::vector<std::string> expected = expectedKeys(QVariant());
-    std::reverse(expected.begin(), expected.end());
-    lines->last();
-    std::vector<std::string> walked;
-    for (; !lines->bof(); lines->prior()) {
-        walked.push_back(currentKey());
-        ASSERT_EQ(lines->recNo(), static_cast<int>(expected.size() - walked.size() + 1)) << currentKey();
-    }
-    EXPECT_EQ(walked, expected);
+    const auto walkBack = [&](const QVariant &taxpayer) {
+        SCOPED_TRACE(taxpayer.toString().toStdString());
+        std::vector<std::string> expected = expectedKeys(taxpayer);
+        std::reverse(expected.begin(), expected.end());
+        lines->last();
+        std::vector<std::string> walked;
+        for (; !lines->bof(); lines->prior()) {
+            walked.push_back(currentKey());
+            ASSERT_EQ(lines->recNo(), static_cast<int>(expected.size() - walked.size() + 1)) << currentKey();
+        }
+        EXPECT_EQ(walked, expected);
+    };
+    walkBack(QVariant());
+    link(7);
+    walkBack(7);
 }
 
 TEST_P(TableKeysTest, TheLastRowFollowsRowsStoredHereAndElsewhere)

@@ -54,7 +54,8 @@ private:
 
 // Ranges around the bound up to which the scroll bar counts the rows: the thumb stands at the
 // top on the first row and at the bottom on the last, a click below it pages a screen, and
-// neither showing the grid nor paging counts further than the bound: only going to the end does.
+// neither showing the grid, paging, going to the end nor moving from there counts or reads
+// further than the bound.
 class GridScrollTest : public DataGridTest, public ::testing::WithParamInterface<int> {
 protected:
     int lines() const { return GetParam(); }
@@ -92,23 +93,28 @@ protected:
         return bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, bar);
     }
 
-    // Every count the database ran was bounded by the grid's limit.
-    static void expectCountsBounded(const QStringList &statements)
+    // Every count the database ran, and every walk over keys, was bounded by the grid's limit.
+    static void expectReadsBounded(const QStringList &statements)
     {
         static const QRegularExpression limit(QStringLiteral("LIMIT (\\d+)"));
         for (const QString &sql : statements) {
-            if (!sql.contains(QLatin1String("COUNT("), Qt::CaseInsensitive))
-                continue;
             const QRegularExpressionMatch m = limit.match(sql);
-            ASSERT_TRUE(m.hasMatch()) << "a count of every row: " << sql.toStdString();
-            EXPECT_LE(m.captured(1).toInt(), TDBGrid::ExactScrollRows) << sql.toStdString();
+            if (sql.contains(QLatin1String("COUNT("), Qt::CaseInsensitive)) {
+                ASSERT_TRUE(m.hasMatch()) << "a count of every row: " << sql.toStdString();
+            }
+            if (m.hasMatch()) {
+                EXPECT_LE(m.captured(1).toInt(), TDBGrid::ExactScrollRows) << sql.toStdString();
+            }
         }
     }
+
+    QString currentText() const { return table->fieldByName(QStringLiteral("OMSCHRIJVING"))->asString(); }
+    static QString line(int n) { return QStringLiteral("Regel %1").arg(n); }
 
     QScrollBar *bar = nullptr;
 };
 
-TEST_P(GridScrollTest, TheThumbFollowsTheRowAndOnlyTheEndIsCountedPastTheBound)
+TEST_P(GridScrollTest, TheThumbFollowsTheRowAndNothingIsCountedPastTheBound)
 {
     StatementLog log(QStringLiteral("OVIX11"));
     ASSERT_TRUE(log.watching());
@@ -129,17 +135,63 @@ TEST_P(GridScrollTest, TheThumbFollowsTheRowAndOnlyTheEndIsCountedPastTheBound)
     EXPECT_EQ(table->recNo(), 1 + 2 * screen);
     EXPECT_GT(bar->value(), bar->minimum());
     EXPECT_LT(bar->value(), bar->maximum());
-    log.stop();
-    expectCountsBounded(log.statements());
-
     QTest::keyClick(grid, Qt::Key_End, Qt::ControlModifier);
-    EXPECT_EQ(table->recNo(), lines());
-    EXPECT_EQ(bar->maximum(), lines() - 1) << "at the end the rows are counted";
     EXPECT_EQ(bar->value(), bar->maximum());
+    if (lines() < TDBGrid::ExactScrollRows) {
+        EXPECT_EQ(bar->maximum(), lines() - 1);
+    }
+    log.stop();
+    expectReadsBounded(log.statements());
+    EXPECT_EQ(table->recNo(), lines());
 
     QTest::keyClick(grid, Qt::Key_Home, Qt::ControlModifier);
     EXPECT_EQ(table->recNo(), 1);
     EXPECT_EQ(bar->value(), bar->minimum());
+}
+
+// Going to the end as the grid is entered, the last row stands at the bottom of the grid and
+// the thumb at the bottom of the bar; Up, Page Up, a new line after the last and leaving it
+// again go from there, and none of it counts the rows.
+TEST_P(GridScrollTest, FromTheEndTheGridShowsAndMovesWithoutCountingTheRows)
+{
+    makeGrid();
+    const int screen = grid->visibleRowCount();
+    StatementLog log(QStringLiteral("OVIX11"));
+    table->last();
+    grid->repaint();
+    EXPECT_EQ(currentText(), line(lines()));
+    EXPECT_EQ(grid->row(), screen) << "the last row at the bottom";
+    EXPECT_EQ(bar->value(), bar->maximum());
+
+    QTest::keyClick(grid, Qt::Key_Up);
+    EXPECT_EQ(currentText(), line(lines() - 1));
+    EXPECT_EQ(grid->row(), screen - 1);
+    EXPECT_LT(bar->value(), bar->maximum());
+    table->insert();
+    grid->repaint();
+    EXPECT_EQ(grid->row(), screen - 1) << "a new line takes the current one's place";
+    {
+        TDataSet::DisplayRecord below(table.get(), table->displayNumber() + 1);
+        EXPECT_EQ(currentText(), line(lines() - 1));
+    }
+    table->cancel();
+    QTest::keyClick(grid, Qt::Key_PageUp);
+    grid->repaint();
+    EXPECT_EQ(currentText(), line(lines() - 1 - screen));
+    EXPECT_EQ(grid->row(), 1) << "paged out of view, the row comes in at the top";
+
+    QTest::keyClick(grid, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClick(grid, Qt::Key_Down);
+    grid->repaint();
+    EXPECT_EQ(table->state(), TDataSetState::dsInsert) << "Down on the last row starts a new one";
+    EXPECT_EQ(grid->row(), screen) << "the new line at the bottom";
+    QTest::keyClick(grid, Qt::Key_Up);
+    EXPECT_EQ(table->state(), TDataSetState::dsBrowse);
+    EXPECT_EQ(currentText(), line(lines()));
+    EXPECT_EQ(grid->row(), screen);
+    log.stop();
+    expectReadsBounded(log.statements());
+    EXPECT_EQ(table->recNo(), lines());
 }
 
 // Dragging the thumb to the bottom goes to the last row, however many rows were counted.
