@@ -162,7 +162,12 @@ int TDBGrid::dataRowHeight() const
 {
     // The program's row height holds as long as the text fits in it; a font the sizer has
     // made larger since must not be cut off.
-    return std::max(defaultRowHeight_, textHeightOf(font()) + 3);
+    return std::max(defaultRowHeight(), textHeightOf(font()) + 3);
+}
+
+int TDBGrid::defaultRowHeight() const
+{
+    return defaultRowHeight_ > 0 ? defaultRowHeight_ : textHeightOf(font()) + 3 + fontRowLine_;
 }
 
 void TDBGrid::setDefaultRowHeight(int height)
@@ -233,7 +238,8 @@ void TDBGrid::applyFont()
 {
     TControl::applyFont();
     // A new font lays the rows out anew, whatever height was set before: the text must fit.
-    defaultRowHeight_ = textHeightOf(font()) + 3 + lineWidth();
+    defaultRowHeight_ = 0;
+    fontRowLine_ = lineWidth();
     if (editor_)
         editor_->setFont(font());
     for (int i = 0; i < columns_.count(); ++i)
@@ -360,11 +366,14 @@ void TDBGrid::updateScrollBar()
     }
     const int b = borderWidth();
     const int w = GetSystemMetrics(SM_CXVSCROLL);
+    // Without rows the bar has nothing to page through, and the rows that would fit are not
+    // worth measuring the fonts for: the design sets fonts and options long before there are any.
+    const int rows = ds ? visibleRowCount() : 0;
     vertBar_->setGeometry(QWidget::width() - b - w, b, w, std::max(0, QWidget::height() - 2 * b));
-    vertBar_->setVisible(vertBarWanted_ || count > visibleRowCount());
+    vertBar_->setVisible(vertBarWanted_ || count > rows);
     const QSignalBlocker block(vertBar_);
     vertBar_->setRange(0, std::max(0, count - 1));
-    vertBar_->setPageStep(std::max(1, visibleRowCount()));
+    vertBar_->setPageStep(std::max(1, rows));
     vertBar_->setValue(barCurrent_);
     vertBar_->setEnabled(count > 1);
 }

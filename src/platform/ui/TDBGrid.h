@@ -70,7 +70,7 @@ public:
     int visibleRowCount() const;
 
     // Follows the font (text height + 3, + 1 with row lines) until set; a new font resets it.
-    int defaultRowHeight() const { return defaultRowHeight_; }
+    int defaultRowHeight() const;
     // The height data rows are drawn with: the default row height, or more when the font
     // needs it.
     int dataRowHeight() const;
@@ -201,7 +201,11 @@ private:
     bool ctl3D_ = true;
     bool readOnly_ = false;
     bool defaultDrawing_ = true;
-    int defaultRowHeight_ = 17;
+    // 0 while the height follows the font: it is measured when first asked for, so a font
+    // given only to be replaced (the default before the design's) costs no font engine.
+    int defaultRowHeight_ = 0;
+    // The row line the font's height was given with.
+    int fontRowLine_ = 0;
     int selectedIndex_ = 0;
     int topRecord_ = 1;       // the data set's display number of the first row shown
     int paintingRecord_ = -1; // the row being painted, 0-based on screen; -1 when not painting
