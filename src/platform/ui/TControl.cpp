@@ -9,7 +9,10 @@
 
 #include <algorithm>
 
-TControl::TControl(TComponent *owner, QWidget *self) : TComponent(owner), widget_(self)
+TControl::TControl(TComponent *owner, QWidget *self) : TControl(owner, self, FontTiming::Now) {}
+
+TControl::TControl(TComponent *owner, QWidget *self, FontTiming timing)
+    : TComponent(owner), widget_(self), fontWhenShown_(timing == FontTiming::WhenShown)
 {
     InputRouter::instance();
     font_.onChange = [this] { fontChanged(); };
@@ -161,13 +164,23 @@ void TControl::fontChanged()
 
 void TControl::applyFont()
 {
-    widget_->setFont(font_.toQFont());
+    fontPending_ = fontWhenShown_ && !widget_->isVisible();
+    if (!fontPending_)
+        widget_->setFont(font_.toQFont());
     QPalette p = widget_->palette();
     const QColor c = toQColor(font_.color());
     p.setColor(QPalette::WindowText, c);
     p.setColor(QPalette::Text, c);
     p.setColor(QPalette::ButtonText, c);
     widget_->setPalette(p);
+}
+
+void TControl::showPendingFont()
+{
+    if (!fontPending_)
+        return;
+    fontPending_ = false;
+    widget_->setFont(font_.toQFont());
 }
 
 void TControl::setCaption(const QString &caption)

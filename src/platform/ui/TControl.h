@@ -145,6 +145,15 @@ public:
     void parentFontChanged(const TFont &parentFont);
 
 protected:
+    // When the font reaches the widget. A widget that lays its text out again in every font
+    // it is given (an edit) loads each of them, while the design gives a font and the sizer
+    // scales it before the control is first seen, and a control on a page behind may never
+    // be: such a widget takes its font only while shown, and its show and paint events call
+    // showPendingFont.
+    enum class FontTiming { Now, WhenShown };
+    TControl(TComponent *owner, QWidget *self, FontTiming timing);
+    void showPendingFont();
+
     // Sets the colour a control starts with, without marking it as chosen.
     void initColor(TColor color) { color_ = color; }
     // Hooks for subclasses whose widget shows colour or font in its own way.
@@ -166,6 +175,8 @@ private:
     TFont font_;
     bool parentFont_ = true;
     bool applyingParentFont_ = false;
+    bool fontWhenShown_ = false;
+    bool fontPending_ = false;
     bool tabStop_ = false;
     bool visible_ = true;
     TAlign align_ = alNone;

@@ -24,7 +24,7 @@ bool changesText(const QKeyEvent *e)
 }
 } // namespace
 
-TDBEdit::TDBEdit(TComponent *owner) : QLineEdit(nullptr), TWinControl(owner, this)
+TDBEdit::TDBEdit(TComponent *owner) : QLineEdit(nullptr), TWinControl(owner, this, FontTiming::WhenShown)
 {
     initColor(clWindow);
     TDBEdit::applyColor();
@@ -87,6 +87,19 @@ void TDBEdit::applyColor()
     TControl::applyColor();
     // A frameless edit shows the colour through its window background as well.
     setAutoFillBackground(true);
+}
+
+void TDBEdit::showEvent(QShowEvent *event)
+{
+    showPendingFont();
+    QLineEdit::showEvent(event);
+}
+
+void TDBEdit::paintEvent(QPaintEvent *event)
+{
+    // A picture of an edit that was never shown paints it all the same.
+    showPendingFont();
+    QLineEdit::paintEvent(event);
 }
 
 QString TDBEdit::caption() const

@@ -60,7 +60,7 @@ void TMemoLines::setText(const QString &text)
     memo_->setCaption(text);
 }
 
-TMemo::TMemo(TComponent *owner) : QPlainTextEdit(nullptr), TWinControl(owner, this)
+TMemo::TMemo(TComponent *owner) : QPlainTextEdit(nullptr), TWinControl(owner, this, FontTiming::WhenShown)
 {
     // Tab moves the focus on; the memo takes no tab characters.
     setTabChangesFocus(true);
@@ -123,6 +123,19 @@ void TMemo::setCaption(const QString &caption)
     plain.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     plain_ = plain;
     showPlainText();
+}
+
+void TMemo::showEvent(QShowEvent *event)
+{
+    showPendingFont();
+    QPlainTextEdit::showEvent(event);
+}
+
+void TMemo::paintEvent(QPaintEvent *event)
+{
+    // A picture of a memo that was never shown paints it all the same.
+    showPendingFont();
+    QPlainTextEdit::paintEvent(event);
 }
 
 void TMemo::applyColor()

@@ -50,6 +50,8 @@ public:
     void setPlainTextLater(const QString &plain);
 
 protected:
+    void showEvent(QShowEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
     void applyColor() override;
     void applyFont() override;
 

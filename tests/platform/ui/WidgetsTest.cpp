@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "platform/core/Exceptions.h"
 #include "platform/ui/TCanvas.h"
+#include "platform/ui/TDBEdit.h"
 #include "platform/ui/TLabel.h"
 #include "platform/ui/TMemo.h"
 #include "platform/ui/TPanel.h"
@@ -117,6 +118,39 @@ TEST(MemoTest, LinesByIndexAndPropertiesReachTheWidget)
     EXPECT_EQ(memo.viewport()->palette().color(QPalette::Base), toQColor(0x009D6A00));
     memo.setTabStop(false);
     EXPECT_FALSE(static_cast<QWidget &>(memo).focusPolicy() & Qt::TabFocus);
+}
+
+// The design gives an edit its font and the sizer scales it before anything shows, and an edit
+// lays its text out in every font it gets: it takes the font only once it shows, or is pictured,
+// and then it is the last one given.
+template <class Edit>
+class FontWhenShownTest : public ::testing::Test {};
+using TextControls = ::testing::Types<TDBEdit, TMemo>;
+TYPED_TEST_SUITE(FontWhenShownTest, TextControls);
+
+TYPED_TEST(FontWhenShownTest, ShowsAndPicturesTheLastFontGiven)
+{
+    TypeParam shown;
+    TypeParam pictured;
+    TFont design;
+    design.setName(QStringLiteral("Courier New"));
+    design.setHeight(-15);
+    design.setBold(true);
+    for (TypeParam *edit : {&shown, &pictured}) {
+        // No focus, no cursor: the two pictures differ in nothing else.
+        static_cast<QWidget *>(edit)->setFocusPolicy(Qt::NoFocus);
+        edit->setBounds(0, 0, 160, 40);
+        edit->setCaption(QStringLiteral("1.001"));
+        edit->setFont(design);
+        edit->font().setHeight(-19);
+    }
+    const QFont scaled = shown.font().toQFont();
+    QWidget &widget = shown;
+    EXPECT_NE(widget.font(), scaled) << "laid out in a font before showing";
+    shown.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&widget));
+    EXPECT_EQ(widget.font(), scaled);
+    EXPECT_EQ(pictured.grab().toImage(), widget.grab().toImage());
 }
 
 struct ProgressCase {
