@@ -3,6 +3,7 @@
 
 #include "data/DataModule.h"
 #include "form/Hoofd.h"
+#include "startup/Config.h"
 #include "platform/ui/TApplication.h"
 #include "platform/win/SystemMetrics.h"
 
@@ -290,18 +291,46 @@ TEST_F(DesignTest, TextsBindingsAndTabOrder)
     EXPECT_FALSE(form->ToolBar->tabStop());
 }
 
-// A picture of every page at the design size; the colours of the design are where they
-// belong. The pictures go to DURF_SCREENSHOT_DIR when set (scripts/screenshots).
-TEST_F(DesignTest, ScreenshotOfEveryPage)
+// A picture of every page, for taxpayers with and without a partner, at the design size and
+// in stored window sizes; the colours of the design are where they belong. The pictures go to
+// DURF_SCREENSHOT_DIR when set (scripts/screenshots; scripts/screenshots-compare holds them
+// against those of another revision).
+struct PictureCase {
+    const char *name;
+    bool otherTaxpayer;
+    const char *partner;
+    // Stored in the registry; empty: the design's client size.
+    QSize stored;
+};
+
+void PrintTo(const PictureCase &c, std::ostream *os)
 {
-    addTaxpayer(clientId(), QStringLiteral("J"), QStringLiteral("Jansen"));
-    addLossLine(clientId(), QStringLiteral("Fonds Zaaikapitaal"), 300);
-    addLossLine(clientId(), QStringLiteral("Fonds Groei"), 701);
-    addShare(clientId(), 50);
-    addTotals(clientId(), 1001);
-    TFrm_Hoofd *form = openForm();
-    form->setClientWidth(632);
-    form->setClientHeight(418);
+    *os << c.name;
+}
+
+class ScreenshotTest : public DesignTest, public ::testing::WithParamInterface<PictureCase> {};
+
+TEST_P(ScreenshotTest, EveryPage)
+{
+    const PictureCase &c = GetParam();
+    const int id = c.otherTaxpayer ? otherClientId() : clientId();
+    ScopedScreenMetrics screen(1280, 1024, 17);
+    noTaxpayer();
+    addTaxpayer(id, QString::fromLatin1(c.partner),
+                c.otherTaxpayer ? QStringLiteral("de Vries-Bakker") : QStringLiteral("Jansen"));
+    addLossLine(id, QStringLiteral("Fonds Zaaikapitaal"), 300);
+    addLossLine(id, QStringLiteral("Fonds Groei"), 701);
+    if (c.otherTaxpayer)
+        addLossLine(id, QStringLiteral("Lening Startfonds"), -250);
+    addShare(id, 50);
+    addTotals(id, 1001);
+    if (!c.stored.isEmpty())
+        writeWindowInfo(0, 0, c.stored.width(), c.stored.height());
+    TFrm_Hoofd *form = createForm(id);
+    if (c.stored.isEmpty()) {
+        form->setClientWidth(632);
+        form->setClientHeight(418);
+    }
 
     QString folder = qEnvironmentVariable("DURF_SCREENSHOT_DIR");
     if (folder.isEmpty())
@@ -309,8 +338,8 @@ TEST_F(DesignTest, ScreenshotOfEveryPage)
     QDir().mkpath(folder);
 
     runModal([&](TFrm_Hoofd &f) {
-        const auto pixel = [&](const QImage &shot, TControl *c, QPoint at) {
-            return QColor(shot.pixel(c->widget()->mapTo(&f, at)));
+        const auto pixel = [&](const QImage &shot, TControl *control, QPoint at) {
+            return QColor(shot.pixel(control->widget()->mapTo(&f, at)));
         };
         const char *names[] = {"verliezen", "aandeel", "overzicht"};
         for (int page = 0; page < 3; ++page) {
@@ -320,9 +349,13 @@ TEST_F(DesignTest, ScreenshotOfEveryPage)
             ASSERT_TRUE(waitFor([&] { return f.PageControl1->activePageIndex() == page; }));
             QApplication::processEvents();
             const QImage shot = f.grab().toImage();
-            EXPECT_TRUE(shot.save(QDir(folder).filePath(QStringLiteral("%1-%2.png").arg(page).arg(QString::fromLatin1(names[page])))));
+            const QString file = QStringLiteral("%1-%2-%3.png").arg(QString::fromLatin1(c.name)).arg(page).arg(QString::fromLatin1(names[page]));
+            EXPECT_TRUE(shot.save(QDir(folder).filePath(file)));
 
-            EXPECT_EQ(pixel(shot, f.ToolBar, {150, 20}), toQColor(0x0000FFFF)) << "yellow toolbar";
+            const TColor toolbar = *c.partner == 'J' ? PartnerToolbarColor : ToolbarSingleColor;
+            // Just right of the buttons, left of the banner.
+            const QPoint free(f.SpeedButton3->left() + f.SpeedButton3->width() + 8, f.ToolBar->height() / 2);
+            EXPECT_EQ(pixel(shot, f.ToolBar, free), toQColor(toolbar));
             switch (page) {
             case 0: {
                 EXPECT_EQ(pixel(shot, f.Memo_Durf, {f.Memo_Durf->width() - 20, f.Memo_Durf->height() / 2}),
@@ -343,5 +376,14 @@ TEST_F(DesignTest, ScreenshotOfEveryPage)
         }
     });
 }
+
+INSTANTIATE_TEST_SUITE_P(Visits, ScreenshotTest,
+                         ::testing::Values(PictureCase{"ontwerp", false, "J", QSize()},
+                                           PictureCase{"alleen-900x700", true, "N", QSize(900, 700)},
+                                           PictureCase{"partner-1280x1024", false, "J", QSize(1280, 1024)}),
+                         [](const auto &info) {
+                             QString name = QString::fromLatin1(info.param.name);
+                             return name.remove(QLatin1Char('-')).toStdString();
+                         });
 
 } // namespace
