@@ -97,7 +97,7 @@ void TDBEdit::showEvent(QShowEvent *event)
 
 void TDBEdit::paintEvent(QPaintEvent *event)
 {
-    // A picture of an edit that was never shown paints it all the same.
+    // A picture taken of an edit never shown comes without a show event.
     showPendingFont();
     QLineEdit::paintEvent(event);
 }

@@ -133,7 +133,7 @@ void TMemo::showEvent(QShowEvent *event)
 
 void TMemo::paintEvent(QPaintEvent *event)
 {
-    // A picture of a memo that was never shown paints it all the same.
+    // A picture taken of a memo never shown comes without a show event.
     showPendingFont();
     QPlainTextEdit::paintEvent(event);
 }
