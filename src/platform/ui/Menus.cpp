@@ -204,6 +204,9 @@ void TMainMenu::buildInto(QMenuBar *bar)
 {
     bar_ = bar;
     bar->clear();
+    // The bar measures each item as it is added: with the painter's font set first, it
+    // measures them once, in the font they are drawn in.
+    applyPainter();
     for (int i = 0; i < items()->count(); ++i) {
         TMenuItem *item = items()->items(i);
         if (!item->visible())
