@@ -388,7 +388,10 @@ void SqliteDriver::begin()
 {
     // Inside a transaction, even one begun by plain SQL, a level is a savepoint.
     const bool savepoint = !sqlite3_get_autocommit(db_);
-    execute(savepoint ? QStringLiteral("SAVEPOINT ") + savepointName(levels_.size()) : QStringLiteral("BEGIN IMMEDIATE"));
+    // Run as cached statements: every save begins and ends a transaction, and compiling these
+    // anew each time costs more than running them.
+    execute(savepoint ? QStringLiteral("SAVEPOINT ") + savepointName(levels_.size()) : QStringLiteral("BEGIN IMMEDIATE"),
+            QVariantList());
     levels_.push_back(savepoint);
 }
 
@@ -397,7 +400,8 @@ void SqliteDriver::commit()
     if (levels_.empty())
         throw EDatabaseError(QStringLiteral("No transaction to commit"));
     try {
-        execute(levels_.back() ? QStringLiteral("RELEASE ") + savepointName(levels_.size() - 1) : QStringLiteral("COMMIT"));
+        execute(levels_.back() ? QStringLiteral("RELEASE ") + savepointName(levels_.size() - 1) : QStringLiteral("COMMIT"),
+                QVariantList());
     } catch (...) {
         rollback();
         throw;
