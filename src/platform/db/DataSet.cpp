@@ -699,6 +699,7 @@ void TDataSet::post()
         return;
     const bool inserting = state_ == TDataSetState::dsInsert;
     Key key = 0;
+    Row stored;
     runWithErrorEvent(onPostError, [&] {
         internalTransaction([&] {
             bool written = true;
@@ -713,24 +714,31 @@ void TDataSet::post()
             // A post that changed nothing has nothing to keep in step.
             if (written)
                 doEvent(beforeCommit);
+            // What the engine stored (assigned identifiers, defaults, what triggers, the
+            // handlers and other writers before made of the row) is read while the
+            // transaction still holds it: nobody can change it before the commit, and the
+            // read needs no transaction of its own.
+            resetFieldsToNull(stored);
+            internalReadRow(key, stored, nullptr);
         });
     });
     Row written = std::move(pending_);
     dropPending();
     displayCache_.clear();
-    // Read back what the engine stored (assigned identifiers, defaults). The row is saved
-    // whatever happens here: when the read fails the set still goes back to browsing, on
-    // the values it wrote, and the error is reported.
+    noRecord_ = false;
+    current_ = Current{key, -1, -1};
+    // The row is saved whatever happens here: when its calculated fields fail the set still
+    // goes back to browsing, on the values it wrote, and the error is reported.
     try {
-        standOn(key, -1);
+        calculate(stored);
     } catch (...) {
-        current_ = Current{key, -1, -1};
         currentRow_ = std::move(written);
         bof_ = eof_ = false;
         setState(TDataSetState::dsBrowse);
         dataEvent(TDataEvent::deDataSetChange);
         throw;
     }
+    currentRow_ = std::move(stored);
     bof_ = eof_ = false;
     setState(TDataSetState::dsBrowse);
     dataEvent(TDataEvent::deDataSetChange);

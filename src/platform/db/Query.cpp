@@ -21,6 +21,10 @@ struct TQuery::Impl {
         SqlDialect::Translation translation;
     };
     Translated translated;
+    // The parameters of the last text asked about: a statement's values are set by name
+    // every time it runs, and finding the names means scanning the whole text.
+    QString namesText;
+    QStringList names;
     std::shared_ptr<SqlDriver> db;
     std::vector<std::vector<QVariant>> rows; // the result, one value per result column
     std::vector<int> columnOf;               // per field: its result column, -1 for calculated
@@ -39,9 +43,14 @@ void TQuery::setDatabaseName(const QString &alias)
     databaseName_ = alias;
 }
 
-QStringList TQuery::parameterNames() const
+const QStringList &TQuery::parameterNames() const
 {
-    return SqlDialect::parameterNames(sql_.join(QLatin1Char('\n')));
+    QString text = sql_.join(QLatin1Char('\n'));
+    if (text != d->namesText) {
+        d->names = SqlDialect::parameterNames(text);
+        d->namesText = std::move(text);
+    }
+    return d->names;
 }
 
 TParam &TQuery::paramByName(const QString &name)

@@ -76,7 +76,7 @@ protected:
 
 private:
     struct Impl;
-    QStringList parameterNames() const;
+    const QStringList &parameterNames() const;
     const SqlDialect::Translation &translation(const std::shared_ptr<SqlDriver> &db, const QString &text);
 
     QString databaseName_;

@@ -6,6 +6,8 @@
 #include "platform/db/DataLink.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Field.h"
+#include "platform/db/Session.h"
+#include "platform/db/SqlDriver.h"
 #include "platform/db/Table.h"
 
 #include <QStringList>
@@ -238,6 +240,29 @@ TEST_P(DataSetTest, RefreshReadsWhatOthersStoredAndKeepsTheCurrentRow)
     EXPECT_EQ(amount.asCurrency(), Currency::fromRaw(25000));
     EXPECT_EQ(t().recordCount(), 3);
     EXPECT_EQ(t().recNo(), 3);
+}
+
+// Whatever the handler before the commit makes of the row is what the fields show after it.
+TEST_P(DataSetTest, APostShowsTheRowAsCommitted)
+{
+    seed(7, QStringLiteral("a"), 10000);
+    openQuietly();
+    t().beforeCommit = [](TDataSet *) {
+        Session().database(Alias)->execute(
+            QStringLiteral("UPDATE Pga_Durfkapitaal SET OMSCHRIJVING = OMSCHRIJVING || ' bijgewerkt' WHERE ID = 7"), {});
+    };
+    t().edit();
+    amount.setAsInteger(2);
+    t().post();
+    EXPECT_EQ(description.asString(), QStringLiteral("a bijgewerkt"));
+    EXPECT_EQ(amount.asInteger(), 2);
+
+    t().append();
+    id.setAsInteger(7);
+    description.setAsString(QStringLiteral("b"));
+    t().post();
+    EXPECT_EQ(description.asString(), QStringLiteral("b bijgewerkt"));
+    EXPECT_EQ(t().recordCount(), 2);
 }
 
 TEST_P(DataSetTest, AFailedPostGoesToOnPostErrorThenToTheCallerAndKeepsTheRecord)

@@ -43,6 +43,24 @@ TEST_P(QueryTest, OneNameUsedTwiceIsOneParameter)
     EXPECT_THROW(query.paramByName(QStringLiteral("ID")), EDatabaseError);
 }
 
+// A query is given one text after another; the parameters are always those of the text now.
+TEST_P(QueryTest, TheParametersAreThoseOfTheCurrentText)
+{
+    setTotalsStatement(query);
+    query.paramByName(QStringLiteral("IDD")).setAsInteger(7);
+    query.sql().clear();
+    query.sql().append(QStringLiteral("DELETE FROM \"Tot_Pga.db\" WHERE ID = :WEG AND DURFKAPITAAL = :BEDRAG"));
+    EXPECT_EQ(query.paramCount(), 2);
+    EXPECT_THROW(query.paramByName(QStringLiteral("IDD")), EDatabaseError);
+    query.paramByName(QStringLiteral("WEG")).setAsInteger(7);
+    query.sql().last() = QStringLiteral("DELETE FROM \"Tot_Pga.db\" WHERE ID = :WEG");
+    EXPECT_EQ(query.paramCount(), 1);
+    EXPECT_THROW(query.paramByName(QStringLiteral("BEDRAG")), EDatabaseError);
+    exec(QStringLiteral("INSERT INTO Tot_Pga (ID, DURFKAPITAAL) VALUES (7, 10000)"));
+    query.execSQL();
+    EXPECT_EQ(query.rowsAffected(), 1);
+}
+
 TEST_P(QueryTest, AParameterWithoutValueIsRefused)
 {
     setTotalsStatement(query);

@@ -359,6 +359,27 @@ TEST_P(TableKeysTest, TheSameStatementTwiceAtOnceRunsTwoCursors)
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM Belplichtige")).toInt(), 3);
 }
 
+// A statement still lent out when a burst of one-off statements empties the connection's
+// cache goes back to it afterwards and serves the next use of its text.
+TEST_P(TableKeysTest, AStatementLentOutOutlivesTheCacheBeingEmptied)
+{
+    const std::shared_ptr<SqlDriver> db = connect();
+    const QString sql = QStringLiteral("SELECT ID FROM Belplichtige ORDER BY ID");
+    auto held = db->prepare(sql);
+    ASSERT_TRUE(held->step());
+    for (int n = 0; n < 200; ++n) {
+        auto once = db->prepare(QStringLiteral("SELECT %1").arg(n));
+        ASSERT_TRUE(once->step());
+        EXPECT_EQ(once->value(0).toInt(), n);
+    }
+    held.reset();
+    for (int round = 0; round < 2; ++round) {
+        auto again = db->prepare(sql);
+        ASSERT_TRUE(again->step());
+        EXPECT_EQ(again->value(0).toInt(), 7);
+    }
+}
+
 // Table descriptions are kept by the connection, but not past a change of the schema made
 // by another program.
 TEST_P(TableKeysTest, ATableSeesAnIndexMadeElsewhereSinceItsLastOpen)

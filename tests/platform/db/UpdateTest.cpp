@@ -167,6 +167,9 @@ TEST_P(TwoWritersCaseTest, KeepBothChangesOrReportTheConflict)
     if (!c.conflict) {
         EXPECT_NO_THROW(ours->table.post());
         EXPECT_EQ(stored(), c.storedAfterOurs);
+        // Our fields show the row as stored, with the other writer's part of it.
+        const QVariantList shown{ours->description.asString(), static_cast<qlonglong>(ours->amount.asCurrency().raw())};
+        EXPECT_EQ(shown, c.storedAfterOurs);
         return;
     }
     const QVariantList theirsStored = stored();
