@@ -30,7 +30,9 @@ def first_paint_seconds(argv, env):
 
 def main():
     bin_dir, data_dir, out = (pathlib.Path(a).resolve() for a in sys.argv[1:4])
-    repetitions = max(5, int(sys.argv[4]) if len(sys.argv) > 4 else 5)
+    # A start is tens of milliseconds and moves by a third from one to the next on a shared
+    # machine; fifteen of each side make the median hold from run to run.
+    repetitions = max(15, int(sys.argv[4]) if len(sys.argv) > 4 else 15)
     large = data_dir / "large"
     database = large / "ovix.sqlite"
     if not (large / ".complete").exists():
