@@ -253,29 +253,36 @@ QString SqlDialect::selectKeys(const SqlRowSet &rows, const std::vector<bool> *a
     if (!afterNull) {
         sql += rangeWhere(rows, marks, false);
     } else {
+        // The range's marks come first: two calls in one expression number them in any order.
         sql += rangeWhere(rows, marks, true);
-        // After (v1, .., vn): for some i, the same on the first i-1 columns and greater on
-        // the i-th (nulls sort first: anything not null is greater than null).
-        QStringList alternatives;
-        QStringList sameSoFar;
-        for (int i = 0; i < rows.order.size(); ++i) {
-            if (containsName(rows.range, rows.order.at(i)))
-                continue;
-            const QString c = quoteIdentifier(rows.order.at(i));
-            QStringList parts = sameSoFar;
-            if (afterNull->at(static_cast<size_t>(i))) {
-                parts.append(c + QLatin1String(" IS NOT NULL"));
-                sameSoFar.append(c + QLatin1String(" IS NULL"));
-            } else {
-                const QString mark = placeholder(++marks);
-                parts.append(c + QLatin1String(" > ") + mark);
-                sameSoFar.append(c + QLatin1String(" = ") + mark);
-            }
-            alternatives.append(QLatin1String("(") + joined(parts, " AND ") + QLatin1String(")"));
-        }
-        sql += QLatin1String("(") + joined(alternatives, " OR ") + QLatin1String(")");
+        sql += orderedAfter(rows, marks, *afterNull);
     }
     return sql + orderBy(rows) + QLatin1String(" LIMIT ") + placeholder(++marks);
+}
+
+// After (v1, .., vn): for some i, the same on the first i-1 columns and greater on the i-th
+// (nulls sort first: anything not null is greater than null); columns the range binds are the
+// same anyway.
+QString SqlDialect::orderedAfter(const SqlRowSet &rows, int &marks, const std::vector<bool> &nulls) const
+{
+    QStringList alternatives;
+    QStringList sameSoFar;
+    for (int i = 0; i < rows.order.size(); ++i) {
+        if (containsName(rows.range, rows.order.at(i)))
+            continue;
+        const QString c = quoteIdentifier(rows.order.at(i));
+        QStringList parts = sameSoFar;
+        if (nulls.at(static_cast<size_t>(i))) {
+            parts.append(c + QLatin1String(" IS NOT NULL"));
+            sameSoFar.append(c + QLatin1String(" IS NULL"));
+        } else {
+            const QString mark = placeholder(++marks);
+            parts.append(c + QLatin1String(" > ") + mark);
+            sameSoFar.append(c + QLatin1String(" = ") + mark);
+        }
+        alternatives.append(QLatin1String("(") + joined(parts, " AND ") + QLatin1String(")"));
+    }
+    return QLatin1String("(") + joined(alternatives, " OR ") + QLatin1String(")");
 }
 
 // Before (v1, .., vn): for some i, the same on the first i-1 columns and less (or null, which

@@ -146,7 +146,9 @@ private:
     QString orderBy(const SqlRowSet &rows, bool backward = false) const;
     // "SELECT key, order columns FROM table": the head of a walk over a range's keys.
     QString selectKeysHead(const SqlRowSet &rows) const;
-    // The rows ordered before the one whose order values are bound next, as one condition.
+    // The rows ordered after / before the one whose order values are bound next, as one
+    // condition.
+    QString orderedAfter(const SqlRowSet &rows, int &marks, const std::vector<bool> &nulls) const;
     QString orderedBefore(const SqlRowSet &rows, int &marks, const std::vector<bool> *nulls) const;
 };
 

@@ -150,26 +150,19 @@ private:
 // no read transaction open between uses; a second use of the same text while the first is
 // still out gets a statement of its own.
 struct SqliteDriver::StatementCache {
-    using Idle = std::vector<std::unique_ptr<SqlStatement>>;
     static constexpr size_t Capacity = 64;
-    std::unordered_map<QString, Idle> idle;
+    std::unordered_map<QString, std::vector<std::unique_ptr<SqlStatement>>> idle;
     size_t idleCount = 0;
-    // Counts the times the cache was emptied: a slot handed out before is gone then. A slot
-    // stays put otherwise, so a statement goes back without its text being hashed again.
-    quint64 generation = 0;
 
-    void giveBack(Idle *slot, quint64 slotGeneration, const QString &sql, std::unique_ptr<SqlStatement> statement)
+    void giveBack(const QString &sql, std::unique_ptr<SqlStatement> statement)
     {
         statement->reset();
         // A burst of distinct statements (one-off queries) must not grow the cache for good.
         if (idleCount >= Capacity) {
             idle.clear();
             idleCount = 0;
-            ++generation;
         }
-        if (slotGeneration != generation)
-            slot = &idle[sql];
-        slot->push_back(std::move(statement));
+        idle[sql].push_back(std::move(statement));
         ++idleCount;
     }
 };
@@ -178,16 +171,14 @@ namespace {
 // What prepare hands out: the cached statement, returned to the cache when dropped.
 class LentStatement : public SqlStatement {
 public:
-    LentStatement(std::weak_ptr<SqliteDriver::StatementCache> cache, SqliteDriver::StatementCache::Idle *slot,
-                  quint64 generation, QString sql, std::unique_ptr<SqlStatement> statement)
-        : cache_(std::move(cache)), slot_(slot), generation_(generation), sql_(std::move(sql)),
-          statement_(std::move(statement))
+    LentStatement(std::weak_ptr<SqliteDriver::StatementCache> cache, QString sql, std::unique_ptr<SqlStatement> statement)
+        : cache_(std::move(cache)), sql_(std::move(sql)), statement_(std::move(statement))
     {
     }
     ~LentStatement() override
     {
         if (const auto cache = cache_.lock())
-            cache->giveBack(slot_, generation_, sql_, std::move(statement_));
+            cache->giveBack(sql_, std::move(statement_));
     }
 
     void bind(int position, const QVariant &value) override { statement_->bind(position, value); }
@@ -200,8 +191,6 @@ public:
 
 private:
     std::weak_ptr<SqliteDriver::StatementCache> cache_;
-    SqliteDriver::StatementCache::Idle *slot_;
-    quint64 generation_;
     QString sql_;
     std::unique_ptr<SqlStatement> statement_;
 };
@@ -273,19 +262,15 @@ SqliteDriver::~SqliteDriver()
 std::unique_ptr<SqlStatement> SqliteDriver::prepare(const QString &sql)
 {
     std::unique_ptr<SqlStatement> statement;
-    StatementCache::Idle *slot = nullptr;
     const auto it = cache_->idle.find(sql);
     if (it != cache_->idle.end() && !it->second.empty()) {
-        slot = &it->second;
-        statement = std::move(slot->back());
-        slot->pop_back();
+        statement = std::move(it->second.back());
+        it->second.pop_back();
         --cache_->idleCount;
     } else {
-        // Made before the slot, so a text that does not compile leaves none behind.
         statement = std::make_unique<SqliteStatement>(db_, sql);
-        slot = it != cache_->idle.end() ? &it->second : &cache_->idle[sql];
     }
-    return std::make_unique<LentStatement>(cache_, slot, cache_->generation, sql, std::move(statement));
+    return std::make_unique<LentStatement>(cache_, sql, std::move(statement));
 }
 
 void SqliteDriver::execute(const QString &sql)
