@@ -15,11 +15,12 @@
 namespace {
 // Every entry point of the client library the driver calls.
 #define DURF_PQ_ENTRY_POINTS(X)                                                                                        \
-    X(PQbackendPID) X(PQclear) X(PQcmdTuples) X(PQconnectdb) X(PQconninfoFree) X(PQconninfoParse) X(PQerrorMessage)    \
-    X(PQexec) X(PQexecPrepared) X(PQfinish) X(PQfname) X(PQfreemem) X(PQftable) X(PQftablecol) X(PQftype)              \
-    X(PQgetisnull) X(PQgetlength) X(PQgetvalue) X(PQnfields) X(PQntuples) X(PQprepare) X(PQreset)                      \
-    X(PQresultErrorField) X(PQresultStatus) X(PQsetClientEncoding) X(PQsetNoticeProcessor) X(PQstatus)                 \
-    X(PQtransactionStatus) X(PQunescapeBytea)
+    X(PQbackendPID) X(PQclear) X(PQcmdStatus) X(PQcmdTuples) X(PQconnectdbParams) X(PQconninfoFree)                    \
+    X(PQconninfoParse) X(PQenterPipelineMode) X(PQerrorMessage) X(PQexec) X(PQexitPipelineMode) X(PQfinish) X(PQfname) \
+    X(PQfreemem) X(PQftable) X(PQftablecol) X(PQftype) X(PQgetisnull) X(PQgetlength) X(PQgetResult) X(PQgetvalue)      \
+    X(PQnfields) X(PQntuples) X(PQpipelineSync) X(PQreset) X(PQresultErrorField) X(PQresultStatus) X(PQsendPrepare)    \
+    X(PQsendQueryParams) X(PQsendQueryPrepared) X(PQsetNoticeProcessor) X(PQstatus) X(PQtransactionStatus)             \
+    X(PQunescapeBytea)
 
 struct ClientLibrary {
     void *handle = nullptr;
@@ -264,15 +265,9 @@ public:
             return QString();
         const PGresult *r = result_->result.get();
         // A column read straight from a table says what its table declares (money).
-        if (pq().PQftable(r, column) != InvalidOid) {
-            auto declared = driver_->prepare(QStringLiteral(
-                "SELECT t.typname FROM pg_attribute a JOIN pg_type t ON t.oid = a.atttypid "
-                "WHERE a.attrelid = $1::oid AND a.attnum = $2"));
-            declared->bind(1, static_cast<qlonglong>(pq().PQftable(r, column)));
-            declared->bind(2, pq().PQftablecol(r, column));
-            if (declared->step() && declared->value(0).toString() == PgMoneyDomain)
-                return QStringLiteral("MONEY");
-        }
+        if (pq().PQftable(r, column) != InvalidOid &&
+            driver_->isMoneyColumn(pq().PQftable(r, column), pq().PQftablecol(r, column)))
+            return QStringLiteral("MONEY");
         return declaredTypeOf(pq().PQftype(r, column));
     }
     void reset() override
@@ -295,6 +290,25 @@ void PgDriver::checkClientLibrary(const char *file)
     dlclose(openClientLibrary(file).handle);
 }
 
+namespace {
+// The lock wait a connection starts with: sent in its start-up packet, so a new connection
+// costs no statement for it.
+constexpr int StartupBusyTimeoutMs = 2000;
+
+QByteArray lockTimeoutSetting(int milliseconds)
+{
+    // 0 would wait for ever here; a busy timeout of 0 means not to wait.
+    return QByteArray::number(std::max(1, milliseconds));
+}
+
+EDBEngineError connectionLost(const QString &detail)
+{
+    return EDBEngineError(QStringLiteral("De verbinding met de databaseserver is verbroken") +
+                              (detail.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(detail)),
+                          DbErrorKind::Connection);
+}
+} // namespace
+
 std::shared_ptr<PgDriver> PgDriver::open(const QString &conninfo)
 {
     pq();
@@ -307,16 +321,28 @@ std::shared_ptr<PgDriver> PgDriver::open(const QString &conninfo)
                              DbErrorKind::Connection);
     }
     bool namesPassword = false;
-    for (PQconninfoOption *o = options; o->keyword; ++o)
+    QByteArray givenOptions;
+    for (PQconninfoOption *o = options; o->keyword; ++o) {
         if (std::strcmp(o->keyword, "password") == 0 && o->val && *o->val)
             namesPassword = true;
+        if (std::strcmp(o->keyword, "options") == 0 && o->val)
+            givenOptions = o->val;
+    }
     pq().PQconninfoFree(options);
     if (namesPassword)
         throw EDBEngineError(QStringLiteral("De verbindingsgegevens van de database noemen een wachtwoord; dat hoort "
                                             "in het wachtwoordbestand (~/.pgpass) of de omgeving (PGPASSWORD)"),
                              DbErrorKind::Connection);
 
-    pg_conn *conn = pq().PQconnectdb(conninfo.toUtf8().constData());
+    // The session's settings travel in the start-up packet instead of as statements after
+    // it: the encoding and the lock wait cost no round trip. Options the alias gives itself
+    // come after ours, so they win.
+    const QByteArray serverOptions = "-c lock_timeout=" + lockTimeoutSetting(StartupBusyTimeoutMs) +
+                                     (givenOptions.isEmpty() ? QByteArray() : " " + givenOptions);
+    const QByteArray connection = conninfo.toUtf8();
+    const char *keywords[] = {"dbname", "client_encoding", "options", nullptr};
+    const char *values[] = {connection.constData(), "UTF8", serverOptions.constData(), nullptr};
+    pg_conn *conn = pq().PQconnectdbParams(keywords, values, 1);
     if (!conn)
         throw EDBEngineError(QStringLiteral("out of memory"), DbErrorKind::Connection);
     if (pq().PQstatus(conn) != CONNECTION_OK) {
@@ -325,12 +351,16 @@ std::shared_ptr<PgDriver> PgDriver::open(const QString &conninfo)
         throw EDBEngineError(QStringLiteral("Kan geen verbinding maken met de databaseserver (%1): %2").arg(conninfo, message),
                              DbErrorKind::Connection);
     }
-    std::shared_ptr<PgDriver> driver(new PgDriver(conn, conninfo));
-    driver->configure();
-    return driver;
+    // Messages in the server's words but without its notices on stderr; the hook stays
+    // with the connection through a reset.
+    pq().PQsetNoticeProcessor(conn, [](void *, const char *) {}, nullptr);
+    return std::shared_ptr<PgDriver>(new PgDriver(conn, conninfo));
 }
 
-PgDriver::PgDriver(pg_conn *conn, QString conninfo) : conn_(conn), conninfo_(std::move(conninfo)) {}
+PgDriver::PgDriver(pg_conn *conn, QString conninfo)
+    : conn_(conn), conninfo_(std::move(conninfo)), busyTimeoutMs_(StartupBusyTimeoutMs)
+{
+}
 
 PgDriver::~PgDriver()
 {
@@ -342,15 +372,6 @@ int PgDriver::backendPid() const
     return pq().PQbackendPID(conn_);
 }
 
-// What every session of the engine runs under; set again after a reconnect.
-void PgDriver::configure()
-{
-    pq().PQsetClientEncoding(conn_, "UTF8");
-    // Messages in the server's words but without its notices on stderr.
-    pq().PQsetNoticeProcessor(conn_, [](void *, const char *) {}, nullptr);
-    setBusyTimeout(busyTimeoutMs_);
-}
-
 bool PgDriver::reconnect()
 {
     if (pq().PQstatus(conn_) != CONNECTION_BAD)
@@ -359,8 +380,12 @@ bool PgDriver::reconnect()
     if (pq().PQstatus(conn_) != CONNECTION_OK)
         return false;
     prepared_.clear();
+    queued_.clear();
+    catalog_.reset();
     ++schemaVersion_;
-    configure();
+    // The start-up packet gave the new session the default wait; another one is set again.
+    if (busyTimeoutMs_ != StartupBusyTimeoutMs)
+        queue("SET lock_timeout = " + lockTimeoutSetting(busyTimeoutMs_));
     return true;
 }
 
@@ -369,35 +394,54 @@ std::unique_ptr<SqlStatement> PgDriver::prepare(const QString &sql)
     return std::make_unique<PgStatement>(shared_from_this(), sql);
 }
 
+void PgDriver::queue(QByteArray text, std::function<void(const PGresult *)> take)
+{
+    queued_.push_back(Queued{std::move(text), std::move(take)});
+}
+
 std::shared_ptr<PgDriver::Result> PgDriver::run(const QString &sql, const QVariantList &values)
 {
     if (onStatement)
         onStatement(sql, values);
+    // A transaction whose BEGIN has not gone out yet has done nothing on the server: it can
+    // start over on a new connection as well as a statement outside any transaction.
+    const bool startsOver = depth_ == 0 || !begunOnServer_;
+    const std::vector<Queued> queued = queued_;
     try {
-        return runOnce(sql, values);
+        return exchange(&sql, values);
     } catch (const EDBEngineError &e) {
-        // Only outside a transaction: inside one, what it did so far went with the connection.
-        if (e.kind() != DbErrorKind::Connection || depth_ > 0 || !reconnect())
+        if (e.kind() != DbErrorKind::Connection || !startsOver || !reconnect())
             throw;
     }
-    return runOnce(sql, values);
+    for (const Queued &q : queued)
+        if (q.text == "BEGIN" || q.text == TransactionIdQuery)
+            queued_.push_back(q);
+    return exchange(&sql, values);
 }
 
-std::shared_ptr<PgDriver::Result> PgDriver::runOnce(const QString &sql, const QVariantList &values)
+// Sends what is queued, then the statement (prepared first when this connection has not
+// seen it), in one pipeline, and reads every answer: one round trip for all of it. The
+// first failure is raised once every answer is in; what followed it was not run.
+std::shared_ptr<PgDriver::Result> PgDriver::exchange(const QString *sql, const QVariantList &values)
 {
-    auto found = prepared_.find(sql);
-    if (found == prepared_.end()) {
-        // One-off statements must not pile up on the server for the connection's lifetime.
-        if (prepared_.size() >= 256 && pq().PQtransactionStatus(conn_) == PQTRANS_IDLE) {
-            ResultPtr done(pq().PQexec(conn_, "DEALLOCATE ALL"));
-            check(conn_, done);
-            prepared_.clear();
+    std::vector<Queued> queued = std::move(queued_);
+    queued_.clear();
+    QByteArray name;
+    bool fresh = false;
+    if (sql) {
+        auto found = prepared_.find(*sql);
+        if (found == prepared_.end()) {
+            // One-off statements must not pile up on the server for the connection's lifetime.
+            if (prepared_.size() >= 256 && depth_ == 0) {
+                queued.insert(queued.begin(), Queued{"DEALLOCATE ALL", {}});
+                prepared_.clear();
+            }
+            name = "durf_" + QByteArray::number(static_cast<qulonglong>(prepared_.size())) + "_" +
+                   QByteArray::number(schemaVersion_);
+            fresh = true;
+        } else {
+            name = found->second;
         }
-        const QByteArray name = "durf_" + QByteArray::number(static_cast<qulonglong>(prepared_.size())) + "_" +
-                                QByteArray::number(schemaVersion_);
-        ResultPtr made(pq().PQprepare(conn_, name.constData(), sql.toUtf8().constData(), 0, nullptr));
-        check(conn_, made);
-        found = prepared_.emplace(sql, name).first;
     }
     std::vector<Parameter> parameters;
     parameters.reserve(static_cast<size_t>(values.size()));
@@ -411,10 +455,63 @@ std::shared_ptr<PgDriver::Result> PgDriver::runOnce(const QString &sql, const QV
         lengths.push_back(static_cast<int>(p.bytes.size()));
         formats.push_back(p.binary ? 1 : 0);
     }
+
+    if (!pq().PQenterPipelineMode(conn_))
+        throw connectionLost(connectionMessage(conn_));
+    bool sent = true;
+    for (const Queued &q : queued)
+        sent = sent && pq().PQsendQueryParams(conn_, q.text.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0);
+    if (sql && fresh)
+        sent = sent && pq().PQsendPrepare(conn_, name.constData(), sql->toUtf8().constData(), 0, nullptr);
+    if (sql)
+        sent = sent && pq().PQsendQueryPrepared(conn_, name.constData(), static_cast<int>(parameters.size()),
+                                                texts.data(), lengths.data(), formats.data(), 0);
+    sent = sent && pq().PQpipelineSync(conn_);
+
+    // Every answer in the order sent, each followed by an end mark, then the sync's.
+    const size_t expected = queued.size() + (sql && fresh ? 1 : 0) + (sql ? 1 : 0);
+    std::vector<ResultPtr> answers;
+    ResultPtr failure;
+    bool broken = !sent;
+    while (!broken && answers.size() < expected) {
+        ResultPtr r(pq().PQgetResult(conn_));
+        if (!r) {
+            broken = pq().PQstatus(conn_) == CONNECTION_BAD;
+            continue;
+        }
+        const ExecStatusType status = pq().PQresultStatus(r.get());
+        if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK && status != PGRES_PIPELINE_ABORTED && !failure) {
+            failure = std::move(r);
+            answers.emplace_back();
+        } else {
+            answers.push_back(std::move(r));
+        }
+        if (pq().PQstatus(conn_) == CONNECTION_BAD)
+            broken = true;
+    }
+    while (!broken) {
+        ResultPtr r(pq().PQgetResult(conn_));
+        if (r && pq().PQresultStatus(r.get()) == PGRES_PIPELINE_SYNC)
+            break;
+        broken = pq().PQstatus(conn_) == CONNECTION_BAD;
+    }
+    pq().PQexitPipelineMode(conn_);
+    if (broken || pq().PQstatus(conn_) == CONNECTION_BAD)
+        throw connectionLost(connectionMessage(conn_));
+    // What went through is taken note of, also when something after it failed: a BEGIN that
+    // went through left a transaction to undo.
+    for (size_t i = 0; i < queued.size() && i < answers.size(); ++i)
+        if (queued[i].take && answers[i] && pq().PQresultStatus(answers[i].get()) != PGRES_PIPELINE_ABORTED)
+            queued[i].take(answers[i].get());
+    // A statement prepared stays prepared when running it failed.
+    if (sql && fresh && answers.size() >= 2 && answers[answers.size() - 2] &&
+        pq().PQresultStatus(answers[answers.size() - 2].get()) == PGRES_COMMAND_OK)
+        prepared_.emplace(*sql, name);
+    if (failure)
+        check(conn_, failure);
     auto result = std::make_shared<Result>();
-    result->result.reset(pq().PQexecPrepared(conn_, found->second.constData(), static_cast<int>(parameters.size()),
-                                        texts.data(), lengths.data(), formats.data(), 0));
-    check(conn_, result->result);
+    if (sql)
+        result->result = std::move(answers.back());
     return result;
 }
 
@@ -423,6 +520,8 @@ void PgDriver::execute(const QString &sql)
     // Plain text runs here (the schema's statements among them): what is known of tables
     // may have changed.
     ++schemaVersion_;
+    catalog_.reset();
+    flush();
     const QByteArray text = sql.toUtf8();
     ResultPtr result(pq().PQexec(conn_, text.constData()));
     try {
@@ -430,9 +529,18 @@ void PgDriver::execute(const QString &sql)
     } catch (const EDBEngineError &e) {
         if (e.kind() != DbErrorKind::Connection || depth_ > 0 || !reconnect())
             throw;
+        flush();
         result.reset(pq().PQexec(conn_, text.constData()));
         check(conn_, result);
     }
+}
+
+// Sends what is queued on its own, for the few places that talk to the connection outside
+// a pipeline.
+void PgDriver::flush()
+{
+    if (!queued_.empty())
+        exchange(nullptr, {});
 }
 
 int PgDriver::execute(const QString &sql, const QVariantList &values)
@@ -443,77 +551,135 @@ int PgDriver::execute(const QString &sql, const QVariantList &values)
 
 void PgDriver::setBusyTimeout(int milliseconds)
 {
+    if (milliseconds == busyTimeoutMs_)
+        return;
     busyTimeoutMs_ = milliseconds;
-    // 0 would wait for ever here; a busy timeout of 0 means not to wait.
-    const QByteArray sql = "SET lock_timeout = " + QByteArray::number(std::max(1, milliseconds));
-    ResultPtr result(pq().PQexec(conn_, sql.constData()));
-    check(conn_, result);
+    // Goes with the next statement.
+    queue("SET lock_timeout = " + lockTimeoutSetting(milliseconds));
 }
 
-// Read afresh at every call, in one round trip: another workstation may have made or
-// changed a table meanwhile, and the server has no cheap sign that it did.
+namespace {
+// Every table of the connection's schema with its columns, primary key and other indexes, in
+// one statement.
+const QString CatalogQuery = QStringLiteral(
+    "SELECT c.oid, c.relname, "
+    "(SELECT json_agg(json_build_array(a.attname, format_type(a.atttypid, a.atttypmod), a.attnotnull, t.typname, "
+    "  a.attnum = ANY (COALESCE(p.indkey::int2[], '{}')), a.attnum) ORDER BY a.attnum) "
+    "  FROM pg_attribute a JOIN pg_type t ON t.oid = a.atttypid "
+    "  WHERE a.attrelid = c.oid AND a.attnum > 0 AND NOT a.attisdropped), "
+    "(SELECT json_agg(a.attname ORDER BY k.ord) FROM unnest(p.indkey::int2[]) WITH ORDINALITY k(attnum, ord) "
+    "  JOIN pg_attribute a ON a.attrelid = c.oid AND a.attnum = k.attnum), "
+    "(SELECT json_agg(json_build_array(ic.relname, i.indisunique, ARRAY(SELECT a.attname FROM "
+    "  unnest(i.indkey::int2[]) WITH ORDINALITY k(attnum, ord) JOIN pg_attribute a ON a.attrelid = c.oid "
+    "  AND a.attnum = k.attnum ORDER BY k.ord))) "
+    "  FROM pg_index i JOIN pg_class ic ON ic.oid = i.indexrelid WHERE i.indrelid = c.oid AND NOT i.indisprimary) "
+    "FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
+    "LEFT JOIN pg_index p ON p.indrelid = c.oid AND p.indisprimary "
+    "WHERE c.relkind IN ('r', 'p') AND n.nspname = current_schema()");
+} // namespace
+
+struct PgDriver::Catalog {
+    struct Table {
+        SqlTableInfo info;
+        std::unordered_map<int, bool> money; // per column number: a money column
+    };
+    std::unordered_map<QString, Table> byName; // lower case
+    std::unordered_map<quint32, const Table *> byOid;
+};
+
+// The schema is described once per connection, all tables in one statement: the module knows
+// which tables it opens, and opening them all costs that one round trip. Made again after a
+// schema change on this connection, a reconnect, or when a table is asked for that the last
+// description did not hold (another workstation may have made it since).
+const PgDriver::Catalog &PgDriver::catalog(const QString &wanted)
+{
+    const auto holds = [&] {
+        return catalog_ && (wanted.isEmpty() || catalog_->byName.count(wanted.toLower()) ||
+                            catalog_->byName.count(stripTableExtension(wanted).toLower()));
+    };
+    if (holds())
+        return *catalog_;
+    auto made = std::make_unique<Catalog>();
+    auto rows = prepare(CatalogQuery);
+    while (rows->step()) {
+        const auto json = [&](int column) { return QJsonDocument::fromJson(rows->value(column).toString().toUtf8()).array(); };
+        const auto named = [](const QJsonValue &v) { return fieldName(v.toString().toUtf8().constData()); };
+        Catalog::Table table;
+        SqlTableInfo &info = table.info;
+        info.name = rows->value(1).toString();
+        for (const QJsonValue &value : json(2)) {
+            const QJsonArray column = value.toArray();
+            SqlColumnInfo c;
+            c.name = named(column.at(0));
+            QString type = column.at(1).toString().toUpper();
+            type.replace(QLatin1String("CHARACTER VARYING"), QLatin1String("VARCHAR"));
+            const bool money = column.at(3).toString() == PgMoneyDomain;
+            c.declaredType = money ? QStringLiteral("MONEY") : type;
+            c.notNull = column.at(2).toBool();
+            c.primaryKey = column.at(4).toBool();
+            table.money[column.at(5).toInt()] = money;
+            info.columns.push_back(c);
+        }
+        for (const QJsonValue &value : json(3))
+            info.primaryKey.append(named(value));
+        if (info.primaryKey.size() == 1) {
+            const SqlColumnInfo *pk = info.column(info.primaryKey.first());
+            info.primaryKeyIsEngineKey = pk && (pk->declaredType == QLatin1String("INTEGER") ||
+                                                pk->declaredType == QLatin1String("BIGINT"));
+        }
+        for (const QJsonValue &value : json(4)) {
+            const QJsonArray index = value.toArray();
+            SqlIndexInfo i;
+            i.name = index.at(0).toString();
+            i.unique = index.at(1).toBool();
+            for (const QJsonValue &c : index.at(2).toArray())
+                i.columns.append(named(c));
+            info.indexes.push_back(i);
+        }
+        std::sort(info.indexes.begin(), info.indexes.end(),
+                  [](const SqlIndexInfo &a, const SqlIndexInfo &b) { return a.name < b.name; });
+        const quint32 oid = static_cast<quint32>(rows->value(0).toLongLong());
+        const QString key = info.name.toLower();
+        // Two tables whose names differ only in case: the one stored in lower case is the
+        // one an unquoted name finds.
+        if (made->byName.count(key) && info.name != key)
+            continue;
+        made->byName[key] = std::move(table);
+        made->byOid[oid] = &made->byName[key];
+    }
+    // The pointers stay valid: the map's nodes do not move, and nothing is added after.
+    for (auto &[oid, table] : made->byOid)
+        for (const auto &[name, t] : made->byName)
+            if (t.info.name == table->info.name)
+                table = &t;
+    catalog_ = std::move(made);
+    return *catalog_;
+}
+
 std::optional<SqlTableInfo> PgDriver::table(const QString &name)
 {
-    return readTable(name);
+    const Catalog &c = catalog(name);
+    for (const QString &n : {stripTableExtension(name).toLower(), name.toLower()}) {
+        const auto found = c.byName.find(n);
+        if (found != c.byName.end())
+            return found->second.info;
+    }
+    return std::nullopt;
 }
 
-std::optional<SqlTableInfo> PgDriver::readTable(const QString &name)
+void PgDriver::forgetDescriptions()
 {
-    auto find = prepare(QStringLiteral(
-        "SELECT c.relname, "
-        "(SELECT json_agg(json_build_array(a.attname, format_type(a.atttypid, a.atttypmod), a.attnotnull, t.typname, "
-        "  a.attnum = ANY (COALESCE(p.indkey::int2[], '{}'))) ORDER BY a.attnum) "
-        "  FROM pg_attribute a JOIN pg_type t ON t.oid = a.atttypid "
-        "  WHERE a.attrelid = c.oid AND a.attnum > 0 AND NOT a.attisdropped), "
-        "(SELECT json_agg(a.attname ORDER BY k.ord) FROM unnest(p.indkey::int2[]) WITH ORDINALITY k(attnum, ord) "
-        "  JOIN pg_attribute a ON a.attrelid = c.oid AND a.attnum = k.attnum), "
-        "(SELECT json_agg(json_build_array(ic.relname, i.indisunique, ARRAY(SELECT a.attname FROM "
-        "  unnest(i.indkey::int2[]) WITH ORDINALITY k(attnum, ord) JOIN pg_attribute a ON a.attrelid = c.oid "
-        "  AND a.attnum = k.attnum ORDER BY k.ord))) "
-        "  FROM pg_index i JOIN pg_class ic ON ic.oid = i.indexrelid WHERE i.indrelid = c.oid AND NOT i.indisprimary) "
-        "FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
-        "LEFT JOIN pg_index p ON p.indrelid = c.oid AND p.indisprimary "
-        "WHERE c.relkind IN ('r', 'p') AND n.nspname = current_schema() "
-        "AND (lower(c.relname) = lower($1) OR lower(c.relname) = lower($2)) "
-        "ORDER BY lower(c.relname) = lower($1) DESC LIMIT 1"));
-    find->bind(1, stripTableExtension(name));
-    find->bind(2, name);
-    if (!find->step())
-        return std::nullopt;
-    const auto json = [&](int column) { return QJsonDocument::fromJson(find->value(column).toString().toUtf8()).array(); };
-    const auto named = [](const QJsonValue &v) { return fieldName(v.toString().toUtf8().constData()); };
-    SqlTableInfo info;
-    info.name = find->value(0).toString();
-    for (const QJsonValue &value : json(1)) {
-        const QJsonArray column = value.toArray();
-        SqlColumnInfo c;
-        c.name = named(column.at(0));
-        QString type = column.at(1).toString().toUpper();
-        type.replace(QLatin1String("CHARACTER VARYING"), QLatin1String("VARCHAR"));
-        c.declaredType = column.at(3).toString() == PgMoneyDomain ? QStringLiteral("MONEY") : type;
-        c.notNull = column.at(2).toBool();
-        c.primaryKey = column.at(4).toBool();
-        info.columns.push_back(c);
-    }
-    for (const QJsonValue &value : json(2))
-        info.primaryKey.append(named(value));
-    if (info.primaryKey.size() == 1) {
-        const SqlColumnInfo *pk = info.column(info.primaryKey.first());
-        info.primaryKeyIsEngineKey = pk && (pk->declaredType == QLatin1String("INTEGER") ||
-                                            pk->declaredType == QLatin1String("BIGINT"));
-    }
-    for (const QJsonValue &value : json(3)) {
-        const QJsonArray index = value.toArray();
-        SqlIndexInfo i;
-        i.name = index.at(0).toString();
-        i.unique = index.at(1).toBool();
-        for (const QJsonValue &c : index.at(2).toArray())
-            i.columns.append(named(c));
-        info.indexes.push_back(i);
-    }
-    std::sort(info.indexes.begin(), info.indexes.end(),
-              [](const SqlIndexInfo &a, const SqlIndexInfo &b) { return a.name < b.name; });
-    return info;
+    catalog_.reset();
+}
+
+bool PgDriver::isMoneyColumn(quint32 tableOid, int column)
+{
+    const Catalog &c = catalog(QString());
+    const auto table = c.byOid.find(tableOid);
+    if (table == c.byOid.end())
+        return false;
+    const auto found = table->second->money.find(column);
+    return found != table->second->money.end() && found->second;
 }
 
 namespace {
@@ -523,14 +689,23 @@ QByteArray savepointName(int level)
 }
 } // namespace
 
+// BEGIN goes out with the transaction's first statement, and with it the question of its
+// transaction number: a commit whose answer is lost can be looked up by it afterwards.
 void PgDriver::begin()
 {
     // Read committed: each statement sees what was committed before it started, so a
     // statement run after taking a row's lock sees every write that held it before.
-    if (depth_ == 0)
-        execute(QStringLiteral("BEGIN"), {});
-    else
-        execute(QString::fromLatin1("SAVEPOINT " + savepointName(depth_)), {});
+    if (depth_ == 0) {
+        begunOnServer_ = false;
+        transactionId_.reset();
+        queue("BEGIN", [this](const PGresult *) { begunOnServer_ = true; });
+        queue(TransactionIdQuery, [this](const PGresult *r) {
+            if (r && pq().PQntuples(r) == 1)
+                transactionId_ = QByteArray(pq().PQgetvalue(r, 0, 0)).toLongLong();
+        });
+    } else {
+        queue("SAVEPOINT " + savepointName(depth_));
+    }
     ++depth_;
 }
 
@@ -538,20 +713,65 @@ void PgDriver::commit()
 {
     if (depth_ == 0)
         throw EDatabaseError(QStringLiteral("No transaction to commit"));
-    try {
-        if (depth_ == 1) {
-            // A failed transaction answers COMMIT with a rollback, not an error.
-            if (pq().PQtransactionStatus(conn_) == PQTRANS_INERROR)
-                throw EDBEngineError(QStringLiteral("The transaction failed and was rolled back"));
-            execute(QStringLiteral("COMMIT"), {});
-        } else {
-            execute(QString::fromLatin1("RELEASE SAVEPOINT " + savepointName(depth_ - 1)), {});
-        }
-    } catch (...) {
-        rollback();
-        throw;
+    if (depth_ > 1) {
+        // Released with whatever runs next; a savepoint nothing ran in was never set.
+        const QByteArray set = "SAVEPOINT " + savepointName(depth_ - 1);
+        if (!queued_.empty() && queued_.back().text == set)
+            queued_.pop_back();
+        else
+            queue("RELEASE SAVEPOINT " + savepointName(depth_ - 1));
+        --depth_;
+        return;
     }
-    --depth_;
+    if (!begunOnServer_) {
+        // Nothing ran: there is nothing to commit.
+        queued_.clear();
+        depth_ = 0;
+        return;
+    }
+    // A failed transaction answers COMMIT with a rollback, not an error.
+    if (pq().PQtransactionStatus(conn_) == PQTRANS_INERROR) {
+        rollback();
+        throw EDBEngineError(QStringLiteral("The transaction failed and was rolled back"));
+    }
+    queue("COMMIT");
+    try {
+        exchange(nullptr, {});
+    } catch (const EDBEngineError &e) {
+        // A failed COMMIT ended the transaction on the server, one way or the other.
+        depth_ = 0;
+        queued_.clear();
+        if (e.kind() != DbErrorKind::Connection)
+            throw;
+        settleLostCommit(e);
+        return;
+    }
+    depth_ = 0;
+}
+
+// The connection went while COMMIT was on its way: the server may have committed. A new
+// connection asks what became of the transaction, so a save is neither doubled by the
+// clerk's next try nor reported lost when it was stored.
+void PgDriver::settleLostCommit(const EDBEngineError &lost)
+{
+    const std::optional<qint64> id = transactionId_;
+    transactionId_.reset();
+    if (!id || !reconnect())
+        throw EDBEngineError(QStringLiteral("De verbinding met de databaseserver is verbroken tijdens het opslaan; of "
+                                            "de wijziging is opgeslagen, is niet bekend. Controleer het na herstel "
+                                            "van de verbinding (%1)")
+                                 .arg(lost.message()),
+                             DbErrorKind::Connection);
+    const auto status = run(QStringLiteral("SELECT txid_status($1)"), {QVariant(*id)});
+    const QString outcome = pq().PQntuples(status->result.get()) == 1
+                                ? QString::fromUtf8(pq().PQgetvalue(status->result.get(), 0, 0))
+                                : QString();
+    if (outcome == QLatin1String("committed"))
+        return;
+    throw EDBEngineError(QStringLiteral("De verbinding met de databaseserver is verbroken tijdens het opslaan; de "
+                                        "wijziging is niet opgeslagen (%1)")
+                             .arg(lost.message()),
+                         DbErrorKind::Connection);
 }
 
 void PgDriver::rollback() noexcept
@@ -559,8 +779,18 @@ void PgDriver::rollback() noexcept
     if (depth_ == 0)
         return;
     --depth_;
-    // A connection lost on the way took the transaction with it.
-    if (pq().PQtransactionStatus(conn_) == PQTRANS_IDLE || pq().PQstatus(conn_) != CONNECTION_OK) {
+    // An inner level whose savepoint has not gone out yet has nothing to undo.
+    const QByteArray set = "SAVEPOINT " + savepointName(depth_);
+    if (depth_ > 0 && !queued_.empty() && queued_.back().text == set) {
+        queued_.pop_back();
+        return;
+    }
+    // What is queued belonged to what is undone now (a deeper level's release, a setting
+    // made inside the transaction, which the server would undo too).
+    queued_.clear();
+    // A connection lost on the way took the transaction with it; one whose BEGIN never went
+    // out did nothing.
+    if (!begunOnServer_ || pq().PQtransactionStatus(conn_) == PQTRANS_IDLE || pq().PQstatus(conn_) != CONNECTION_OK) {
         depth_ = 0;
         return;
     }

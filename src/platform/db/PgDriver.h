@@ -5,17 +5,23 @@
 
 #include <QString>
 #include <functional>
+#include <optional>
 #include <memory>
 #include <unordered_map>
 #include <vector>
 
 struct pg_conn;
+struct pg_result;
+class EDBEngineError;
 
 // A connection to a PostgreSQL server through libpq, for an office whose workstations share
-// one database. Every statement is prepared once per connection and kept. A lock held
-// elsewhere is waited for as long as the busy timeout (lock_timeout), then reported as Busy.
-// A connection the server dropped while idle is made again once, outside a transaction;
-// what was prepared on it is prepared anew. A statement keeps its connection open.
+// one database, where a round trip to the server is what an action costs. Every statement is
+// prepared once per connection and kept; the first use prepares and runs it in one round
+// trip. What needs no answer of its own (BEGIN, savepoints, settings) waits and goes out with
+// the next statement. A lock held elsewhere is waited for as long as the busy timeout
+// (lock_timeout), then reported as Busy. A connection the server dropped while idle is made
+// again once, outside a transaction or before a transaction's first statement; what was
+// prepared on it is prepared anew. A statement keeps its connection open.
 class PgDriver : public SqlDriver, public std::enable_shared_from_this<PgDriver> {
 public:
     // conninfo: a libpq connection string or "service=NAME". The password never comes from
@@ -33,9 +39,11 @@ public:
     void execute(const QString &sql) override;
     int execute(const QString &sql, const QVariantList &values) override;
     std::optional<SqlTableInfo> table(const QString &name) override;
-    // Counts the schema changes made on this connection and its reconnects; changes made
-    // elsewhere are seen by table(), which never answers from memory.
+    // Counts the schema changes made on this connection and its reconnects. table() answers
+    // from a description of the whole schema made once per connection and made again for a
+    // table it does not hold; a table another workstation changes meanwhile is not seen.
     qint64 schemaVersion() override { return schemaVersion_; }
+    void forgetDescriptions() override;
     void setBusyTimeout(int milliseconds) override;
     void begin() override;
     void commit() override;
@@ -53,19 +61,34 @@ public:
     struct Result;
     // Runs a prepared statement; the result holds every row. Used by the statements it hands out.
     std::shared_ptr<Result> run(const QString &sql, const QVariantList &values);
+    // Whether column `column` (its number in the table) of the table `tableOid` holds money.
+    bool isMoneyColumn(quint32 tableOid, int column);
 
 private:
+    struct Queued {
+        QByteArray text;
+        std::function<void(const pg_result *)> take; // hears the answer, when it went through
+    };
+    struct Catalog;
+    static constexpr const char *TransactionIdQuery = "SELECT txid_current()";
+
     PgDriver(pg_conn *conn, QString conninfo);
-    void configure();
     bool reconnect();
-    std::optional<SqlTableInfo> readTable(const QString &name);
-    std::shared_ptr<Result> runOnce(const QString &sql, const QVariantList &values);
+    void queue(QByteArray text, std::function<void(const pg_result *)> take = {});
+    std::shared_ptr<Result> exchange(const QString *sql, const QVariantList &values);
+    void flush();
+    const Catalog &catalog(const QString &wanted);
+    void settleLostCommit(const EDBEngineError &lost);
 
     pg_conn *conn_;
     QString conninfo_;
     PgDialect dialect_;
-    int busyTimeoutMs_ = 2000;
+    int busyTimeoutMs_;
     int depth_ = 0;
+    bool begunOnServer_ = false;          // the outermost transaction's BEGIN went out
+    std::optional<qint64> transactionId_; // its number, once known
     qint64 schemaVersion_ = 0;
     std::unordered_map<QString, QByteArray> prepared_; // statement text → its server-side name
+    std::vector<Queued> queued_;
+    std::unique_ptr<Catalog> catalog_;
 };

@@ -92,6 +92,9 @@ public:
     virtual int execute(const QString &sql, const QVariantList &values) = 0;
     // Case-insensitive, ".db" optional; nullopt when there is no such table.
     virtual std::optional<SqlTableInfo> table(const QString &name) = 0;
+    // Drops what is kept of table descriptions, for a driver that keeps them: the next table()
+    // describes afresh.
+    virtual void forgetDescriptions() {}
     // Changes whenever the schema changes, on this connection or another: what is derived
     // from table descriptions holds while it stays the same.
     virtual qint64 schemaVersion() = 0;

@@ -293,7 +293,12 @@ void TTable::internalOpen()
     d->readSql.clear();
     d->readFields.clear();
     d->rows.db = Session().database(databaseName_);
-    const std::optional<SqlTableInfo> info = d->rows.db->table(tableName_);
+    std::optional<SqlTableInfo> info = d->rows.db->table(tableName_);
+    // A description kept from earlier may predate an index or a column made since elsewhere.
+    if (!info || !describesFields(*info)) {
+        d->rows.db->forgetDescriptions();
+        info = d->rows.db->table(tableName_);
+    }
     if (!info)
         databaseError(TableNotFound.arg(tableName_));
     d->rows.info = *info;
@@ -324,6 +329,17 @@ void TTable::internalOpen()
     }
     applyOrder();
     masterChanged(true);
+}
+
+// Whether a table's description holds the chosen index and every persistent field's column.
+bool TTable::describesFields(const SqlTableInfo &info) const
+{
+    if (!indexName_.isEmpty() && !info.index(indexName_))
+        return false;
+    for (int i = 0; i < fieldCount(); ++i)
+        if (!field(i)->calculated() && !info.column(field(i)->fieldName()))
+            return false;
+    return true;
 }
 
 void TTable::internalClose()

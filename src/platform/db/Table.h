@@ -8,6 +8,7 @@
 #include <memory>
 
 class TDataSource;
+struct SqlTableInfo;
 
 // One table of an alias's database. The table name is found case-insensitively, with or
 // without ".db". Rows come in the order of the chosen index (its fields, then insertion
@@ -76,6 +77,7 @@ private:
     struct Impl;
     void masterChanged(bool force);
     void applyOrder();
+    bool describesFields(const SqlTableInfo &info) const;
 
     QString databaseName_;
     QString tableName_;
