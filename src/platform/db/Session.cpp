@@ -152,10 +152,9 @@ std::shared_ptr<SqlDriver> TSession::database(const QString &alias)
         db->setBusyTimeout(busyTimeoutMs_);
         opened_[key] = db;
     }
-    // A server connection lives as long as a data set uses it: a visit opens one and its end
-    // lets it go, so an idle workstation holds none of the server's connections.
-    if (!onServer)
-        databases_.emplace(key, db);
+    // Kept, a server connection too: the next visit of the loaded module starts without a
+    // new connection's round trips, and one the server dropped meanwhile is made again.
+    databases_.emplace(key, db);
     active_ = true;
     return db;
 }

@@ -56,8 +56,7 @@ public:
     // The connection for an alias, opened on first use (EDatabaseError when the alias is
     // unknown, its driver unsupported, its database file missing or its server unreachable).
     // Every table and query of one alias gets the same connection, so they share its
-    // transactions. A file's connection is kept until closeDatabases; a server's only while a
-    // data set or a caller holds it.
+    // transactions. A connection is kept until closeDatabases.
     std::shared_ptr<SqlDriver> database(const QString &alias);
     // Drops the session's connections; open data sets keep theirs until they close.
     void closeDatabases();

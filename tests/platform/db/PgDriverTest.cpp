@@ -129,9 +129,10 @@ TEST_F(PgDriverTest, EveryStatementIsPreparedOnceOnItsConnection)
     EXPECT_EQ(prepared->value(0).toInt(), 1);
 }
 
-// An idle workstation holds none of the server's connections: the visit's tables share one,
-// and it ends with the last of them.
-TEST_F(PgDriverTest, AVisitsTablesShareOneConnectionThatEndsWithThem)
+// The visit's tables share one connection, and the next visit uses it again: a connection's
+// start is round trips a visit over the network would feel. Closing the session's databases
+// ends it.
+TEST_F(PgDriverTest, AVisitsTablesShareOneConnectionThatTheNextVisitUsesAgain)
 {
     auto taxpayers = table(QStringLiteral("Belplichtige"));
     taxpayers->open();
@@ -143,7 +144,11 @@ TEST_F(PgDriverTest, AVisitsTablesShareOneConnectionThatEndsWithThem)
     lines->close();
     EXPECT_EQ(engine().backendPid(), pid) << "one connection for every table of the alias";
     taxpayers->close();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !connected(); }, 5000)) << "the connection outlived the visit";
+    taxpayers->open();
+    EXPECT_EQ(engine().backendPid(), pid) << "the next visit made a connection of its own";
+    taxpayers->close();
+    Session().closeDatabases();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !connected(); }, 5000)) << "the connection outlived the session";
 }
 
 } // namespace
