@@ -329,6 +329,9 @@ std::shared_ptr<PgDriver> PgDriver::open(const QString &conninfo)
             givenOptions = o->val;
     }
     pq().PQconninfoFree(options);
+    // Given here, the options would hide the environment's; they are kept.
+    if (givenOptions.isEmpty())
+        givenOptions = qgetenv("PGOPTIONS");
     if (namesPassword)
         throw EDBEngineError(QStringLiteral("De verbindingsgegevens van de database noemen een wachtwoord; dat hoort "
                                             "in het wachtwoordbestand (~/.pgpass) of de omgeving (PGPASSWORD)"),
