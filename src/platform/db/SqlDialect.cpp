@@ -243,6 +243,8 @@ QString SqlDialect::selectKeysHead(const SqlRowSet &rows) const
     QStringList names{quoteIdentifier(rows.keyColumn)};
     for (const QString &c : rows.order)
         names.append(quoteIdentifier(c));
+    for (const QString &c : rows.carried)
+        names.append(quoteIdentifier(c));
     return QLatin1String("SELECT ") + joined(names, ", ") + QLatin1String(" FROM ") + quoteIdentifier(rows.table);
 }
 
@@ -360,8 +362,7 @@ QString SqlDialect::countRowsUpTo(const SqlRowSet &rows) const
 QString SqlDialect::findKey(const SqlRowSet &rows, const QStringList &keyColumns) const
 {
     int marks = 0;
-    QString sql = QLatin1String("SELECT ") + quoteIdentifier(rows.keyColumn) + QLatin1String(" FROM ") +
-                  quoteIdentifier(rows.table) + rangeWhere(rows, marks, true);
+    QString sql = selectKeysHead(rows) + rangeWhere(rows, marks, true);
     QStringList parts;
     for (const QString &c : keyColumns)
         parts.append(isNotDistinctFrom(quoteIdentifier(c), placeholder(++marks)));

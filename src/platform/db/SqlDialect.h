@@ -39,6 +39,9 @@ struct SqlRowSet {
     QString keyColumn; // the engine key
     QStringList order; // the index's columns, the engine key last
     QStringList range; // the leading columns the master's values bind; empty when unlinked
+    // Read along with each key by walks and key searches, after the order columns: the rows a
+    // walk reaches need no statement of their own.
+    QStringList carried;
 };
 
 // How one database product writes SQL: every statement the engine runs is written here, so

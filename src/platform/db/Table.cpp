@@ -50,20 +50,9 @@ private:
 struct TTable::Impl {
     TableRows rows;
     TableKeys keys{rows};
-    QString readSql;                // the statement that reads one row, made once per open
-    std::vector<size_t> readFields; // the fields its result columns go to
-    QString insertSql;              // the last insert statement, for rows that write
-    std::vector<bool> insertShape;  // these columns
-
-    void selectColumns(QStringList &names, std::vector<size_t> &fieldIndexes) const
-    {
-        for (size_t i = 0; i < rows.column.size(); ++i) {
-            if (rows.column[i].isEmpty())
-                continue;
-            names.append(rows.column[i]);
-            fieldIndexes.push_back(i);
-        }
-    }
+    QString readSql;               // the statement that reads one row, made once per open
+    QString insertSql;             // the last insert statement, for rows that write
+    std::vector<bool> insertShape; // these columns
 };
 
 TTable::TTable(TComponent *owner) : TDataSet(owner), d(std::make_unique<Impl>()) {}
@@ -247,9 +236,16 @@ bool TTable::gotoKey()
     if (!columns.isEmpty() && !d->rows.masterMissing()) {
         QVariantList values = d->rows.rangeValuesBound();
         values.append(keyValues);
-        auto statement = d->rows.run(d->rows.dialect().findKey(d->rows.rowSet(), columns), values);
-        if (statement->step())
+        auto statement = d->rows.run(d->rows.dialect().findKey(d->rows.rowSet(true), columns), values);
+        if (statement->step()) {
             found = statement->value(0).toLongLong();
+            // The row comes with its key: standing on it needs no statement of its own.
+            const int carriedFrom = 1 + static_cast<int>(d->rows.fullOrder().size());
+            QVariantList carried;
+            for (int n = 0; n < d->rows.readColumns.size(); ++n)
+                carried.append(statement->value(carriedFrom + n));
+            d->keys.keepRowRead(*found, std::move(carried));
+        }
     }
     if (found)
         gotoFoundKey(*found);
@@ -291,7 +287,6 @@ void TTable::internalOpen()
         databaseError(QStringLiteral("Missing TableName property"));
     d->keys.forget();
     d->readSql.clear();
-    d->readFields.clear();
     d->rows.db = Session().database(databaseName_);
     std::optional<SqlTableInfo> info = d->rows.db->table(tableName_);
     // A description kept from earlier may predate an index or a column made since elsewhere.
@@ -327,6 +322,14 @@ void TTable::internalOpen()
             databaseError(FieldNotFound.arg(f->fieldName()));
         d->rows.column[static_cast<size_t>(i)] = c->name;
     }
+    d->rows.readColumns.clear();
+    d->rows.readFields.clear();
+    for (size_t i = 0; i < d->rows.column.size(); ++i) {
+        if (d->rows.column[i].isEmpty())
+            continue;
+        d->rows.readColumns.append(d->rows.column[i]);
+        d->rows.readFields.push_back(i);
+    }
     applyOrder();
     masterChanged(true);
 }
@@ -346,7 +349,8 @@ void TTable::internalClose()
 {
     d->keys.forget();
     d->readSql.clear();
-    d->readFields.clear();
+    d->rows.readColumns.clear();
+    d->rows.readFields.clear();
     d->insertSql.clear();
     d->insertShape.clear();
     d->rows.column.clear();
@@ -392,23 +396,28 @@ bool TTable::internalReadRow(Key key, Row &row, Row *raw)
 {
     if (d->rows.masterMissing())
         return false;
-    if (d->readSql.isEmpty()) {
-        QStringList names;
-        d->selectColumns(names, d->readFields);
-        d->readSql = d->rows.dialect().selectRow(d->rows.info.name, names, d->rows.keyColumn);
+    const auto take = [&](const auto &storedValue) {
+        for (size_t n = 0; n < d->rows.readFields.size(); ++n) {
+            const size_t i = d->rows.readFields[n];
+            const QVariant stored = storedValue(static_cast<int>(n));
+            if (i < row.size())
+                row[i] = fields()[i]->fromDatabase(stored);
+            if (raw && i < raw->size())
+                (*raw)[i] = stored;
+        }
+    };
+    // A row a walk or search read along with its key, while nothing changed it since.
+    if (const QVariantList *read = d->keys.rowRead(key)) {
+        take([&](int n) { return read->value(n); });
+        return true;
     }
+    if (d->readSql.isEmpty())
+        d->readSql = d->rows.dialect().selectRow(d->rows.info.name, d->rows.readColumns, d->rows.keyColumn);
     auto statement = d->rows.db->prepare(d->readSql);
     statement->bind(1, QVariant(static_cast<qlonglong>(key)));
     if (!statement->step())
         return false;
-    for (size_t n = 0; n < d->readFields.size(); ++n) {
-        const size_t i = d->readFields[n];
-        const QVariant stored = statement->value(static_cast<int>(n));
-        if (i < row.size())
-            row[i] = fields()[i]->fromDatabase(stored);
-        if (raw && i < raw->size())
-            (*raw)[i] = stored;
-    }
+    take([&](int n) { return statement->value(n); });
     return true;
 }
 

@@ -4,6 +4,7 @@
 #include "platform/db/TableRows.h"
 
 #include <algorithm>
+#include <functional>
 
 TableKeys::Keys &TableKeys::keys()
 {
@@ -26,6 +27,20 @@ std::optional<SqlChangeMark> TableKeys::markNow() const
 void TableKeys::forget()
 {
     keys_.reset();
+    rowsRead_.clear();
+}
+
+const QVariantList *TableKeys::rowRead(Key key) const
+{
+    const auto found = rowsRead_.find(key);
+    return found == rowsRead_.end() ? nullptr : &found->second;
+}
+
+void TableKeys::keepRowRead(Key key, QVariantList values)
+{
+    if (rowsRead_.size() >= CarriedRows)
+        rowsRead_.clear();
+    rowsRead_[key] = std::move(values);
 }
 
 bool TableKeys::unchangedSinceRead() const
@@ -60,14 +75,23 @@ bool TableKeys::bindPast(const QVariantList &row, QVariantList &values, std::vec
 
 namespace {
 
-// Steps through a chunk of (key, order values) rows: the keys go to `keys`, the order values
-// of the chunk's last row to `lastOrder`, where the next chunk starts. Returns the rows read.
-int readChunk(SqlStatement &statement, int chunk, int orderColumns, std::vector<TableKeys::Key> &keys,
-              QVariantList &lastOrder)
+// Steps through a chunk of (key, order values, carried values) rows: the keys go to `keys`,
+// the order values of the chunk's last row to `lastOrder`, where the next chunk starts, and
+// what is carried to `carry`. Returns the rows read.
+int readChunk(SqlStatement &statement, int chunk, int orderColumns, int carried, std::vector<TableKeys::Key> &keys,
+              QVariantList &lastOrder, const std::function<void(TableKeys::Key, QVariantList)> &carry)
 {
     int read = 0;
     while (statement.step()) {
-        keys.push_back(statement.value(0).toLongLong());
+        const TableKeys::Key key = statement.value(0).toLongLong();
+        keys.push_back(key);
+        if (carried > 0) {
+            QVariantList values;
+            values.reserve(carried);
+            for (int i = 0; i < carried; ++i)
+                values.append(statement.value(1 + orderColumns + i));
+            carry(key, std::move(values));
+        }
         if (++read == chunk) {
             lastOrder.clear();
             for (int i = 0; i < orderColumns; ++i)
@@ -79,13 +103,25 @@ int readChunk(SqlStatement &statement, int chunk, int orderColumns, std::vector<
 
 } // namespace
 
+// The rows a chunk of `chunk` keys reads: a short one carries every row's columns.
+SqlRowSet TableKeys::chunkRows(int chunk) const
+{
+    return rows_.rowSet(chunk <= CarriedRows);
+}
+
+int TableKeys::readKeys(SqlStatement &statement, int chunk, std::vector<Key> &keys, QVariantList &lastOrder)
+{
+    const int carried = chunk <= CarriedRows ? static_cast<int>(rows_.readColumns.size()) : 0;
+    return readChunk(statement, chunk, static_cast<int>(rows_.fullOrder().size()), carried, keys, lastOrder,
+                     [this](Key key, QVariantList values) { keepRowRead(key, std::move(values)); });
+}
+
 // Loads keys until position `position` is known or the range is exhausted. Each chunk starts
 // after the last row read (by its order values, not by a count of rows), so rows another
 // program adds or removes meanwhile neither repeat nor hide rows of the range.
 void TableKeys::loadThrough(int position)
 {
     Keys &k = keys();
-    const int orderColumns = static_cast<int>(rows_.fullOrder().size());
     while (!k.complete && static_cast<int>(k.loaded.size()) <= position) {
         // At least as far as the position asked, so a screenful of rows is one query.
         const int chunk = std::max({FirstChunk, static_cast<int>(k.loaded.size()),
@@ -100,8 +136,8 @@ void TableKeys::loadThrough(int position)
         }
         values.append(chunk);
         auto statement =
-            rows_.run(rows_.dialect().selectKeys(rows_.rowSet(), k.loaded.empty() ? nullptr : &afterNull), values);
-        if (readChunk(*statement, chunk, orderColumns, k.loaded, k.lastOrder) < chunk) {
+            rows_.run(rows_.dialect().selectKeys(chunkRows(chunk), k.loaded.empty() ? nullptr : &afterNull), values);
+        if (readKeys(*statement, chunk, k.loaded, k.lastOrder) < chunk) {
             k.complete = true;
             k.count = static_cast<int>(k.loaded.size());
         }
@@ -113,7 +149,6 @@ void TableKeys::loadThrough(int position)
 void TableKeys::loadTailThrough(int fromEnd)
 {
     Keys &k = keys();
-    const int orderColumns = static_cast<int>(rows_.fullOrder().size());
     while (!k.tailComplete && static_cast<int>(k.tail.size()) <= fromEnd) {
         const int chunk = std::max({FirstChunk, static_cast<int>(k.tail.size()),
                                     fromEnd + 1 - static_cast<int>(k.tail.size())});
@@ -123,8 +158,8 @@ void TableKeys::loadTailThrough(int fromEnd)
             bindPast(k.tailOrder, values, beforeNull);
         values.append(chunk);
         auto statement = rows_.run(
-            rows_.dialect().selectKeysBackward(rows_.rowSet(), k.tail.empty() ? nullptr : &beforeNull), values);
-        if (readChunk(*statement, chunk, orderColumns, k.tail, k.tailOrder) < chunk) {
+            rows_.dialect().selectKeysBackward(chunkRows(chunk), k.tail.empty() ? nullptr : &beforeNull), values);
+        if (readKeys(*statement, chunk, k.tail, k.tailOrder) < chunk) {
             k.tailComplete = true;
             k.count = static_cast<int>(k.tail.size());
         }
@@ -296,6 +331,7 @@ std::optional<int> TableKeys::countRowsBefore(Key key)
 // write is settled the range is read anew.
 void TableKeys::writeStarts()
 {
+    rowsRead_.clear();
     taken_.reset();
     ownWrite_.reset();
     if (unchangedSinceRead())

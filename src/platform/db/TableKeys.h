@@ -6,6 +6,7 @@
 #include <QVariantList>
 #include <cstdint>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 struct TableRows;
@@ -41,6 +42,11 @@ public:
     // -1 when the row is not in the range.
     int positionFromEndOf(Key key);
     void forget();
+    // The stored values of a row (one per read column) as a walk or a key search read them
+    // along with its key, while they hold; null when not kept.
+    const QVariantList *rowRead(Key key) const;
+    // Keeps a row read along with its key by a search of the table's own.
+    void keepRowRead(Key key, QVariantList values);
     // What a re-read would find: the keys stay when nothing changed the table since they were
     // read, otherwise they go.
     void refresh();
@@ -78,11 +84,16 @@ private:
         Keys keys;
     };
     static constexpr int FirstChunk = 8;
+    // Walks read rows along with their keys up to this many at a time, and as many are kept:
+    // a screen of rows comes with its keys, a walk through a long range reads keys alone.
+    static constexpr int CarriedRows = 512;
 
     Keys &keys();
     std::optional<SqlChangeMark> markNow() const;
     bool unchangedSinceRead() const;
     bool bindPast(const QVariantList &row, QVariantList &values, std::vector<bool> &nulls) const;
+    SqlRowSet chunkRows(int chunk) const;
+    int readKeys(SqlStatement &statement, int chunk, std::vector<Key> &keys, QVariantList &lastOrder);
     void loadThrough(int position);
     void loadTailThrough(int fromEnd);
     bool nearerTheEnd(int position);
@@ -96,6 +107,7 @@ private:
 
     const TableRows &rows_;
     std::optional<Keys> keys_;
+    std::unordered_map<Key, QVariantList> rowsRead_;
     std::optional<Keys> taken_; // by writeStarts, until the write is told of
     std::optional<OwnWrite> ownWrite_;
 };

@@ -24,6 +24,9 @@ struct TableRows {
     bool ranged = false;
     bool emptyRange = false;     // linked, but the master stands on no row
     bool requiresMaster = false;
+    // The columns a row is read from and the fields they go to, in the same order.
+    QStringList readColumns;
+    std::vector<size_t> readFields;
 
     static bool isNull(const QVariant &v) { return !v.isValid() || v.isNull(); }
 
@@ -43,10 +46,12 @@ struct TableRows {
 
     bool isRangeColumn(const QString &c) const { return ranged && rangeColumns.contains(c, Qt::CaseInsensitive); }
 
-    // The rows shown, as the driver's statements take them.
-    SqlRowSet rowSet() const
+    // The rows shown, as the driver's statements take them; with `carrying`, walks and key
+    // searches read each row's columns along with its key.
+    SqlRowSet rowSet(bool carrying = false) const
     {
-        return SqlRowSet{info.name, keyColumn, fullOrder(), ranged ? rangeColumns : QStringList()};
+        return SqlRowSet{info.name, keyColumn, fullOrder(), ranged ? rangeColumns : QStringList(),
+                         carrying ? readColumns : QStringList()};
     }
     // The range's values, first in every statement over the range.
     QVariantList rangeValuesBound() const { return ranged ? rangeValues : QVariantList(); }
