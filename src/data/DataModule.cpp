@@ -80,17 +80,55 @@ QString lineName(const QString &description)
                                  : QStringLiteral("De verliesregel \"%1\"").arg(description);
 }
 
-// Another workstation saved the same field since this one read it: the save is refused,
-// and the clerk is told in words what happened and what the next save does.
-void explainConflict(EDatabaseError &E, const QString &what)
+// A save the database refused for a reason the clerk can act on is told in words: what was
+// not saved, why, and what to do. Another workstation saved the same field since this one
+// read it; a lock held elsewhere outlasted the wait; the server could not be reached. The
+// engine's own text follows the last two, for whoever supports the office; a conflict's
+// says nothing more than the words do.
+void explainFailure(EDatabaseError &E, const QString &what)
 {
     const auto *engine = dynamic_cast<const EDBEngineError *>(&E);
-    if (!engine || engine->kind() != DbErrorKind::Conflict)
+    if (!engine)
         return;
-    E.setMessage(QStringLiteral("%1 is intussen op een andere werkplek gewijzigd en is niet opgeslagen. "
-                                "Uw invoer staat nog op het scherm: controleer die en sla opnieuw op "
-                                "om de andere wijziging te overschrijven.")
-                     .arg(what));
+    const QString detail = QStringLiteral("\n\n(%1)").arg(engine->engineMessage());
+    switch (engine->kind()) {
+    case DbErrorKind::Conflict:
+        E.setMessage(QStringLiteral("%1 is intussen op een andere werkplek gewijzigd en is niet opgeslagen. "
+                                    "Uw invoer staat nog op het scherm: controleer die en sla opnieuw op "
+                                    "om de andere wijziging te overschrijven.")
+                         .arg(what));
+        break;
+    case DbErrorKind::Busy:
+        E.setMessage(QStringLiteral("%1 is niet opgeslagen: een andere werkplek houdt deze gegevens vast. "
+                                    "Uw invoer staat nog op het scherm: sla zo opnieuw op.")
+                         .arg(what) +
+                     detail);
+        break;
+    case DbErrorKind::Connection:
+        if (engine->nativeCode() == CommitOutcomeUnknown)
+            E.setMessage(QStringLiteral("De verbinding met de databaseserver viel weg terwijl %1 werd opgeslagen; "
+                                        "of dat gelukt is, is niet bekend. Uw invoer staat nog op het scherm: "
+                                        "kijk na herstel van de verbinding of de gegevens er staan.")
+                             .arg(what.at(0).toLower() + what.mid(1)) +
+                         detail);
+        else
+            E.setMessage(QStringLiteral("%1 is niet opgeslagen: de verbinding met de databaseserver is verbroken. "
+                                        "Uw invoer staat nog op het scherm: sla opnieuw op zodra de verbinding "
+                                        "hersteld is.")
+                             .arg(what) +
+                         detail);
+        break;
+    default:
+        break;
+    }
+}
+
+// Whether a failure lies with the database server's reach or another workstation's lock
+// rather than with what was computed: those are told as such, never as a failed computation.
+bool notTheComputation(const EDatabaseError &E)
+{
+    const auto *engine = dynamic_cast<const EDBEngineError *>(&E);
+    return engine && (engine->kind() == DbErrorKind::Connection || engine->kind() == DbErrorKind::Busy);
 }
 
 // The part `percent` (in ten-thousandths of a percent) of `total` (in ten-thousandths of a
@@ -318,7 +356,10 @@ void TDataModule1::Tbl_Pga_DurfkapitaalBeforeCommit(TDataSet *)
         ExecTotalsStatement();
     } catch (EDatabaseError &e) {
         // The line is not saved because its total cannot be (a sum beyond the range of
-        // money, a totals table that refuses the change): say which part failed.
+        // money, a totals table that refuses the change): say which part failed. A lost
+        // connection or a lock is the save's, and the save's handler words it.
+        if (notTheComputation(e))
+            throw;
         e.setMessage(QStringLiteral("Fout in berekening Durfkapitaal") + QChar(10) + e.message());
         throw;
     }
@@ -327,7 +368,7 @@ void TDataModule1::Tbl_Pga_DurfkapitaalBeforeCommit(TDataSet *)
 void TDataModule1::Tbl_Pga_DurfkapitaalPostError(TDataSet *DataSet, EDatabaseError &E, TDataAction &)
 {
     if (DataSet == Tbl_Pga_Durfkapitaal)
-        explainConflict(E, lineName(Tbl_Pga_DurfkapitaalOMSCHRIJVING->asString()));
+        explainFailure(E, lineName(Tbl_Pga_DurfkapitaalOMSCHRIJVING->asString()));
     // The action stays at fail: the engine's error follows this box to whoever saved.
     MessageDlg(QStringLiteral("Fout bij opslaan (Durfkapitaal)/Pga "), mtError, {mbOK}, 0);
 }
@@ -356,7 +397,7 @@ void TDataModule1::Tbl_Pga_DurfkapitaalAlgAANDEELPARTNERValidate(TField *Sender)
 
 void TDataModule1::Tbl_Pga_DurfkapitaalAlgPostError(TDataSet *, EDatabaseError &E, TDataAction &)
 {
-    explainConflict(E, QStringLiteral("Het aandeel van de partner"));
+    explainFailure(E, QStringLiteral("Het aandeel van de partner"));
 }
 
 void TDataModule1::Tbl_Pga_DurfkapitaalAlgAfterDelete(TDataSet *)

@@ -36,7 +36,16 @@ void RecalcTotals()
         if (view)
             view->stepProgress();
     } catch (const Exception &e) {
-        MessageDlg(QStringLiteral("Fout in berekening Durfkapitaal") + QChar(10) + e.message(), mtError, {mbOK}, 0);
+        // A server out of reach is not a failed computation: the clerk is told what it is.
+        const auto *engine = dynamic_cast<const EDBEngineError *>(&e);
+        if (engine && engine->kind() == DbErrorKind::Connection)
+            MessageDlg(QStringLiteral("Het totaal van de verliezen is niet opnieuw berekend: de verbinding met de "
+                                      "databaseserver is verbroken. Het wordt opnieuw berekend zodra u de pagina "
+                                      "weer verlaat.\n\n(%1)")
+                           .arg(engine->engineMessage()),
+                       mtError, {mbOK}, 0);
+        else
+            MessageDlg(QStringLiteral("Fout in berekening Durfkapitaal") + QChar(10) + e.message(), mtError, {mbOK}, 0);
     }
 
     if (view)

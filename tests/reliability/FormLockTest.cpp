@@ -151,7 +151,12 @@ TEST_F(FormLockTest, AShareThatCannotBeSavedStaysOnItsPageWithItsValue)
 
         lock();
         clickTab(form, 2);
-        EXPECT_EQ(dialogs().texts(), QStringList{exceptionBoxText(lockedMessage())});
+        // Told in words, what was not saved and why, with the engine's own text after them.
+        EXPECT_EQ(dialogs().texts(),
+                  QStringList{exceptionBoxText(QStringLiteral("Het aandeel van de partner is niet opgeslagen: een andere "
+                                                              "werkplek houdt deze gegevens vast. Uw invoer staat nog op "
+                                                              "het scherm: sla zo opnieuw op.\n\n(%1)")
+                                                   .arg(lockedMessage()))});
         EXPECT_EQ(form.PageControl1->activePageIndex(), 1);
         EXPECT_EQ(DataModule1->Tbl_Pga_DurfkapitaalAlgAANDEELPARTNER->asInteger(), 30);
         expectSavedFiguresKept();

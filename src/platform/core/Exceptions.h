@@ -57,11 +57,14 @@ enum class DbErrorKind {
 class EDBEngineError : public EDatabaseError {
 public:
     explicit EDBEngineError(QString message, DbErrorKind kind = DbErrorKind::Other, int nativeCode = 0)
-        : EDatabaseError(std::move(message)), kind_(kind), nativeCode_(nativeCode)
+        : EDatabaseError(message), kind_(kind), nativeCode_(nativeCode), engineMessage_(std::move(message))
     {
     }
     DbErrorKind kind() const { return kind_; }
     int nativeCode() const { return nativeCode_; }
+    // What the engine said, kept when the message is reworded for the user (setMessage), so
+    // that support can still read it.
+    const QString &engineMessage() const { return engineMessage_; }
 
     QString className() const override { return QStringLiteral("EDBEngineError"); }
     std::unique_ptr<Exception> clone() const override { return std::make_unique<EDBEngineError>(*this); }
@@ -70,7 +73,12 @@ public:
 private:
     DbErrorKind kind_;
     int nativeCode_;
+    QString engineMessage_;
 };
+
+// The native code of a Connection failure during a commit whose outcome could not be found
+// out: the change may or may not be stored.
+inline constexpr int CommitOutcomeUnknown = -1;
 
 DURF_DECLARE_EXCEPTION(EDBEditError, Exception)
 DURF_DECLARE_EXCEPTION(EInvalidCast, Exception)

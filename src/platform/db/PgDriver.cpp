@@ -764,11 +764,18 @@ void PgDriver::settleLostCommit(const EDBEngineError &lost)
                                             "de wijziging is opgeslagen, is niet bekend. Controleer het na herstel "
                                             "van de verbinding (%1)")
                                  .arg(lost.message()),
-                             DbErrorKind::Connection);
-    const auto status = run(QStringLiteral("SELECT txid_status($1)"), {QVariant(*id)});
-    const QString outcome = pq().PQntuples(status->result.get()) == 1
-                                ? QString::fromUtf8(pq().PQgetvalue(status->result.get(), 0, 0))
-                                : QString();
+                             DbErrorKind::Connection, CommitOutcomeUnknown);
+    QString outcome;
+    try {
+        const auto status = run(QStringLiteral("SELECT txid_status($1)"), {QVariant(*id)});
+        if (pq().PQntuples(status->result.get()) == 1)
+            outcome = QString::fromUtf8(pq().PQgetvalue(status->result.get(), 0, 0));
+    } catch (const EDBEngineError &e) {
+        throw EDBEngineError(QStringLiteral("De verbinding met de databaseserver is verbroken tijdens het opslaan; of "
+                                            "de wijziging is opgeslagen, is niet bekend (%1)")
+                                 .arg(e.message()),
+                             DbErrorKind::Connection, CommitOutcomeUnknown);
+    }
     if (outcome == QLatin1String("committed"))
         return;
     throw EDBEngineError(QStringLiteral("De verbinding met de databaseserver is verbroken tijdens het opslaan; de "
