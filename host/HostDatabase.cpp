@@ -71,9 +71,11 @@ bool noConfiguration()
     return qEnvironmentVariableIsEmpty("OVIX_ALIASES") && !QFileInfo::exists(aliasFilePath());
 }
 
-DatabaseLocation requireDatabase()
+DatabaseLocation requireDatabase(bool checkServer)
 {
     const DatabaseLocation location = locateAlias(requireAliasFile());
+    if (onServer() && !checkServer)
+        return location;
     if (onServer()) {
         try {
             connectDatabase(location.databaseFile);
@@ -113,8 +115,15 @@ DatabaseLocation createDatabase()
 
 std::shared_ptr<SqlDriver> connectDatabase(const QString &databaseFile)
 {
-    if (onServer() && databaseFile == Session().aliasConnection(HostAlias))
-        return PgDriver::open(databaseFile);
+    if (onServer() && databaseFile == Session().aliasConnection(HostAlias)) {
+        // One connection for the host's whole run: the check that the server answers, the
+        // list and every reload of it after a visit share it, each a round trip the
+        // workstation's network would otherwise add.
+        static std::shared_ptr<SqlDriver> kept;
+        if (!kept || kept->location() != databaseFile)
+            kept = PgDriver::open(databaseFile);
+        return kept;
+    }
     // Never creates a file: a database that is not there is an error of the caller's.
     auto db = SqliteDriver::open(databaseFile);
     db->setBusyTimeout(5000);

@@ -24,7 +24,7 @@ bool noConfiguration();
 
 // The alias file, alias and database file (or server) must all be there; HostError names the
 // first that is missing. Nothing is created or changed.
-DatabaseLocation requireDatabase();
+DatabaseLocation requireDatabase(bool checkServer = true);
 
 // For --create-database and --demo. With no configuration at all writes the demo alias,
 // whose database lives under $XDG_DATA_HOME/Ovix/OVIX11. Creates the database with the

@@ -239,8 +239,7 @@ int TaxpayerWindow::openClient(std::int64_t clientId, Anchor anchor)
         QMessageBox::warning(this, QStringLiteral("Durfkapitaal"), refusal);
         return -1;
     }
-    const QPoint at = anchorPosition(anchor);
-    const int result = module_.open(clientId, winId(), at.x(), at.y());
+    const int result = visit(clientId, anchor);
     makeContent();
     try {
         showClient(clientId, true);
@@ -252,6 +251,12 @@ int TaxpayerWindow::openClient(std::int64_t clientId, Anchor anchor)
                                        : QStringLiteral("%1 (%2)").arg(name).arg(clientId);
     status_->setText(visitOutcome(who, result));
     return result;
+}
+
+int TaxpayerWindow::visit(std::int64_t clientId, Anchor anchor)
+{
+    const QPoint at = anchorPosition(anchor);
+    return module_.open(clientId, winId(), at.x(), at.y());
 }
 
 void TaxpayerWindow::showClient(std::int64_t clientId, bool fresh)

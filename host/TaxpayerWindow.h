@@ -38,6 +38,8 @@ public:
     // search finds it, with the values the visit left. An ID the module cannot take opens
     // nothing: a box says why, and the result is -1.
     int openClient(std::int64_t clientId, Anchor anchor = Anchor::Window);
+    // The module's call alone, the list left as it is.
+    int visit(std::int64_t clientId, Anchor anchor);
 
     // 0 when nothing is selected.
     std::int64_t selectedClient() const;

@@ -144,7 +144,9 @@ int run(QCoreApplication &app)
     } else if (options.createDatabase) {
         location = createDatabase();
     } else {
-        location = requireDatabase();
+        // Unattended, the module reports a server it cannot reach itself; a check of the host's
+        // own would only add a connection.
+        location = requireDatabase(!options.once);
     }
 
     TaxpayerWindow window(module, location.databaseFile);
@@ -153,12 +155,14 @@ int run(QCoreApplication &app)
     if (options.clientId != 0) {
         // The module's window first: the list is read, around the taxpayer, once the visit is
         // over, and the module shows this window again as it closes.
-        const int result = window.openClient(options.clientId, TaxpayerWindow::Anchor::Screen);
         if (options.once) {
+            // Nothing shows the list afterwards, so nothing reads it.
+            const int result = window.visit(options.clientId, TaxpayerWindow::Anchor::Screen);
             std::printf("result=%d\n", result);
             std::fflush(stdout);
             return 0;
         }
+        window.openClient(options.clientId, TaxpayerWindow::Anchor::Screen);
     } else {
         window.reload();
     }
