@@ -4,7 +4,9 @@
 #include "platform/core/Currency.h"
 #include "platform/core/Exceptions.h"
 
+#include <QCoreApplication>
 #include <QJsonArray>
+#include <QTimer>
 #include <QJsonDocument>
 #include <algorithm>
 #include <cstring>
@@ -399,84 +401,121 @@ std::unique_ptr<SqlStatement> PgDriver::prepare(const QString &sql)
 
 void PgDriver::queue(QByteArray text, std::function<void(const PGresult *)> take)
 {
-    queued_.push_back(Queued{std::move(text), std::move(take)});
+    Queued q;
+    q.text = std::move(text);
+    if (take)
+        q.take = [take = std::move(take)](const std::shared_ptr<Result> &r) { take(r->result.get()); };
+    queued_.push_back(std::move(q));
+}
+
+void PgDriver::queue(const QString &sql, const QVariantList &values, std::function<void(std::shared_ptr<Result>)> take)
+{
+    Queued q;
+    q.sql = sql;
+    q.values = values;
+    q.take = std::move(take);
+    queued_.push_back(std::move(q));
 }
 
 std::shared_ptr<PgDriver::Result> PgDriver::run(const QString &sql, const QVariantList &values)
 {
     if (onStatement)
         onStatement(sql, values);
+    if (auto ahead = takeAhead(sql, values))
+        return ahead;
     // A transaction whose BEGIN has not gone out yet has done nothing on the server: it can
     // start over on a new connection as well as a statement outside any transaction.
     const bool startsOver = depth_ == 0 || !begunOnServer_;
     const std::vector<Queued> queued = queued_;
+    std::shared_ptr<Result> answer;
+    const auto send = [&] {
+        queue(sql, values, [&answer](std::shared_ptr<Result> r) { answer = std::move(r); });
+        exchange();
+        return answer;
+    };
     try {
-        return exchange(&sql, values);
+        return send();
     } catch (const EDBEngineError &e) {
         if (e.kind() != DbErrorKind::Connection || !startsOver || !reconnect())
             throw;
     }
+    // What waited went nowhere: it goes again, but for what the new session was given anew.
     for (const Queued &q : queued)
-        if (q.text == "BEGIN" || q.text == TransactionIdQuery)
+        if (!q.text.startsWith("SET ") && q.text != "DEALLOCATE ALL")
             queued_.push_back(q);
-    return exchange(&sql, values);
+    return send();
 }
 
-// Sends what is queued, then the statement (prepared first when this connection has not
-// seen it), in one pipeline, and reads every answer: one round trip for all of it. The
-// first failure is raised once every answer is in; what followed it was not run.
-std::shared_ptr<PgDriver::Result> PgDriver::exchange(const QString *sql, const QVariantList &values)
+// Sends everything queued in one pipeline, each statement with values prepared first when
+// this connection has not seen it, and reads every answer: one round trip for all of it.
+// The first failure is raised once every answer is in; what followed it was not run.
+void PgDriver::exchange()
 {
-    std::vector<Queued> queued = std::move(queued_);
+    std::vector<Queued> items = std::move(queued_);
     queued_.clear();
-    QByteArray name;
-    bool fresh = false;
-    if (sql) {
-        auto found = prepared_.find(*sql);
-        if (found == prepared_.end()) {
-            // One-off statements must not pile up on the server for the connection's lifetime.
-            if (prepared_.size() >= 256 && depth_ == 0) {
-                queued.insert(queued.begin(), Queued{"DEALLOCATE ALL", {}});
-                prepared_.clear();
-            }
-            name = "durf_" + QByteArray::number(static_cast<qulonglong>(prepared_.size())) + "_" +
-                   QByteArray::number(schemaVersion_);
-            fresh = true;
-        } else {
-            name = found->second;
-        }
-    }
-    std::vector<Parameter> parameters;
-    parameters.reserve(static_cast<size_t>(values.size()));
-    for (const QVariant &v : values)
-        parameters.push_back(toParameter(v));
-    std::vector<const char *> texts;
-    std::vector<int> lengths;
-    std::vector<int> formats;
-    for (const Parameter &p : parameters) {
-        texts.push_back(p.null ? nullptr : p.bytes.constData());
-        lengths.push_back(static_cast<int>(p.bytes.size()));
-        formats.push_back(p.binary ? 1 : 0);
+    if (items.empty())
+        return;
+    // One-off statements must not pile up on the server for the connection's lifetime.
+    if (prepared_.size() >= 256 && depth_ == 0) {
+        Queued q;
+        q.text = "DEALLOCATE ALL";
+        items.insert(items.begin(), std::move(q));
+        prepared_.clear();
     }
 
+    struct Sent {
+        size_t item;
+        bool prepare; // the statement's preparation, not its run
+        QByteArray name;
+    };
+    std::vector<Sent> sent;
+    std::unordered_map<QString, QByteArray> preparing; // in this pipeline
     if (!pq().PQenterPipelineMode(conn_))
         throw connectionLost(connectionMessage(conn_));
-    bool sent = true;
-    for (const Queued &q : queued)
-        sent = sent && pq().PQsendQueryParams(conn_, q.text.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0);
-    if (sql && fresh)
-        sent = sent && pq().PQsendPrepare(conn_, name.constData(), sql->toUtf8().constData(), 0, nullptr);
-    if (sql)
-        sent = sent && pq().PQsendQueryPrepared(conn_, name.constData(), static_cast<int>(parameters.size()),
-                                                texts.data(), lengths.data(), formats.data(), 0);
-    sent = sent && pq().PQpipelineSync(conn_);
+    bool ok = true;
+    for (size_t i = 0; i < items.size() && ok; ++i) {
+        const Queued &q = items[i];
+        if (q.sql.isEmpty()) {
+            ok = pq().PQsendQueryParams(conn_, q.text.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0);
+            sent.push_back({i, false, {}});
+            continue;
+        }
+        QByteArray name;
+        if (const auto found = prepared_.find(q.sql); found != prepared_.end()) {
+            name = found->second;
+        } else if (const auto made = preparing.find(q.sql); made != preparing.end()) {
+            name = made->second;
+        } else {
+            name = "durf_" + QByteArray::number(static_cast<qulonglong>(prepared_.size() + preparing.size())) + "_" +
+                   QByteArray::number(schemaVersion_);
+            preparing.emplace(q.sql, name);
+            ok = pq().PQsendPrepare(conn_, name.constData(), q.sql.toUtf8().constData(), 0, nullptr);
+            sent.push_back({i, true, name});
+        }
+        std::vector<Parameter> parameters;
+        parameters.reserve(static_cast<size_t>(q.values.size()));
+        for (const QVariant &v : q.values)
+            parameters.push_back(toParameter(v));
+        std::vector<const char *> texts;
+        std::vector<int> lengths;
+        std::vector<int> formats;
+        for (const Parameter &p : parameters) {
+            texts.push_back(p.null ? nullptr : p.bytes.constData());
+            lengths.push_back(static_cast<int>(p.bytes.size()));
+            formats.push_back(p.binary ? 1 : 0);
+        }
+        ok = ok && pq().PQsendQueryPrepared(conn_, name.constData(), static_cast<int>(parameters.size()), texts.data(),
+                                            lengths.data(), formats.data(), 0);
+        sent.push_back({i, false, {}});
+    }
+    ok = ok && pq().PQpipelineSync(conn_);
 
     // Every answer in the order sent, each followed by an end mark, then the sync's.
-    const size_t expected = queued.size() + (sql && fresh ? 1 : 0) + (sql ? 1 : 0);
     std::vector<ResultPtr> answers;
     ResultPtr failure;
-    bool broken = !sent;
-    while (!broken && answers.size() < expected) {
+    size_t failed = sent.size();
+    bool broken = !ok;
+    while (!broken && answers.size() < sent.size()) {
         ResultPtr r(pq().PQgetResult(conn_));
         if (!r) {
             broken = pq().PQstatus(conn_) == CONNECTION_BAD;
@@ -485,6 +524,7 @@ std::shared_ptr<PgDriver::Result> PgDriver::exchange(const QString *sql, const Q
         const ExecStatusType status = pq().PQresultStatus(r.get());
         if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK && status != PGRES_PIPELINE_ABORTED && !failure) {
             failure = std::move(r);
+            failed = answers.size();
             answers.emplace_back();
         } else {
             answers.push_back(std::move(r));
@@ -502,20 +542,16 @@ std::shared_ptr<PgDriver::Result> PgDriver::exchange(const QString *sql, const Q
     if (broken || pq().PQstatus(conn_) == CONNECTION_BAD)
         throw connectionLost(connectionMessage(conn_));
     // What went through is taken note of, also when something after it failed: a BEGIN that
-    // went through left a transaction to undo.
-    for (size_t i = 0; i < queued.size() && i < answers.size(); ++i)
-        if (queued[i].take && answers[i] && pq().PQresultStatus(answers[i].get()) != PGRES_PIPELINE_ABORTED)
-            queued[i].take(answers[i].get());
-    // A statement prepared stays prepared when running it failed.
-    if (sql && fresh && answers.size() >= 2 && answers[answers.size() - 2] &&
-        pq().PQresultStatus(answers[answers.size() - 2].get()) == PGRES_COMMAND_OK)
-        prepared_.emplace(*sql, name);
+    // went through left a transaction to undo, a statement prepared stays prepared.
+    for (size_t n = 0; n < sent.size() && n < failed; ++n) {
+        const Queued &q = items[sent[n].item];
+        if (sent[n].prepare)
+            prepared_.emplace(q.sql, sent[n].name);
+        else if (q.take)
+            q.take(std::make_shared<Result>(Result{std::move(answers[n])}));
+    }
     if (failure)
         check(conn_, failure);
-    auto result = std::make_shared<Result>();
-    if (sql)
-        result->result = std::move(answers.back());
-    return result;
 }
 
 void PgDriver::execute(const QString &sql)
@@ -542,14 +578,94 @@ void PgDriver::execute(const QString &sql)
 // a pipeline.
 void PgDriver::flush()
 {
-    if (!queued_.empty())
-        exchange(nullptr, {});
+    exchange();
 }
 
 int PgDriver::execute(const QString &sql, const QVariantList &values)
 {
+    // A write: what was read before it may be what it changes.
+    dropArrivedAhead();
     const auto result = run(sql, values);
     return QByteArray(pq().PQcmdTuples(result->result.get())).toInt();
+}
+
+namespace {
+// The count of a statement sent ahead, asked of its driver when it is wanted before its
+// answer has come.
+class AheadCount : public SqlCount {
+public:
+    explicit AheadCount(std::function<void()> send) : send_(std::move(send)) {}
+    int get() override
+    {
+        if (!count_ && send_)
+            send_();
+        return count_.value_or(0);
+    }
+    void arrived(int count) { count_ = count; }
+
+private:
+    std::function<void()> send_;
+    std::optional<int> count_;
+};
+} // namespace
+
+std::shared_ptr<SqlCount> PgDriver::executeAhead(const QString &sql, const QVariantList &values)
+{
+    if (onStatement)
+        onStatement(sql, values);
+    dropArrivedAhead();
+    std::weak_ptr<PgDriver> self = weak_from_this();
+    auto count = std::make_shared<AheadCount>([self] {
+        if (const auto driver = self.lock())
+            driver->flush();
+    });
+    queue(sql, values, [count](std::shared_ptr<Result> r) {
+        count->arrived(QByteArray(pq().PQcmdTuples(r->result.get())).toInt());
+    });
+    return count;
+}
+
+void PgDriver::readAhead(const QString &sql, const QVariantList &values)
+{
+    for (const auto &a : ahead_)
+        if (a->sql == sql && a->values == values)
+            return;
+    auto ahead = std::make_shared<Ahead>(Ahead{sql, values, nullptr});
+    ahead_.push_back(ahead);
+    std::weak_ptr<PgDriver> self = weak_from_this();
+    queue(sql, values, [ahead, self](std::shared_ptr<Result> r) {
+        ahead->result = std::move(r);
+        ahead->arrived = true;
+        // An answer read ahead serves the action under way; the next one asks again.
+        const auto driver = self.lock();
+        if (driver && !driver->aheadExpiry_ && QCoreApplication::instance()) {
+            driver->aheadExpiry_ = true;
+            QTimer::singleShot(0, QCoreApplication::instance(), [self] {
+                if (const auto d = self.lock()) {
+                    d->aheadExpiry_ = false;
+                    d->dropArrivedAhead();
+                }
+            });
+        }
+    });
+}
+
+std::shared_ptr<PgDriver::Result> PgDriver::takeAhead(const QString &sql, const QVariantList &values)
+{
+    const auto found = std::find_if(ahead_.begin(), ahead_.end(),
+                                    [&](const auto &a) { return a->sql == sql && a->values == values; });
+    if (found == ahead_.end())
+        return nullptr;
+    const std::shared_ptr<Ahead> ahead = *found;
+    if (!ahead->arrived)
+        exchange();
+    ahead_.erase(std::find(ahead_.begin(), ahead_.end(), ahead));
+    return ahead->result;
+}
+
+void PgDriver::dropArrivedAhead()
+{
+    ahead_.erase(std::remove_if(ahead_.begin(), ahead_.end(), [](const auto &a) { return a->arrived; }), ahead_.end());
 }
 
 void PgDriver::setBusyTimeout(int milliseconds)
@@ -699,6 +815,8 @@ void PgDriver::begin()
     // Read committed: each statement sees what was committed before it started, so a
     // statement run after taking a row's lock sees every write that held it before.
     if (depth_ == 0) {
+        // What was read before the transaction is no answer to what runs inside it.
+        dropArrivedAhead();
         begunOnServer_ = false;
         transactionId_.reset();
         queue("BEGIN", [this](const PGresult *) { begunOnServer_ = true; });
@@ -739,13 +857,17 @@ void PgDriver::commit()
     }
     queue("COMMIT");
     try {
-        exchange(nullptr, {});
+        exchange();
     } catch (const EDBEngineError &e) {
-        // A failed COMMIT ended the transaction on the server, one way or the other.
+        // A failed COMMIT ended the transaction on the server, one way or the other; one that
+        // failed before it (a statement sent ahead) still has to be undone.
         depth_ = 0;
         queued_.clear();
-        if (e.kind() != DbErrorKind::Connection)
+        if (e.kind() != DbErrorKind::Connection) {
+            if (pq().PQtransactionStatus(conn_) != PQTRANS_IDLE)
+                pq().PQclear(pq().PQexec(conn_, "ROLLBACK"));
             throw;
+        }
         settleLostCommit(e);
         return;
     }

@@ -39,6 +39,8 @@ public:
     void execute(const QString &sql) override;
     int execute(const QString &sql, const QVariantList &values) override;
     std::optional<SqlTableInfo> table(const QString &name) override;
+    std::shared_ptr<SqlCount> executeAhead(const QString &sql, const QVariantList &values) override;
+    void readAhead(const QString &sql, const QVariantList &values) override;
     // Counts the schema changes made on this connection and its reconnects. table() answers
     // from a description of the whole schema made once per connection and made again for a
     // table it does not hold; a table another workstation changes meanwhile is not seen.
@@ -65,9 +67,20 @@ public:
     bool isMoneyColumn(quint32 tableOid, int column);
 
 private:
+    // A statement waiting for the next exchange: plain text without values (BEGIN, a
+    // savepoint, a setting), or one prepared on the connection and run with values.
     struct Queued {
         QByteArray text;
-        std::function<void(const pg_result *)> take; // hears the answer, when it went through
+        QString sql;
+        QVariantList values;
+        std::function<void(std::shared_ptr<Result>)> take; // hears the answer, when it went through
+    };
+    // An answer read ahead, or on its way.
+    struct Ahead {
+        QString sql;
+        QVariantList values;
+        std::shared_ptr<Result> result;
+        bool arrived = false;
     };
     struct Catalog;
     static constexpr const char *TransactionIdQuery = "SELECT txid_current()";
@@ -75,7 +88,10 @@ private:
     PgDriver(pg_conn *conn, QString conninfo);
     bool reconnect();
     void queue(QByteArray text, std::function<void(const pg_result *)> take = {});
-    std::shared_ptr<Result> exchange(const QString *sql, const QVariantList &values);
+    void queue(const QString &sql, const QVariantList &values, std::function<void(std::shared_ptr<Result>)> take);
+    void exchange();
+    std::shared_ptr<Result> takeAhead(const QString &sql, const QVariantList &values);
+    void dropArrivedAhead();
     void flush();
     const Catalog &catalog(const QString &wanted);
     void settleLostCommit(const EDBEngineError &lost);
@@ -90,5 +106,7 @@ private:
     qint64 schemaVersion_ = 0;
     std::unordered_map<QString, QByteArray> prepared_; // statement text → its server-side name
     std::vector<Queued> queued_;
+    std::vector<std::shared_ptr<Ahead>> ahead_;
+    bool aheadExpiry_ = false; // a drop of what arrived is due at the end of the current action
     std::unique_ptr<Catalog> catalog_;
 };

@@ -150,8 +150,9 @@ void TQuery::execSQL()
         return;
     }
     const QVariantList lockValues = valuesOf(t.lockParameters);
+    // The lock goes with the statement: one round trip on a server.
     db->transaction([&] {
-        db->execute(t.lockSql, lockValues);
+        db->executeAhead(t.lockSql, lockValues);
         rowsAffected_ = db->execute(t.sql, values);
     });
 }

@@ -23,6 +23,22 @@ const SqlIndexInfo *SqlTableInfo::index(const QString &logicalName) const
     return nullptr;
 }
 
+namespace {
+class KnownCount : public SqlCount {
+public:
+    explicit KnownCount(int count) : count_(count) {}
+    int get() override { return count_; }
+
+private:
+    int count_;
+};
+} // namespace
+
+std::shared_ptr<SqlCount> SqlDriver::executeAhead(const QString &sql, const QVariantList &values)
+{
+    return std::make_shared<KnownCount>(execute(sql, values));
+}
+
 void SqlDriver::transaction(const std::function<void()> &work)
 {
     begin();

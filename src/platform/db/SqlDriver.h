@@ -44,6 +44,13 @@ public:
     virtual void reset() = 0;
 };
 
+// The rows a statement changed, known once its answer has arrived.
+class SqlCount {
+public:
+    virtual ~SqlCount() = default;
+    virtual int get() = 0;
+};
+
 struct SqlColumnInfo {
     QString name;
     QString declaredType; // as created: "INTEGER", "VARCHAR(70)", "MONEY"
@@ -90,6 +97,16 @@ public:
     virtual void execute(const QString &sql) = 0;
     // A statement with bound values; returns the rows changed.
     virtual int execute(const QString &sql, const QVariantList &values) = 0;
+    // A statement without result rows run along with the next one that needs an answer (on a
+    // server, in the same round trip); its failure is raised there, and what it changed is
+    // told by the count when asked for (which sends it when it has not gone yet). A driver
+    // without round trips to save runs it at once.
+    virtual std::shared_ptr<SqlCount> executeAhead(const QString &sql, const QVariantList &values);
+    // The answer to a statement its caller is about to run, fetched along with the next
+    // exchange: the same statement prepared and run with the same values soon after (within
+    // the current action, before any write on this connection) takes it instead of asking
+    // again. A driver without round trips to save does nothing.
+    virtual void readAhead(const QString &, const QVariantList &) {}
     // Case-insensitive, ".db" optional; nullopt when there is no such table.
     virtual std::optional<SqlTableInfo> table(const QString &name) = 0;
     // Drops what is kept of table descriptions, for a driver that keeps them: the next table()
