@@ -842,6 +842,7 @@ void TDataSet::refresh()
     }
     if (!current_)
         bof_ = eof_ = true;
+    internalRefreshed();
     dataEvent(TDataEvent::deDataSetChange);
     doEvent(afterRefresh);
 }

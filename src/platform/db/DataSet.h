@@ -189,6 +189,8 @@ protected:
     // What was read may no longer hold: the next access reads the rows anew (a storage that
     // can tell nothing changed since may keep them, which reads the same).
     virtual void internalRefresh() = 0;
+    // After a refresh has read the current row again.
+    virtual void internalRefreshed() {}
     // Raises when rows may not be added or changed now.
     virtual void internalCheckCanModify() {}
     // Values a new record starts with (a detail's master values).

@@ -455,6 +455,7 @@ void PgDriver::exchange()
     queued_.clear();
     if (items.empty())
         return;
+    ++exchanges_;
     // One-off statements must not pile up on the server for the connection's lifetime.
     if (prepared_.size() >= 256 && depth_ == 0) {
         Queued q;

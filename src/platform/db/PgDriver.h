@@ -46,6 +46,7 @@ public:
     // table it does not hold; a table another workstation changes meanwhile is not seen.
     qint64 schemaVersion() override { return schemaVersion_; }
     void forgetDescriptions() override;
+    std::optional<quint64> exchanges() const override { return exchanges_; }
     void setBusyTimeout(int milliseconds) override;
     void begin() override;
     void commit() override;
@@ -106,6 +107,7 @@ private:
     qint64 schemaVersion_ = 0;
     std::unordered_map<QString, QByteArray> prepared_; // statement text → its server-side name
     std::vector<Queued> queued_;
+    quint64 exchanges_ = 0;
     std::vector<std::shared_ptr<Ahead>> ahead_;
     bool aheadExpiry_ = false; // a drop of what arrived is due at the end of the current action
     std::unique_ptr<Catalog> catalog_;

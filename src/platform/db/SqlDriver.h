@@ -109,6 +109,10 @@ public:
     virtual void readAhead(const QString &, const QVariantList &) {}
     // Case-insensitive, ".db" optional; nullopt when there is no such table.
     virtual std::optional<SqlTableInfo> table(const QString &name) = 0;
+    // How many times the connection has spoken with its server, for a driver whose every
+    // exchange is a round trip: nothing read since the count last stood where it stands now
+    // can have changed by a statement of its own. nullopt for the others.
+    virtual std::optional<quint64> exchanges() const { return std::nullopt; }
     // Drops what is kept of table descriptions, for a driver that keeps them: the next table()
     // describes afresh.
     virtual void forgetDescriptions() {}

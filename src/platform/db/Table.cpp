@@ -51,6 +51,7 @@ struct TTable::Impl {
     TableRows rows;
     TableKeys keys{rows};
     QString readSql;               // the statement that reads one row, made once per open
+    std::optional<quint64> refreshedAt; // the connection's exchanges when the last refresh ended
     QString insertSql;             // the last insert statement, for rows that write
     std::vector<bool> insertShape; // these columns
 };
@@ -417,7 +418,13 @@ bool TTable::internalReadRow(Key key, Row &row, Row *raw)
     statement->bind(1, QVariant(static_cast<qlonglong>(key)));
     if (!statement->step())
         return false;
-    take([&](int n) { return statement->value(n); });
+    QVariantList stored;
+    for (int n = 0; n < static_cast<int>(d->rows.readFields.size()); ++n)
+        stored.append(statement->value(n));
+    take([&](int n) { return stored.value(n); });
+    // Kept as a walk's rows are: read again when the table is.
+    if (d->rows.db->transactionDepth() == 0)
+        d->keys.keepRowRead(key, std::move(stored));
     return true;
 }
 
@@ -529,9 +536,20 @@ void TTable::internalDeleteRow(Key key)
         d->keys.written(TableKeys::Write::Delete, key);
 }
 
+// A server that cannot tell what others did has its rows read again at every refresh; a
+// refresh that follows the last one with nothing said to the server in between would read
+// what the last one read a moment ago, and keeps it.
 void TTable::internalRefresh()
 {
+    const std::optional<quint64> now = d->rows.db->exchanges();
+    if (now && d->refreshedAt == now)
+        return;
     d->keys.refresh();
+}
+
+void TTable::internalRefreshed()
+{
+    d->refreshedAt = d->rows.db->exchanges();
 }
 
 void TTable::internalTransaction(const std::function<void()> &work)

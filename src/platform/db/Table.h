@@ -68,6 +68,7 @@ protected:
     void internalUpdateRow(Key key, const Row &row, const std::vector<size_t> &fields, Row &originalRaw) override;
     void internalDeleteRow(Key key) override;
     void internalRefresh() override;
+    void internalRefreshed() override;
     void internalTransaction(const std::function<void()> &work) override;
     void internalCheckCanModify() override;
     void internalInitRecord(Row &row) override;
