@@ -610,6 +610,10 @@ private:
 };
 } // namespace
 
+// How long an answer read ahead serves: the rest of the action it was read for, the repaint
+// that follows it.
+constexpr int AheadLifetimeMs = 1000;
+
 std::shared_ptr<SqlCount> PgDriver::executeAhead(const QString &sql, const QVariantList &values)
 {
     if (onStatement)
@@ -641,7 +645,7 @@ void PgDriver::readAhead(const QString &sql, const QVariantList &values)
         const auto driver = self.lock();
         if (driver && !driver->aheadExpiry_ && QCoreApplication::instance()) {
             driver->aheadExpiry_ = true;
-            QTimer::singleShot(0, QCoreApplication::instance(), [self] {
+            QTimer::singleShot(AheadLifetimeMs, QCoreApplication::instance(), [self] {
                 if (const auto d = self.lock()) {
                     d->aheadExpiry_ = false;
                     d->dropArrivedAhead();

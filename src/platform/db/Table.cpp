@@ -555,7 +555,10 @@ void TTable::internalRefreshed()
 void TTable::internalTransaction(const std::function<void()> &work)
 {
     try {
-        d->rows.db->transaction(work);
+        d->rows.db->transaction([&] {
+            work();
+            d->keys.readAheadAfterWrite();
+        });
     } catch (...) {
         d->keys.transactionEnded(false);
         throw;
