@@ -89,12 +89,6 @@ void TFrm_Hoofd::FormShow(TComponent *)
         // design), so every detail reads its rows once, for this taxpayer only, instead of
         // first for whichever taxpayer the table stood on and again at every link.
         TTable *taxpayer = dm->Tbl_Belastingplichtige;
-        if (!taxpayer->active())
-            taxpayer->open();
-        taxpayer->setKey();
-        dm->Tbl_BelastingplichtigeID->setAsInteger(ClientId);
-        const bool found = taxpayer->gotoKey();
-
         const struct {
             TTable *table;
             const QString &index;
@@ -110,6 +104,20 @@ void TFrm_Hoofd::FormShow(TComponent *)
             link.table->setMasterSource(dm->DtSrc_Belastingplichtige);
             link.table->setMasterFields(QStringLiteral("ID"));
         }
+        // Over a network every read is a round trip: what the visit reads as it opens (the
+        // taxpayer, and each detail's rows for that taxpayer, the loss lines also from the
+        // end, where the grid stands) goes to the server at once.
+        taxpayer->readAhead();
+        taxpayer->readAheadKey({ClientId});
+        for (const auto &link : links)
+            link.table->readAhead({ClientId}, link.table == dm->Tbl_Pga_Durfkapitaal);
+
+        if (!taxpayer->active())
+            taxpayer->open();
+        taxpayer->setKey();
+        dm->Tbl_BelastingplichtigeID->setAsInteger(ClientId);
+        const bool found = taxpayer->gotoKey();
+
         for (TTable *table : tablesInOpenOrder(dm)) {
             if (!table->active())
                 table->open();

@@ -630,12 +630,27 @@ std::shared_ptr<SqlCount> PgDriver::executeAhead(const QString &sql, const QVari
     return count;
 }
 
+namespace {
+// Values as the server receives them: an answer read ahead for 5 as an int serves 5 as a
+// long long.
+QByteArrayList sentForm(const QVariantList &values)
+{
+    QByteArrayList sent;
+    for (const QVariant &v : values) {
+        const Parameter p = toParameter(v);
+        sent.append(p.null ? QByteArray() : (p.binary ? "b" : "t") + p.bytes);
+    }
+    return sent;
+}
+} // namespace
+
 void PgDriver::readAhead(const QString &sql, const QVariantList &values)
 {
+    const QByteArrayList sent = sentForm(values);
     for (const auto &a : ahead_)
-        if (a->sql == sql && a->values == values)
+        if (a->sql == sql && a->values == sent)
             return;
-    auto ahead = std::make_shared<Ahead>(Ahead{sql, values, nullptr});
+    auto ahead = std::make_shared<Ahead>(Ahead{sql, sent, nullptr});
     ahead_.push_back(ahead);
     std::weak_ptr<PgDriver> self = weak_from_this();
     queue(sql, values, [ahead, self](std::shared_ptr<Result> r) {
@@ -657,8 +672,11 @@ void PgDriver::readAhead(const QString &sql, const QVariantList &values)
 
 std::shared_ptr<PgDriver::Result> PgDriver::takeAhead(const QString &sql, const QVariantList &values)
 {
+    if (ahead_.empty())
+        return nullptr;
+    const QByteArrayList sent = sentForm(values);
     const auto found = std::find_if(ahead_.begin(), ahead_.end(),
-                                    [&](const auto &a) { return a->sql == sql && a->values == values; });
+                                    [&](const auto &a) { return a->sql == sql && a->values == sent; });
     if (found == ahead_.end())
         return nullptr;
     const std::shared_ptr<Ahead> ahead = *found;

@@ -3,6 +3,7 @@
 
 #include "platform/db/SqlDriver.h"
 
+#include <QByteArrayList>
 #include <QString>
 #include <functional>
 #include <optional>
@@ -79,7 +80,7 @@ private:
     // An answer read ahead, or on its way.
     struct Ahead {
         QString sql;
-        QVariantList values;
+        QByteArrayList values; // as sent
         std::shared_ptr<Result> result;
         bool arrived = false;
     };

@@ -284,6 +284,15 @@ bool TTable::findKey(const QVariantList &keyValues)
 
 void TTable::internalOpen()
 {
+    describe(true);
+    applyOrder();
+    masterChanged(true);
+}
+
+// What the table shows of its database table: its columns, its key, the fields' columns.
+// Without persistent fields the table makes one per column when `makeFields` allows.
+void TTable::describe(bool makeFields)
+{
     if (tableName_.isEmpty())
         databaseError(QStringLiteral("Missing TableName property"));
     d->keys.forget();
@@ -305,7 +314,7 @@ void TTable::internalOpen()
     else
         d->rows.keyColumn = QStringLiteral("rowid");
 
-    if (fieldCount() == 0) {
+    if (fieldCount() == 0 && makeFields) {
         for (const SqlColumnInfo &c : d->rows.info.columns) {
             if (c.name.compare(EngineKeyColumn, Qt::CaseInsensitive) == 0)
                 continue;
@@ -331,8 +340,56 @@ void TTable::internalOpen()
         d->rows.readColumns.append(d->rows.column[i]);
         d->rows.readFields.push_back(i);
     }
-    applyOrder();
-    masterChanged(true);
+}
+
+void TTable::readAhead(const QVariantList &rangeValues, bool fromEnd)
+{
+    readAheadWith([&] {
+        if (!rangeValues.isEmpty()) {
+            d->rows.ranged = true;
+            d->rows.emptyRange = false;
+            d->rows.rangeValues = rangeValues;
+        }
+        d->keys.readAheadFirstChunk(false);
+        if (fromEnd)
+            d->keys.readAheadFirstChunk(true);
+    });
+}
+
+void TTable::readAheadKey(const QVariantList &keyValues)
+{
+    readAheadWith([&] {
+        const QStringList columns = d->rows.orderColumns.mid(0, static_cast<int>(keyValues.size()));
+        if (columns.size() != keyValues.size() || d->rows.masterMissing())
+            return;
+        QVariantList values = d->rows.rangeValuesBound();
+        values.append(keyValues);
+        d->rows.db->readAhead(d->rows.dialect().findKey(d->rows.rowSet(true), columns), values);
+    });
+}
+
+// Runs `ask` on the table's description, made for the purpose when the table is closed, and
+// leaves the table as it was. Reading ahead never fails: what goes wrong is the open's to say.
+void TTable::readAheadWith(const std::function<void()> &ask)
+{
+    const TableRows kept = d->rows;
+    try {
+        if (!active()) {
+            if (fieldCount() == 0)
+                return;
+            describe(false);
+            applyOrder();
+        }
+        ask();
+    } catch (const Exception &) {
+    }
+    if (!active()) {
+        d->rows = kept;
+        return;
+    }
+    d->rows.ranged = kept.ranged;
+    d->rows.emptyRange = kept.emptyRange;
+    d->rows.rangeValues = kept.rangeValues;
 }
 
 // Whether a table's description holds the chosen index and every persistent field's column.

@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <QVariantList>
+#include <functional>
 #include <memory>
 
 class TDataSource;
@@ -53,6 +54,14 @@ public:
     bool gotoKey();
     bool findKey(const QVariantList &keyValues);
 
+    // On a server, where each read is a round trip, the reads the table is about to make go
+    // out together with the next statement of its connection, whoever makes it. readAhead:
+    // the first rows from the start (and from the end) it shows when it opens, or moves to
+    // its last row, linked to a master row whose values are rangeValues (none: unlinked).
+    // readAheadKey: the search of a gotoKey/findKey on these index values.
+    void readAhead(const QVariantList &rangeValues = {}, bool fromEnd = false);
+    void readAheadKey(const QVariantList &keyValues);
+
 protected:
     void internalOpen() override;
     void internalClose() override;
@@ -79,6 +88,8 @@ private:
     void masterChanged(bool force);
     void applyOrder();
     bool describesFields(const SqlTableInfo &info) const;
+    void describe(bool makeFields);
+    void readAheadWith(const std::function<void()> &ask);
 
     QString databaseName_;
     QString tableName_;

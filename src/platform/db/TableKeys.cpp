@@ -340,13 +340,19 @@ std::optional<int> TableKeys::countRowsBefore(Key key)
 // whichever the table was read by) goes to the server with the write's commit.
 void TableKeys::readAheadAfterWrite()
 {
-    if (markNow() || rows_.masterMissing())
+    if (!markNow())
+        readAheadFirstChunk(readBackward_);
+}
+
+void TableKeys::readAheadFirstChunk(bool fromEnd)
+{
+    if (rows_.masterMissing())
         return;
     QVariantList values = rows_.rangeValuesBound();
-    const int chunk = readBackward_ ? LastChunk : FirstChunk;
+    const int chunk = fromEnd ? LastChunk : FirstChunk;
     values.append(chunk);
-    rows_.db->readAhead(readBackward_ ? rows_.dialect().selectKeysBackward(chunkRows(chunk), nullptr)
-                                      : rows_.dialect().selectKeys(chunkRows(chunk), nullptr),
+    rows_.db->readAhead(fromEnd ? rows_.dialect().selectKeysBackward(chunkRows(chunk), nullptr)
+                                : rows_.dialect().selectKeys(chunkRows(chunk), nullptr),
                         values);
 }
 

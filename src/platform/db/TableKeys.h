@@ -57,6 +57,8 @@ public:
     void writeStarts();
     // At the end of the write's transaction, before its commit.
     void readAheadAfterWrite();
+    // The first chunk a walk from the start (or the end) reads, read ahead.
+    void readAheadFirstChunk(bool fromEnd);
     void written(Write kind, Key key, bool placeKnown = false);
     void transactionEnded(bool committed);
 
