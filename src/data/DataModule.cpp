@@ -80,18 +80,7 @@ QString lineName(const QString &description)
                                  : QStringLiteral("De verliesregel \"%1\"").arg(description);
 }
 
-// Another workstation saved the same field since this one read it: the save is refused,
-// and the clerk is told in words what happened and what the next save does.
-void explainConflict(EDatabaseError &E, const QString &what)
-{
-    const auto *engine = dynamic_cast<const EDBEngineError *>(&E);
-    if (!engine || engine->kind() != DbErrorKind::Conflict)
-        return;
-    E.setMessage(QStringLiteral("%1 is intussen op een andere werkplek gewijzigd en is niet opgeslagen. "
-                                "Uw invoer staat nog op het scherm: controleer die en sla opnieuw op "
-                                "om de andere wijziging te overschrijven.")
-                     .arg(what));
-}
+
 
 // The part `percent` (in ten-thousandths of a percent) of `total` (in ten-thousandths of a
 // euro), rounded once to the nearest ten-thousandth with ties to even. Computed exactly in
@@ -145,6 +134,19 @@ QString stateText(TDataSetState state)
 }
 
 } // namespace
+
+// Another workstation saved the same field since this one read it: the save is refused,
+// and the clerk is told in words what happened and what the next save does.
+void ExplainConflict(EDatabaseError &E, const QString &What)
+{
+    const auto *engine = dynamic_cast<const EDBEngineError *>(&E);
+    if (!engine || engine->kind() != DbErrorKind::Conflict)
+        return;
+    E.setMessage(QStringLiteral("%1 is intussen op een andere werkplek gewijzigd en is niet opgeslagen. "
+                                "Uw invoer staat nog op het scherm: controleer die en sla opnieuw op "
+                                "om de andere wijziging te overschrijven.")
+                     .arg(What));
+}
 
 TDataModule1::TDataModule1(TComponent *owner)
     : TComponent(owner)
@@ -201,6 +203,10 @@ TDataModule1::TDataModule1(TComponent *owner)
     // opening or linking failed half-way must not show or change another taxpayer's rows.
     for (TTable *detail : {Tbl_Pga_Durfkapitaal, Tbl_Pga_DurfkapitaalAlg, Tbl_Totalen, Tbl_B_EindTotalen, Tbl_P_EindTotalen})
         detail->setRequiresMaster(true);
+    // The suite reads one row of these per taxpayer. Two workstations that both found none
+    // when the visit began must not both add one: the later save updates the first's row.
+    for (TTable *perTaxpayer : {Tbl_Pga_DurfkapitaalAlg, Tbl_Totalen, Tbl_B_EindTotalen, Tbl_P_EindTotalen})
+        perTaxpayer->setOneRowPerRange(true);
 
     wireEvents();
     DataModuleCreate(this);
@@ -327,7 +333,9 @@ void TDataModule1::Tbl_Pga_DurfkapitaalBeforeCommit(TDataSet *)
 void TDataModule1::Tbl_Pga_DurfkapitaalPostError(TDataSet *DataSet, EDatabaseError &E, TDataAction &)
 {
     if (DataSet == Tbl_Pga_Durfkapitaal)
-        explainConflict(E, lineName(Tbl_Pga_DurfkapitaalOMSCHRIJVING->asString()));
+        ExplainConflict(E, lineName(Tbl_Pga_DurfkapitaalOMSCHRIJVING->asString()));
+    else if (DataSet == Tbl_Totalen)
+        ExplainConflict(E, QStringLiteral("Het totaal van de verliezen"));
     // The action stays at fail: the engine's error follows this box to whoever saved.
     MessageDlg(QStringLiteral("Fout bij opslaan (Durfkapitaal)/Pga "), mtError, {mbOK}, 0);
 }
@@ -356,7 +364,7 @@ void TDataModule1::Tbl_Pga_DurfkapitaalAlgAANDEELPARTNERValidate(TField *Sender)
 
 void TDataModule1::Tbl_Pga_DurfkapitaalAlgPostError(TDataSet *, EDatabaseError &E, TDataAction &)
 {
-    explainConflict(E, QStringLiteral("Het aandeel van de partner"));
+    ExplainConflict(E, QStringLiteral("Het aandeel van de partner"));
 }
 
 void TDataModule1::Tbl_Pga_DurfkapitaalAlgAfterDelete(TDataSet *)

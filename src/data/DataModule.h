@@ -100,3 +100,7 @@ extern TDataModule1 *DataModule1;
 
 // Points every table and query the module owns at the edition's alias.
 void BindAlias(TComponent *Module);
+// A save refused because another workstation changed what it would write: the message says
+// in Dutch that `What` ("Het aandeel van de partner") was not saved and that saving again
+// writes over the other change. Other errors are left as they are.
+void ExplainConflict(EDatabaseError &E, const QString &What);

@@ -551,6 +551,17 @@ QString PgDialect::lockTableForWrites(const QString &table) const
     return QStringLiteral("LOCK TABLE %1 IN SHARE ROW EXCLUSIVE MODE").arg(quoteIdentifier(table));
 }
 
+QString PgDialect::lockRange(const QString &, int rangeColumns) const
+{
+    // A lock of the transaction on a number made of the table and the range (two ranges whose
+    // numbers meet only wait for each other); it is taken like a row's, within lock_timeout.
+    QStringList parts{QStringLiteral("','")};
+    for (int n = 0; n < rangeColumns; ++n)
+        parts.append(placeholder(n + 2) + QLatin1String("::text"));
+    return QLatin1String("SELECT pg_advisory_xact_lock(hashtext(lower(") + placeholder(1) +
+           QLatin1String("::text)), hashtext(concat_ws(") + joined(parts, ", ") + QLatin1String(")))");
+}
+
 QString PgDialect::followGivenKeys(const QString &table, const QString &column) const
 {
     // An identity's sequence knows nothing of keys given explicitly: left alone, the next
