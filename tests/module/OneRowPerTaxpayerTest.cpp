@@ -5,11 +5,11 @@
 // save over another workstation's change (a field the other set to something else is refused
 // in Dutch, what was typed stays, and the next save writes over).
 #include "support/ModuleFixture.h"
+#include "support/Workstation.h"
 
 #include "data/DataModule.h"
 #include "form/Hoofd.h"
 
-#include <QProcess>
 #include <cmath>
 
 namespace {
@@ -123,40 +123,6 @@ TEST_P(EndTotalsAddedMeanwhileTest, AreBothWrittenOrNeitherAndNeverTwice)
 }
 
 DURF_ON_EACH_DRIVER(EndTotalsAddedMeanwhileTest);
-
-// A workstation of its own: the data module in another process (module_second_clerk).
-class Workstation {
-public:
-    explicit Workstation(int clientId)
-    {
-        process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process_.start(QStringLiteral(DURF_SECOND_CLERK), {QString::number(clientId)});
-    }
-    ~Workstation()
-    {
-        process_.write("quit\n");
-        process_.closeWriteChannel();
-        if (!process_.waitForFinished(10000))
-            process_.kill();
-    }
-    // Sent at once, not when this process is next waited on: the two must run together.
-    void send(const QString &command)
-    {
-        process_.write((command + QLatin1Char('\n')).toUtf8());
-        process_.waitForBytesWritten(10000);
-    }
-    // The next line it says; empty when it says nothing for half a minute.
-    QString line()
-    {
-        while (!process_.canReadLine())
-            if (!process_.waitForReadyRead(30000))
-                return QString();
-        return QString::fromUtf8(process_.readLine()).trimmed();
-    }
-
-private:
-    QProcess process_;
-};
 
 using TwoWorkstationsTest = OnEachDriver<EndTotalsFixture>;
 
