@@ -80,8 +80,6 @@ QString lineName(const QString &description)
                                  : QStringLiteral("De verliesregel \"%1\"").arg(description);
 }
 
-
-
 // The part `percent` (in ten-thousandths of a percent) of `total` (in ten-thousandths of a
 // euro), rounded once to the nearest ten-thousandth with ties to even. Computed exactly in
 // 128 bits: a total near the 64-bit limit must give its true share or an error, never a
