@@ -80,49 +80,6 @@ QString lineName(const QString &description)
                                  : QStringLiteral("De verliesregel \"%1\"").arg(description);
 }
 
-// A save the database refused for a reason the clerk can act on is told in words: what was
-// not saved, why, and what to do. Another workstation saved the same field since this one
-// read it; a lock held elsewhere outlasted the wait; the server could not be reached. The
-// engine's own text follows the last two, for whoever supports the office; a conflict's
-// says nothing more than the words do.
-void explainFailure(EDatabaseError &E, const QString &what)
-{
-    const auto *engine = dynamic_cast<const EDBEngineError *>(&E);
-    if (!engine)
-        return;
-    const QString detail = QStringLiteral("\n\n(%1)").arg(engine->engineMessage());
-    switch (engine->kind()) {
-    case DbErrorKind::Conflict:
-        E.setMessage(QStringLiteral("%1 is intussen op een andere werkplek gewijzigd en is niet opgeslagen. "
-                                    "Uw invoer staat nog op het scherm: controleer die en sla opnieuw op "
-                                    "om de andere wijziging te overschrijven.")
-                         .arg(what));
-        break;
-    case DbErrorKind::Busy:
-        E.setMessage(QStringLiteral("%1 is niet opgeslagen: een andere werkplek houdt deze gegevens vast. "
-                                    "Uw invoer staat nog op het scherm: sla zo opnieuw op.")
-                         .arg(what) +
-                     detail);
-        break;
-    case DbErrorKind::Connection:
-        if (engine->nativeCode() == CommitOutcomeUnknown)
-            E.setMessage(QStringLiteral("De verbinding met de databaseserver viel weg terwijl %1 werd opgeslagen; "
-                                        "of dat gelukt is, is niet bekend. Uw invoer staat nog op het scherm: "
-                                        "kijk na herstel van de verbinding of de gegevens er staan.")
-                             .arg(what.at(0).toLower() + what.mid(1)) +
-                         detail);
-        else
-            E.setMessage(QStringLiteral("%1 is niet opgeslagen: de verbinding met de databaseserver is verbroken. "
-                                        "Uw invoer staat nog op het scherm: sla opnieuw op zodra de verbinding "
-                                        "hersteld is.")
-                             .arg(what) +
-                         detail);
-        break;
-    default:
-        break;
-    }
-}
-
 // Whether a failure lies with the database server's reach or another workstation's lock
 // rather than with what was computed: those are told as such, never as a failed computation.
 bool notTheComputation(const EDatabaseError &E)
@@ -184,6 +141,49 @@ QString stateText(TDataSetState state)
 
 } // namespace
 
+// A save the database refused for a reason the clerk can act on is told in words: what was
+// not saved, why, and what to do. Another workstation saved the same field since this one
+// read it; a lock held elsewhere outlasted the wait; the server could not be reached. The
+// engine's own text follows the last two, for whoever supports the office; a conflict's
+// says nothing more than the words do.
+void ExplainFailure(EDatabaseError &E, const QString &what)
+{
+    const auto *engine = dynamic_cast<const EDBEngineError *>(&E);
+    if (!engine)
+        return;
+    const QString detail = QStringLiteral("\n\n(%1)").arg(engine->engineMessage());
+    switch (engine->kind()) {
+    case DbErrorKind::Conflict:
+        E.setMessage(QStringLiteral("%1 is intussen op een andere werkplek gewijzigd en is niet opgeslagen. "
+                                    "Uw invoer staat nog op het scherm: controleer die en sla opnieuw op "
+                                    "om de andere wijziging te overschrijven.")
+                         .arg(what));
+        break;
+    case DbErrorKind::Busy:
+        E.setMessage(QStringLiteral("%1 is niet opgeslagen: een andere werkplek houdt deze gegevens vast. "
+                                    "Uw invoer staat nog op het scherm: sla zo opnieuw op.")
+                         .arg(what) +
+                     detail);
+        break;
+    case DbErrorKind::Connection:
+        if (engine->nativeCode() == CommitOutcomeUnknown)
+            E.setMessage(QStringLiteral("De verbinding met de databaseserver viel weg terwijl %1 werd opgeslagen; "
+                                        "of dat gelukt is, is niet bekend. Uw invoer staat nog op het scherm: "
+                                        "kijk na herstel van de verbinding of de gegevens er staan.")
+                             .arg(what.at(0).toLower() + what.mid(1)) +
+                         detail);
+        else
+            E.setMessage(QStringLiteral("%1 is niet opgeslagen: de verbinding met de databaseserver is verbroken. "
+                                        "Uw invoer staat nog op het scherm: sla opnieuw op zodra de verbinding "
+                                        "hersteld is.")
+                             .arg(what) +
+                         detail);
+        break;
+    default:
+        break;
+    }
+}
+
 TDataModule1::TDataModule1(TComponent *owner)
     : TComponent(owner)
 {
@@ -239,6 +239,10 @@ TDataModule1::TDataModule1(TComponent *owner)
     // opening or linking failed half-way must not show or change another taxpayer's rows.
     for (TTable *detail : {Tbl_Pga_Durfkapitaal, Tbl_Pga_DurfkapitaalAlg, Tbl_Totalen, Tbl_B_EindTotalen, Tbl_P_EindTotalen})
         detail->setRequiresMaster(true);
+    // The suite reads one row of these per taxpayer. Two workstations that both found none
+    // when the visit began must not both add one: the later save updates the first's row.
+    for (TTable *perTaxpayer : {Tbl_Pga_DurfkapitaalAlg, Tbl_Totalen, Tbl_B_EindTotalen, Tbl_P_EindTotalen})
+        perTaxpayer->setOneRowPerRange(true);
 
     wireEvents();
     DataModuleCreate(this);
@@ -368,7 +372,9 @@ void TDataModule1::Tbl_Pga_DurfkapitaalBeforeCommit(TDataSet *)
 void TDataModule1::Tbl_Pga_DurfkapitaalPostError(TDataSet *DataSet, EDatabaseError &E, TDataAction &)
 {
     if (DataSet == Tbl_Pga_Durfkapitaal)
-        explainFailure(E, lineName(Tbl_Pga_DurfkapitaalOMSCHRIJVING->asString()));
+        ExplainFailure(E, lineName(Tbl_Pga_DurfkapitaalOMSCHRIJVING->asString()));
+    else if (DataSet == Tbl_Totalen)
+        ExplainFailure(E, QStringLiteral("Het totaal van de verliezen"));
     // The action stays at fail: the engine's error follows this box to whoever saved.
     MessageDlg(QStringLiteral("Fout bij opslaan (Durfkapitaal)/Pga "), mtError, {mbOK}, 0);
 }
@@ -397,7 +403,7 @@ void TDataModule1::Tbl_Pga_DurfkapitaalAlgAANDEELPARTNERValidate(TField *Sender)
 
 void TDataModule1::Tbl_Pga_DurfkapitaalAlgPostError(TDataSet *, EDatabaseError &E, TDataAction &)
 {
-    explainFailure(E, QStringLiteral("Het aandeel van de partner"));
+    ExplainFailure(E, QStringLiteral("Het aandeel van de partner"));
 }
 
 void TDataModule1::Tbl_Pga_DurfkapitaalAlgAfterDelete(TDataSet *)

@@ -704,7 +704,7 @@ void TDataSet::post()
         internalTransaction([&] {
             bool written = true;
             if (inserting) {
-                key = internalInsertRow(pending_);
+                key = internalInsertRow(pending_, editRaw_);
             } else {
                 key = current_->key;
                 const std::vector<size_t> changed = changedFields();

@@ -552,6 +552,19 @@ QString PgDialect::lockTableForWrites(const QString &table) const
     return QStringLiteral("LOCK TABLE %1 IN SHARE ROW EXCLUSIVE MODE").arg(quoteIdentifier(table));
 }
 
+QString PgDialect::lockRange(const QString &, int rangeColumns) const
+{
+    // A lock of the transaction, taken like a row's within lock_timeout, on one number: the
+    // table's own identifier (another schema's table of the same name is another table) and a
+    // hash of the range's values (two ranges whose hashes meet only wait for each other).
+    QStringList parts{QStringLiteral("','")};
+    for (int n = 0; n < rangeColumns; ++n)
+        parts.append(placeholder(n + 2) + QLatin1String("::text"));
+    return QLatin1String("SELECT pg_advisory_xact_lock((quote_ident(lower(") + placeholder(1) +
+           QLatin1String("))::regclass::oid::bigint << 32) | (hashtext(concat_ws(") + joined(parts, ", ") +
+           QLatin1String(")) & 4294967295::bigint))");
+}
+
 QString PgDialect::followGivenKeys(const QString &table, const QString &column) const
 {
     // An identity's sequence knows nothing of keys given explicitly: left alone, the next

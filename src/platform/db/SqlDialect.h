@@ -110,6 +110,11 @@ public:
     // may still read them; empty where the outermost transaction holds the database's write
     // lock already.
     virtual QString lockTableForWrites(const QString &) const { return QString(); }
+    // Makes another connection's same call for the same range wait until this transaction
+    // ends (bounded by the lock wait), without locking any row; a plain statement whose result
+    // means nothing. Empty where the outermost transaction holds the database's write lock
+    // already. Values: the table (as stored), then the range's.
+    virtual QString lockRange(const QString &, int) const { return QString(); }
     // After rows were added with keys of their own to a table whose key the engine assigns
     // (an Identity column): makes the next key it assigns follow the largest one there, never
     // one lower than it would have given. Empty where the engine does so by itself. Values:
@@ -177,6 +182,7 @@ public:
     QString columnType(const SqlColumnDef &column) const override;
     QStringList createTypes() const override;
     QString lockTableForWrites(const QString &table) const override;
+    QString lockRange(const QString &table, int rangeColumns) const override;
     QString followGivenKeys(const QString &table, const QString &column) const override;
 
 protected:

@@ -485,9 +485,57 @@ bool TTable::internalReadRow(Key key, Row &row, Row *raw)
     return true;
 }
 
-TDataSet::Key TTable::internalInsertRow(const Row &row)
+// The range's row as stored now, looked for under the range's lock: a row that another
+// connection's save of the same range made after this table read the range, committed before
+// the lock was given to this save. None when the range has no row yet; this save's insert then
+// comes before the other's look.
+std::optional<TDataSet::Key> TTable::rowMadeMeanwhile()
+{
+    const SqlDialect &dialect = d->rows.dialect();
+    const QString lock = dialect.lockRange(d->rows.info.name, static_cast<int>(d->rows.rangeColumns.size()));
+    if (!lock.isEmpty()) {
+        QVariantList values{d->rows.info.name};
+        values.append(d->rows.rangeValues);
+        auto statement = d->rows.run(lock, values);
+        statement->step();
+    }
+    QVariantList values = d->rows.rangeValues;
+    values.append(QVariant(1));
+    auto statement = d->rows.run(dialect.selectKeys(d->rows.rowSet(), nullptr), values);
+    if (!statement->step())
+        return std::nullopt;
+    return statement->value(0).toLongLong();
+}
+
+// What a new record writes into a row already stored: its fields that hold another value than
+// the one taken as read (null, until a conflict showed what is stored). The range's columns
+// hold the range's values on both sides, and the engine key is the stored row's.
+std::vector<size_t> TTable::fieldsToWrite(const Row &row, Row &originalRaw) const
+{
+    originalRaw.resize(d->rows.column.size());
+    std::vector<size_t> changed;
+    for (size_t i = 0; i < d->rows.column.size() && i < row.size(); ++i) {
+        const QString &c = d->rows.column[i];
+        if (c.isEmpty() || c.compare(d->rows.keyColumn, Qt::CaseInsensitive) == 0 || d->rows.isRangeColumn(c))
+            continue;
+        const QVariant read = fields()[i]->fromDatabase(originalRaw[i]);
+        const bool rowNull = TableRows::isNull(row[i]);
+        const bool readNull = TableRows::isNull(read);
+        if (rowNull != readNull || (!rowNull && row[i] != read))
+            changed.push_back(i);
+    }
+    return changed;
+}
+
+TDataSet::Key TTable::internalInsertRow(const Row &row, Row &originalRaw)
 {
     internalCheckCanModify();
+    if (oneRowPerRange_ && d->rows.ranged) {
+        if (const std::optional<Key> stored = rowMadeMeanwhile()) {
+            writeGuarded(*stored, row, fieldsToWrite(row, originalRaw), originalRaw, false);
+            return *stored;
+        }
+    }
     // Which columns a row writes decides the statement's text; it is made once per shape.
     std::vector<bool> shape;
     QVariantList values;
@@ -541,6 +589,15 @@ TDataSet::Key TTable::internalInsertRow(const Row &row)
 void TTable::internalUpdateRow(Key key, const Row &row, const std::vector<size_t> &fields, Row &originalRaw)
 {
     internalCheckCanModify();
+    writeGuarded(key, row, fields, originalRaw, true);
+}
+
+// The guarded update of a stored row. One the keys read do not hold (another writer's row)
+// makes them be read again.
+void TTable::writeGuarded(Key key, const Row &row, const std::vector<size_t> &fields, Row &originalRaw, bool inKeysRead)
+{
+    if (!inKeysRead)
+        d->keys.forget();
     QStringList columns;
     std::vector<size_t> written;
     QVariantList values;
@@ -564,7 +621,7 @@ void TTable::internalUpdateRow(Key key, const Row &row, const std::vector<size_t
         });
         d->keys.writeStarts();
         const int changed = d->rows.db->execute(d->rows.dialect().updateRow(d->rows.info.name, columns, d->rows.keyColumn), values);
-        if (!moves && changed > 0)
+        if (inKeysRead && !moves && changed > 0)
             d->keys.written(TableKeys::Write::Update, key);
         if (changed > 0)
             return;

@@ -45,6 +45,13 @@ public:
     // Off by default.
     bool requiresMaster() const;
     void setRequiresMaster(bool on);
+    // The table holds one row per master record, whoever writes it (off by default). A new
+    // row is then stored only when the range still has none once its save holds the range's
+    // lock (one that the same save on another connection waits for); otherwise that row is
+    // updated instead, under the guard of an update whose fields were read empty: a field the
+    // other writer gave another value is a conflict, and the next post writes over it.
+    bool oneRowPerRange() const { return oneRowPerRange_; }
+    void setOneRowPerRange(bool on) { oneRowPerRange_ = on; }
 
     // Key search on the index fields (the primary key when no index is chosen).
     // setKey enters dsSetKey: field writes then fill the search key.
@@ -73,7 +80,7 @@ protected:
     std::optional<Key> internalKeyFromEnd(int fromEnd) override;
     int internalPositionFromEndOf(Key key) override;
     bool internalReadRow(Key key, Row &row, Row *raw) override;
-    Key internalInsertRow(const Row &row) override;
+    Key internalInsertRow(const Row &row, Row &originalRaw) override;
     void internalUpdateRow(Key key, const Row &row, const std::vector<size_t> &fields, Row &originalRaw) override;
     void internalDeleteRow(Key key) override;
     void internalRefresh() override;
@@ -90,11 +97,15 @@ private:
     bool describesFields(const SqlTableInfo &info) const;
     void describe(bool makeFields);
     void readAheadWith(const std::function<void()> &ask);
+    std::optional<Key> rowMadeMeanwhile();
+    std::vector<size_t> fieldsToWrite(const Row &row, Row &originalRaw) const;
+    void writeGuarded(Key key, const Row &row, const std::vector<size_t> &fields, Row &originalRaw, bool inKeysRead);
 
     QString databaseName_;
     QString tableName_;
     QString indexName_;
     QString masterFields_;
+    bool oneRowPerRange_ = false;
     std::unique_ptr<MasterLink> masterLink_;
     std::unique_ptr<Impl> d;
 };
