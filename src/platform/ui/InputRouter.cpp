@@ -7,7 +7,10 @@
 #include "platform/ui/VirtualKeys.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
 #include <QMenuBar>
 #include <QWidget>
 
@@ -211,6 +214,32 @@ bool InputRouter::routeKeyPress(QWidget *target, QKeyEvent *event)
     deliver(target, &changed);
     event->setAccepted(changed.isAccepted());
     return true;
+}
+
+void InputRouter::paste(QLineEdit &edit, QClipboard::Mode mode)
+{
+    if (edit.isReadOnly())
+        return;
+    TForm *form = formOf(&edit);
+    TControl *control = TControl::fromWidget(&edit);
+    TControl *keyControl = control ? control->keyTarget() : nullptr;
+    if (keyControl == form)
+        keyControl = nullptr;
+    QString typed;
+    for (const QChar ch : QGuiApplication::clipboard()->text(mode)) {
+        if (ch.category() == QChar::Other_Control)
+            continue;
+        const QChar left = form ? raiseKeyPress(form, keyControl, ch) : ch;
+        if (!left.isNull())
+            typed += left;
+    }
+    if (!typed.isEmpty())
+        edit.insert(typed);
+}
+
+bool InputRouter::pastesSelection(const QMouseEvent &event)
+{
+    return event.button() == Qt::MiddleButton && QGuiApplication::clipboard()->supportsSelection();
 }
 
 void InputRouter::deliver(QWidget *target, QKeyEvent *event)

@@ -1,11 +1,14 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <QClipboard>
 #include <QObject>
 #include <QPointer>
 #include <unordered_map>
 
 class QKeyEvent;
+class QLineEdit;
+class QMouseEvent;
 class QWidget;
 class TControl;
 class TForm;
@@ -26,6 +29,16 @@ public:
     // The control of that window that last received the focus.
     TControl *lastFocused(const QWidget *window) const;
     void forget(const TControl *control);
+
+    // A paste into edit, from the clipboard or (the middle button on X11) the selection:
+    // each character goes through the key-press events as if it were typed, and only what
+    // they leave goes in, so a control's keystroke filter holds for pasted text as well.
+    // Control characters (a line break, a tab) type nothing into a one-line edit and are
+    // left out. Nothing goes into a read-only edit.
+    void paste(QLineEdit &edit, QClipboard::Mode mode);
+    // Whether the button pastes the selection, as the middle button does where the
+    // system has one.
+    static bool pastesSelection(const QMouseEvent &event);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
