@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "data/DataModule.h"
 
+#include "data/Schema.h"
 #include "data/Totals.h"
 #include "platform/ui/Dialogs.h"
 #include "startup/CallContext.h"
@@ -48,10 +49,14 @@ F *createField(TComponent *owner, TTable *table, const QString &fieldName)
     return f;
 }
 
-TStringField *createString(TComponent *owner, TTable *table, const QString &fieldName, int size)
+// Its size as the tables' description gives it.
+TStringField *createString(TComponent *owner, TTable *table, const QString &fieldName)
 {
     auto *f = createField<TStringField>(owner, table, fieldName);
-    f->setSize(size);
+    const DeclarationTable *described = DeclarationTableNamed(table->tableName());
+    const DeclarationColumn *column = described ? described->column(fieldName) : nullptr;
+    Q_ASSERT(column && column->type == DeclarationType::Text);
+    f->setSize(column ? column->size : 0);
     return f;
 }
 
@@ -167,13 +172,13 @@ TDataModule1::TDataModule1(TComponent *owner)
     Qry_Totalen->setDatabaseName(DesignDatabaseName);
 
     Tbl_Pga_DurfkapitaalID = createField<TIntegerField>(this, Tbl_Pga_Durfkapitaal, QStringLiteral("ID"));
-    Tbl_Pga_DurfkapitaalOMSCHRIJVING = createString(this, Tbl_Pga_Durfkapitaal, QStringLiteral("OMSCHRIJVING"), 70);
+    Tbl_Pga_DurfkapitaalOMSCHRIJVING = createString(this, Tbl_Pga_Durfkapitaal, QStringLiteral("OMSCHRIJVING"));
     Tbl_Pga_DurfkapitaalBEDRAG = createMoney(this, Tbl_Pga_Durfkapitaal, QStringLiteral("BEDRAG"), WholeEuros);
-    Tbl_Pga_DurfkapitaalAANGEVER = createString(this, Tbl_Pga_Durfkapitaal, QStringLiteral("AANGEVER"), 1);
+    Tbl_Pga_DurfkapitaalAANGEVER = createString(this, Tbl_Pga_Durfkapitaal, QStringLiteral("AANGEVER"));
 
     Tbl_Pga_DurfkapitaalAlgID = createField<TIntegerField>(this, Tbl_Pga_DurfkapitaalAlg, QStringLiteral("ID"));
     Tbl_Pga_DurfkapitaalAlgAANDEELPARTNER = createMoney(this, Tbl_Pga_DurfkapitaalAlg, QStringLiteral("AANDEELPARTNER"), QString());
-    Tbl_Pga_DurfkapitaalAlgAANGEVER = createString(this, Tbl_Pga_DurfkapitaalAlg, QStringLiteral("AANGEVER"), 1);
+    Tbl_Pga_DurfkapitaalAlgAANGEVER = createString(this, Tbl_Pga_DurfkapitaalAlg, QStringLiteral("AANGEVER"));
 
     Tbl_TotalenID = createField<TIntegerField>(this, Tbl_Totalen, QStringLiteral("ID"));
     Tbl_TotalenDURFKAPITAAL = createMoney(this, Tbl_Totalen, QStringLiteral("DURFKAPITAAL"), WholeEuros);
@@ -187,9 +192,9 @@ TDataModule1::TDataModule1(TComponent *owner)
     Tbl_P_EindTotalenPGA_DURFKAPITAAL = createMoney(this, Tbl_P_EindTotalen, QStringLiteral("PGA_DURFKAPITAAL"), WholeEuros);
 
     Tbl_BelastingplichtigeID = createField<TAutoIncField>(this, Tbl_Belastingplichtige, QStringLiteral("ID"));
-    Tbl_BelastingplichtigeCORRESP_NAAM = createString(this, Tbl_Belastingplichtige, QStringLiteral("CORRESP_NAAM"), 30);
-    Tbl_BelastingplichtigeP_NAAM = createString(this, Tbl_Belastingplichtige, QStringLiteral("P_NAAM"), 30);
-    Tbl_BelastingplichtigeFISCAAL_PARTNER = createString(this, Tbl_Belastingplichtige, QStringLiteral("FISCAAL_PARTNER"), 1);
+    Tbl_BelastingplichtigeCORRESP_NAAM = createString(this, Tbl_Belastingplichtige, QStringLiteral("CORRESP_NAAM"));
+    Tbl_BelastingplichtigeP_NAAM = createString(this, Tbl_Belastingplichtige, QStringLiteral("P_NAAM"));
+    Tbl_BelastingplichtigeFISCAAL_PARTNER = createString(this, Tbl_Belastingplichtige, QStringLiteral("FISCAAL_PARTNER"));
 
     // Only Tot_Pga has calculated fields; the others need no calculation pass.
     Tbl_Pga_DurfkapitaalAlg->setAutoCalcFields(false);
