@@ -12,6 +12,12 @@
 
 TDataModule1 *DataModule1 = nullptr;
 
+QString LossLineName(const QString &description)
+{
+    return description.isEmpty() ? QStringLiteral("de verliesregel zonder omschrijving")
+                                 : QStringLiteral("de verliesregel \"%1\"").arg(description);
+}
+
 namespace {
 
 // The name the tables carry in the design; BindAlias replaces it before anything opens.
@@ -79,10 +85,12 @@ void openAndReread(TTable *table)
     table->refresh();
 }
 
+// At the start of a sentence.
 QString lineName(const QString &description)
 {
-    return description.isEmpty() ? QStringLiteral("De verliesregel zonder omschrijving")
-                                 : QStringLiteral("De verliesregel \"%1\"").arg(description);
+    QString name = LossLineName(description);
+    name[0] = name[0].toUpper();
+    return name;
 }
 
 // Another workstation saved the same field since this one read it: the save is refused,
@@ -102,14 +110,15 @@ void explainConflict(EDatabaseError &E, const QString &what)
 // euro), rounded once to the nearest ten-thousandth with ties to even. Computed exactly in
 // 128 bits: a total near the 64-bit limit must give its true share or an error, never a
 // wrapped or approximated one.
+constexpr __int128 WholePercent = 1000000; // 100 % in ten-thousandths
+
 Currency sharePart(__int128 percent, std::int64_t total)
 {
-    constexpr __int128 whole = 1000000; // 100 % in ten-thousandths
     const __int128 product = percent * total;
-    __int128 quotient = product / whole;
-    const __int128 rest = product % whole; // carries the sign of product
+    __int128 quotient = product / WholePercent;
+    const __int128 rest = product % WholePercent; // carries the sign of product
     const __int128 twice = 2 * (rest < 0 ? -rest : rest);
-    if (twice > whole || (twice == whole && (quotient & 1) != 0))
+    if (twice > WholePercent || (twice == WholePercent && (quotient & 1) != 0))
         quotient += product < 0 ? -1 : 1;
     if (quotient > std::numeric_limits<std::int64_t>::max() || quotient < std::numeric_limits<std::int64_t>::min())
         throw ERangeError(QStringLiteral("Share out of range"));
@@ -392,8 +401,7 @@ void TDataModule1::Tbl_TotalenCalcFields(TDataSet *)
         return Tbl_Pga_DurfkapitaalAlg->active() ? Tbl_Pga_DurfkapitaalAlgAANDEELPARTNER->asCurrency().raw() : 0;
     };
     const auto total = [this]() { return Tbl_TotalenDURFKAPITAAL->asCurrency().raw(); };
-    constexpr __int128 whole = 1000000; // 100 % in ten-thousandths
-    Tbl_TotalenCALC_AANDEELBELPL->setAsCurrency(sharePart(whole - partner(), total()));
+    Tbl_TotalenCALC_AANDEELBELPL->setAsCurrency(sharePart(WholePercent - partner(), total()));
     Tbl_TotalenCALC_AANDEELPARTNER->setAsCurrency(sharePart(partner(), total()));
 }
 

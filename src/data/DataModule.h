@@ -100,3 +100,7 @@ extern TDataModule1 *DataModule1;
 
 // Points every table and query the module owns at the edition's alias.
 void BindAlias(TComponent *Module);
+
+// A loss line as the messages name it, in the middle of a sentence: by its description, or
+// as the one without.
+QString LossLineName(const QString &description);
