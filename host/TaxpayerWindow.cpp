@@ -9,11 +9,11 @@
 #include "platform/core/Dispatch.h"
 #include "platform/core/Exceptions.h"
 
-#include <QDir>
 #include <QCoreApplication>
+#include <QDir>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>

@@ -2,6 +2,7 @@
 #include "platform/db/paradox/CodePage.h"
 
 #include <QStringDecoder>
+#include <cstdint>
 #include <map>
 #include <mutex>
 
@@ -68,7 +69,6 @@ std::optional<CodePage> CodePage::of(int number)
     if (!known || !QStringDecoder(known->converter).isValid())
         return std::nullopt;
     CodePage page;
-    page.number_ = number;
     if (known->kind == Kind::DoubleByte) {
         page.converter_ = known->converter;
         QStringDecoder probe(known->converter, QStringDecoder::Flag::Stateless);

@@ -24,7 +24,6 @@ public:
     // damaged header holds).
     static std::optional<CodePage> of(int number);
 
-    int number() const { return number_; }
     // The text of the bytes; none when they hold a byte or sequence the code page does not
     // define.
     std::optional<QString> decode(QByteArrayView bytes) const;
@@ -34,7 +33,6 @@ private:
     using SingleByte = std::array<char16_t, 256>;
     static constexpr char16_t Undefined = 0xFFFF;
 
-    int number_ = 0;
     std::shared_ptr<const SingleByte> single_; // the single-byte code pages
     QByteArray converter_;                     // the double-byte ones, through Qt's converter
     bool swapsControls_ = false;               // that converter swaps 0x1A, 0x1C and 0x7F
