@@ -237,9 +237,13 @@ void InputRouter::paste(QLineEdit &edit, QClipboard::Mode mode)
         edit.insert(typed);
 }
 
-bool InputRouter::pastesSelection(const QMouseEvent &event)
+bool InputRouter::pasteSelection(QLineEdit &edit, const QMouseEvent &event, const std::function<bool()> &mayEdit)
 {
-    return event.button() == Qt::MiddleButton && QGuiApplication::clipboard()->supportsSelection();
+    if (event.button() != Qt::MiddleButton || !QGuiApplication::clipboard()->supportsSelection())
+        return false;
+    if (mayEdit())
+        paste(edit, QClipboard::Selection);
+    return true;
 }
 
 void InputRouter::deliver(QWidget *target, QKeyEvent *event)

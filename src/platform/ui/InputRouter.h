@@ -4,6 +4,7 @@
 #include <QClipboard>
 #include <QObject>
 #include <QPointer>
+#include <functional>
 #include <unordered_map>
 
 class QKeyEvent;
@@ -36,9 +37,10 @@ public:
     // Control characters (a line break, a tab) type nothing into a one-line edit and are
     // left out. Nothing goes into a read-only edit.
     void paste(QLineEdit &edit, QClipboard::Mode mode);
-    // Whether the button pastes the selection, as the middle button does where the
-    // system has one.
-    static bool pastesSelection(const QMouseEvent &event);
+    // A mouse button released over edit: when it is the one that pastes the selection (the
+    // middle button, where the system has a selection), pastes it as above if mayEdit says
+    // the edit may change, and answers true; else false, for the edit's own handling.
+    bool pasteSelection(QLineEdit &edit, const QMouseEvent &event, const std::function<bool()> &mayEdit);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

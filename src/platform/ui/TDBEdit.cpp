@@ -238,11 +238,7 @@ void TDBEdit::keyPressEvent(QKeyEvent *event)
 void TDBEdit::mouseReleaseEvent(QMouseEvent *event)
 {
     dispatch::guarded([&] {
-        if (!InputRouter::pastesSelection(*event)) {
+        if (!InputRouter::instance().pasteSelection(*this, *event, [this] { return dataLink_.editing() || editsAllowed(); }))
             QLineEdit::mouseReleaseEvent(event);
-            return;
-        }
-        if (dataLink_.editing() || editsAllowed())
-            InputRouter::instance().paste(*this, QClipboard::Selection);
     });
 }

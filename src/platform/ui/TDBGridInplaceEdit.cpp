@@ -142,11 +142,7 @@ void TDBGridInplaceEdit::keyPressEvent(QKeyEvent *event)
 void TDBGridInplaceEdit::mouseReleaseEvent(QMouseEvent *event)
 {
     dispatch::guarded([&] {
-        if (!InputRouter::pastesSelection(*event)) {
+        if (!InputRouter::instance().pasteSelection(*this, *event, [this] { return grid_->canEditModify(); }))
             QLineEdit::mouseReleaseEvent(event);
-            return;
-        }
-        if (grid_->canEditModify())
-            InputRouter::instance().paste(*this, QClipboard::Selection);
     });
 }
