@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "data/DataModule.h"
 
+#include "data/Schema.h"
 #include "data/Totals.h"
 #include "platform/ui/Dialogs.h"
 #include "startup/CallContext.h"
@@ -10,6 +11,12 @@
 #include <limits>
 
 TDataModule1 *DataModule1 = nullptr;
+
+QString LossLineName(const QString &description)
+{
+    return description.isEmpty() ? QStringLiteral("de verliesregel zonder omschrijving")
+                                 : QStringLiteral("de verliesregel \"%1\"").arg(description);
+}
 
 namespace {
 
@@ -48,10 +55,14 @@ F *createField(TComponent *owner, TTable *table, const QString &fieldName)
     return f;
 }
 
-TStringField *createString(TComponent *owner, TTable *table, const QString &fieldName, int size)
+// Its size as the tables' description gives it.
+TStringField *createString(TComponent *owner, TTable *table, const QString &fieldName)
 {
     auto *f = createField<TStringField>(owner, table, fieldName);
-    f->setSize(size);
+    const DeclarationTable *described = DeclarationTableNamed(table->tableName());
+    const DeclarationColumn *column = described ? described->column(fieldName) : nullptr;
+    Q_ASSERT(column && column->type == DeclarationType::Text);
+    f->setSize(column ? column->size : 0);
     return f;
 }
 
@@ -74,10 +85,12 @@ void openAndReread(TTable *table)
     table->refresh();
 }
 
+// At the start of a sentence.
 QString lineName(const QString &description)
 {
-    return description.isEmpty() ? QStringLiteral("De verliesregel zonder omschrijving")
-                                 : QStringLiteral("De verliesregel \"%1\"").arg(description);
+    QString name = LossLineName(description);
+    name[0] = name[0].toUpper();
+    return name;
 }
 
 // Whether a failure lies with the database server's reach or another workstation's lock
@@ -92,14 +105,15 @@ bool notTheComputation(const EDatabaseError &E)
 // euro), rounded once to the nearest ten-thousandth with ties to even. Computed exactly in
 // 128 bits: a total near the 64-bit limit must give its true share or an error, never a
 // wrapped or approximated one.
+constexpr __int128 WholePercent = 1000000; // 100 % in ten-thousandths
+
 Currency sharePart(__int128 percent, std::int64_t total)
 {
-    constexpr __int128 whole = 1000000; // 100 % in ten-thousandths
     const __int128 product = percent * total;
-    __int128 quotient = product / whole;
-    const __int128 rest = product % whole; // carries the sign of product
+    __int128 quotient = product / WholePercent;
+    const __int128 rest = product % WholePercent; // carries the sign of product
     const __int128 twice = 2 * (rest < 0 ? -rest : rest);
-    if (twice > whole || (twice == whole && (quotient & 1) != 0))
+    if (twice > WholePercent || (twice == WholePercent && (quotient & 1) != 0))
         quotient += product < 0 ? -1 : 1;
     if (quotient > std::numeric_limits<std::int64_t>::max() || quotient < std::numeric_limits<std::int64_t>::min())
         throw ERangeError(QStringLiteral("Share out of range"));
@@ -205,13 +219,13 @@ TDataModule1::TDataModule1(TComponent *owner)
     Qry_Totalen->setDatabaseName(DesignDatabaseName);
 
     Tbl_Pga_DurfkapitaalID = createField<TIntegerField>(this, Tbl_Pga_Durfkapitaal, QStringLiteral("ID"));
-    Tbl_Pga_DurfkapitaalOMSCHRIJVING = createString(this, Tbl_Pga_Durfkapitaal, QStringLiteral("OMSCHRIJVING"), 70);
+    Tbl_Pga_DurfkapitaalOMSCHRIJVING = createString(this, Tbl_Pga_Durfkapitaal, QStringLiteral("OMSCHRIJVING"));
     Tbl_Pga_DurfkapitaalBEDRAG = createMoney(this, Tbl_Pga_Durfkapitaal, QStringLiteral("BEDRAG"), WholeEuros);
-    Tbl_Pga_DurfkapitaalAANGEVER = createString(this, Tbl_Pga_Durfkapitaal, QStringLiteral("AANGEVER"), 1);
+    Tbl_Pga_DurfkapitaalAANGEVER = createString(this, Tbl_Pga_Durfkapitaal, QStringLiteral("AANGEVER"));
 
     Tbl_Pga_DurfkapitaalAlgID = createField<TIntegerField>(this, Tbl_Pga_DurfkapitaalAlg, QStringLiteral("ID"));
     Tbl_Pga_DurfkapitaalAlgAANDEELPARTNER = createMoney(this, Tbl_Pga_DurfkapitaalAlg, QStringLiteral("AANDEELPARTNER"), QString());
-    Tbl_Pga_DurfkapitaalAlgAANGEVER = createString(this, Tbl_Pga_DurfkapitaalAlg, QStringLiteral("AANGEVER"), 1);
+    Tbl_Pga_DurfkapitaalAlgAANGEVER = createString(this, Tbl_Pga_DurfkapitaalAlg, QStringLiteral("AANGEVER"));
 
     Tbl_TotalenID = createField<TIntegerField>(this, Tbl_Totalen, QStringLiteral("ID"));
     Tbl_TotalenDURFKAPITAAL = createMoney(this, Tbl_Totalen, QStringLiteral("DURFKAPITAAL"), WholeEuros);
@@ -225,9 +239,9 @@ TDataModule1::TDataModule1(TComponent *owner)
     Tbl_P_EindTotalenPGA_DURFKAPITAAL = createMoney(this, Tbl_P_EindTotalen, QStringLiteral("PGA_DURFKAPITAAL"), WholeEuros);
 
     Tbl_BelastingplichtigeID = createField<TAutoIncField>(this, Tbl_Belastingplichtige, QStringLiteral("ID"));
-    Tbl_BelastingplichtigeCORRESP_NAAM = createString(this, Tbl_Belastingplichtige, QStringLiteral("CORRESP_NAAM"), 30);
-    Tbl_BelastingplichtigeP_NAAM = createString(this, Tbl_Belastingplichtige, QStringLiteral("P_NAAM"), 30);
-    Tbl_BelastingplichtigeFISCAAL_PARTNER = createString(this, Tbl_Belastingplichtige, QStringLiteral("FISCAAL_PARTNER"), 1);
+    Tbl_BelastingplichtigeCORRESP_NAAM = createString(this, Tbl_Belastingplichtige, QStringLiteral("CORRESP_NAAM"));
+    Tbl_BelastingplichtigeP_NAAM = createString(this, Tbl_Belastingplichtige, QStringLiteral("P_NAAM"));
+    Tbl_BelastingplichtigeFISCAAL_PARTNER = createString(this, Tbl_Belastingplichtige, QStringLiteral("FISCAAL_PARTNER"));
 
     // Only Tot_Pga has calculated fields; the others need no calculation pass.
     Tbl_Pga_DurfkapitaalAlg->setAutoCalcFields(false);
@@ -434,8 +448,7 @@ void TDataModule1::Tbl_TotalenCalcFields(TDataSet *)
         return Tbl_Pga_DurfkapitaalAlg->active() ? Tbl_Pga_DurfkapitaalAlgAANDEELPARTNER->asCurrency().raw() : 0;
     };
     const auto total = [this]() { return Tbl_TotalenDURFKAPITAAL->asCurrency().raw(); };
-    constexpr __int128 whole = 1000000; // 100 % in ten-thousandths
-    Tbl_TotalenCALC_AANDEELBELPL->setAsCurrency(sharePart(whole - partner(), total()));
+    Tbl_TotalenCALC_AANDEELBELPL->setAsCurrency(sharePart(WholePercent - partner(), total()));
     Tbl_TotalenCALC_AANDEELPARTNER->setAsCurrency(sharePart(partner(), total()));
 }
 

@@ -105,3 +105,7 @@ void BindAlias(TComponent *Module);
 // in Dutch that `What` ("Het aandeel van de partner") was not saved, why, and what to do, the
 // engine's own text kept beside it. Other errors are left as they are.
 void ExplainFailure(EDatabaseError &E, const QString &What);
+
+// A loss line as the messages name it, in the middle of a sentence: by its description, or
+// as the one without.
+QString LossLineName(const QString &description);

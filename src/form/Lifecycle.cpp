@@ -34,11 +34,8 @@ std::array<TTable *, 6> tablesInCloseOrder(TDataModule1 *dm)
 // What a failed close leaves unsaved, as the question to leave names it.
 QString unsavedPart(TDataModule1 *dm)
 {
-    if (dm->Tbl_Pga_Durfkapitaal->editing()) {
-        const QString description = dm->Tbl_Pga_DurfkapitaalOMSCHRIJVING->asString();
-        return description.isEmpty() ? QStringLiteral("de verliesregel zonder omschrijving")
-                                     : QStringLiteral("de verliesregel \"%1\"").arg(description);
-    }
+    if (dm->Tbl_Pga_Durfkapitaal->editing())
+        return LossLineName(dm->Tbl_Pga_DurfkapitaalOMSCHRIJVING->asString());
     if (dm->Tbl_Pga_DurfkapitaalAlg->editing())
         return QStringLiteral("het aandeel van de partner");
     if (dm->Tbl_Totalen->editing())

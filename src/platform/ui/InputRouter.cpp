@@ -7,8 +7,11 @@
 #include "platform/ui/VirtualKeys.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QWidget>
 
 #include <algorithm>
@@ -210,6 +213,36 @@ bool InputRouter::routeKeyPress(QWidget *target, QKeyEvent *event)
                       event->isAutoRepeat(), static_cast<quint16>(event->count()));
     deliver(target, &changed);
     event->setAccepted(changed.isAccepted());
+    return true;
+}
+
+void InputRouter::paste(QLineEdit &edit, QClipboard::Mode mode)
+{
+    if (edit.isReadOnly())
+        return;
+    TForm *form = formOf(&edit);
+    TControl *control = TControl::fromWidget(&edit);
+    TControl *keyControl = control ? control->keyTarget() : nullptr;
+    if (keyControl == form)
+        keyControl = nullptr;
+    QString typed;
+    for (const QChar ch : QGuiApplication::clipboard()->text(mode)) {
+        if (ch.category() == QChar::Other_Control)
+            continue;
+        const QChar left = form ? raiseKeyPress(form, keyControl, ch) : ch;
+        if (!left.isNull())
+            typed += left;
+    }
+    if (!typed.isEmpty())
+        edit.insert(typed);
+}
+
+bool InputRouter::pasteSelection(QLineEdit &edit, const QMouseEvent &event, const std::function<bool()> &mayEdit)
+{
+    if (event.button() != Qt::MiddleButton || !QGuiApplication::clipboard()->supportsSelection())
+        return false;
+    if (mayEdit())
+        paste(edit, QClipboard::Selection);
     return true;
 }
 
