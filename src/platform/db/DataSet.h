@@ -182,6 +182,17 @@ protected:
     // the stored values to, and a conflict fills it as internalUpdateRow's does, so that the
     // next post of the same new record writes over.
     virtual Key internalInsertRow(const Row &row, Row &originalRaw) = 0;
+    // After a post's write and the handlers before its commit (`handled`: some ran), inside
+    // its transaction: the row written as stored, and its key. A storage may let its write's
+    // answer come only now (its key, the row as the write gave it back; a guard that held it
+    // back is raised here), and may give the row only in internalStored, once the transaction
+    // has ended. By default the row is read back here.
+    virtual Key internalWritten(Key key, Row &stored, bool)
+    {
+        internalReadRow(key, stored, nullptr);
+        return key;
+    }
+    virtual void internalStored(Row &) {}
     // Writes `fields` of `row` to a stored row, each where it still holds its value in
     // `originalRaw` (or already the new one). A row gone is an EDatabaseError; a field another
     // writer changed writes nothing, takes what is stored now into `originalRaw` and raises

@@ -591,22 +591,28 @@ int PgDriver::execute(const QString &sql, const QVariantList &values)
 }
 
 namespace {
-// The count of a statement sent ahead, asked of its driver when it is wanted before its
-// answer has come.
-class AheadCount : public SqlCount {
+// The answer of a statement sent ahead, asked of its driver when it is wanted before it has
+// come.
+class AheadAnswer : public SqlAnswer {
 public:
-    explicit AheadCount(std::function<void()> send) : send_(std::move(send)) {}
-    int get() override
+    explicit AheadAnswer(std::function<void()> send) : send_(std::move(send)) {}
+    int get() override { return arrived() ? QByteArray(pq().PQcmdTuples(result_->result.get())).toInt() : 0; }
+    int rowCount() override { return arrived() ? pq().PQntuples(result_->result.get()) : 0; }
+    QVariant value(int row, int column) override
     {
-        if (!count_ && send_)
-            send_();
-        return count_.value_or(0);
+        return arrived() && row < rowCount() ? fromText(result_->result.get(), row, column) : QVariant();
     }
-    void arrived(int count) { count_ = count; }
+    void arrive(std::shared_ptr<PgDriver::Result> result) { result_ = std::move(result); }
 
 private:
+    bool arrived()
+    {
+        if (!result_ && send_)
+            send_();
+        return result_ != nullptr;
+    }
     std::function<void()> send_;
-    std::optional<int> count_;
+    std::shared_ptr<PgDriver::Result> result_;
 };
 } // namespace
 
@@ -616,18 +622,22 @@ constexpr int AheadLifetimeMs = 1000;
 
 std::shared_ptr<SqlCount> PgDriver::executeAhead(const QString &sql, const QVariantList &values)
 {
+    return runAhead(sql, values);
+}
+
+std::shared_ptr<SqlAnswer> PgDriver::runAhead(const QString &sql, const QVariantList &values)
+{
     if (onStatement)
         onStatement(sql, values);
+    // A write: what was read before it may be what it changes.
     dropArrivedAhead();
     std::weak_ptr<PgDriver> self = weak_from_this();
-    auto count = std::make_shared<AheadCount>([self] {
+    auto answer = std::make_shared<AheadAnswer>([self] {
         if (const auto driver = self.lock())
             driver->flush();
     });
-    queue(sql, values, [count](std::shared_ptr<Result> r) {
-        count->arrived(QByteArray(pq().PQcmdTuples(r->result.get())).toInt());
-    });
-    return count;
+    queue(sql, values, [answer](std::shared_ptr<Result> r) { answer->arrive(std::move(r)); });
+    return answer;
 }
 
 namespace {

@@ -88,10 +88,15 @@ public:
     // Values: the key.
     QString selectRow(const QString &table, const QStringList &columns, const QString &keyColumn) const;
     // Gives the new row's engine key as its one result. Values: one per column.
-    virtual QString insertRow(const QString &table, const QStringList &columns, const QString &keyColumn) const;
+    // With `returning`, those columns of the row as stored follow the key.
+    virtual QString insertRow(const QString &table, const QStringList &columns, const QString &keyColumn,
+                              const QStringList &returning = {}) const;
     // Writes the columns only where each still holds what was read, or already the new
     // value. Values: per column the new value, then the value read; then the key.
-    QString updateRow(const QString &table, const QStringList &columns, const QString &keyColumn) const;
+    // With `returning`, the row as stored is its result: one row when it was written, none when
+    // a guard held it back.
+    QString updateRow(const QString &table, const QStringList &columns, const QString &keyColumn,
+                      const QStringList &returning = {}) const;
     // After an update changed no row: one row when the row exists, with per column whether
     // its guard holds (1 or 0) and its stored value. The update's values.
     QString probeRow(const QString &table, const QStringList &columns, const QString &keyColumn) const;

@@ -47,11 +47,27 @@ private:
     TTable *table_;
 };
 
+// A write sent with whatever the connection says next: its answer is taken when the post
+// needs the row as stored.
+struct TTable::PendingWrite {
+    TableKeys::Write kind;
+    std::shared_ptr<SqlAnswer> answer;
+    Key key = 0;           // the row updated
+    bool keepKeys = false; // the keys read stay right with the row in its place
+    // What a guard that held the update back is explained from.
+    QStringList columns;
+    std::vector<size_t> written;
+    QVariantList values;
+    Row *originalRaw = nullptr;
+};
+
 struct TTable::Impl {
     TableRows rows;
     TableKeys keys{rows};
     QString readSql;               // the statement that reads one row, made once per open
     std::optional<quint64> refreshedAt; // the connection's exchanges when the last refresh ended
+    std::optional<PendingWrite> pending; // the post's write, until its answer is taken
+    std::shared_ptr<SqlAnswer> readBack;  // the row as the commit leaves it, read with it
     QString insertSql;             // the last insert statement, for rows that write
     std::vector<bool> insertShape; // these columns
 };
@@ -569,17 +585,63 @@ TDataSet::Key TTable::internalInsertRow(const Row &row, Row &originalRaw)
                 names.append(d->rows.column[i]);
         for (int r : uncovered)
             names.append(d->rows.rangeColumns.at(r));
-        d->insertSql = d->rows.dialect().insertRow(d->rows.info.name, names, d->rows.keyColumn);
+        d->insertSql = d->rows.dialect().insertRow(d->rows.info.name, names, d->rows.keyColumn, d->rows.readColumns);
         d->insertShape = shape;
     }
     d->keys.writeStarts();
-    auto statement = d->rows.run(d->insertSql, values);
-    if (!statement->step())
-        databaseError(QStringLiteral("The new row got no key"));
-    const Key key = statement->value(0).toLongLong();
-    statement.reset();
-    d->keys.written(TableKeys::Write::Insert, key, d->rows.orderedByKeyInRange(row));
+    // The new row's key comes with its answer, with the commit or the first statement after.
+    d->pending = PendingWrite{TableKeys::Write::Insert, d->rows.db->runAhead(d->insertSql, values), 0,
+                              d->rows.orderedByKeyInRange(row)};
+    return 0;
+}
+
+TDataSet::Key TTable::internalWritten(Key key, Row &stored, bool handled)
+{
+    if (!d->pending)
+        return TDataSet::internalWritten(key, stored, handled);
+    const PendingWrite write = std::move(*d->pending);
+    d->pending.reset();
+    SqlAnswer &answer = *write.answer;
+    const bool inserted = write.kind == TableKeys::Write::Insert;
+    if (answer.rowCount() < 1) {
+        if (inserted)
+            databaseError(QStringLiteral("The new row got no key"));
+        heldBack(write);
+    }
+    const int firstColumn = inserted ? 1 : 0;
+    for (size_t n = 0; n < d->rows.readFields.size(); ++n) {
+        const size_t i = d->rows.readFields[n];
+        if (i < stored.size())
+            stored[i] = fields()[i]->fromDatabase(answer.value(0, firstColumn + static_cast<int>(n)));
+    }
+    if (inserted) {
+        key = answer.value(0, 0).toLongLong();
+        d->keys.written(TableKeys::Write::Insert, key, write.keepKeys);
+    } else {
+        key = write.key;
+        if (write.keepKeys)
+            d->keys.written(TableKeys::Write::Update, key);
+    }
+    // What handlers made of the row is read as it stands at the commit, with it.
+    if (handled) {
+        if (d->readSql.isEmpty())
+            d->readSql = d->rows.dialect().selectRow(d->rows.info.name, d->rows.readColumns, d->rows.keyColumn);
+        d->readBack = d->rows.db->runAhead(d->readSql, {QVariant(static_cast<qlonglong>(key))});
+    }
     return key;
+}
+
+void TTable::internalStored(Row &stored)
+{
+    const std::shared_ptr<SqlAnswer> answer = std::move(d->readBack);
+    d->readBack.reset();
+    if (!answer || answer->rowCount() < 1)
+        return;
+    for (size_t n = 0; n < d->rows.readFields.size(); ++n) {
+        const size_t i = d->rows.readFields[n];
+        if (i < stored.size())
+            stored[i] = fields()[i]->fromDatabase(answer->value(0, static_cast<int>(n)));
+    }
 }
 
 // Each column written carries its own guard: it must still hold what was read, or already
@@ -620,22 +682,29 @@ void TTable::writeGuarded(Key key, const Row &row, const std::vector<size_t> &fi
             return order.contains(c, Qt::CaseInsensitive) || d->rows.isRangeColumn(c);
         });
         d->keys.writeStarts();
-        const int changed = d->rows.db->execute(d->rows.dialect().updateRow(d->rows.info.name, columns, d->rows.keyColumn), values);
-        if (inKeysRead && !moves && changed > 0)
-            d->keys.written(TableKeys::Write::Update, key);
-        if (changed > 0)
-            return;
+        // Whether a guard held it back is seen when its answer comes (internalWritten).
+        const QString sql = d->rows.dialect().updateRow(d->rows.info.name, columns, d->rows.keyColumn, d->rows.readColumns);
+        d->pending = PendingWrite{TableKeys::Write::Update, d->rows.db->runAhead(sql, values), key, inKeysRead && !moves,
+                                  columns, written, values, &originalRaw};
+        return;
     }
-    // Nothing to write, or nothing written: does the row still exist, and what does it hold?
-    auto statement = d->rows.run(d->rows.dialect().probeRow(d->rows.info.name, columns, d->rows.keyColumn), values);
+    // Nothing to write: does the row still exist?
+    if (!d->rows.run(d->rows.dialect().probeRow(d->rows.info.name, columns, d->rows.keyColumn), values)->step())
+        databaseError(RowGone);
+}
+
+// An update that wrote nothing: the row is gone, or a value another writer stored since it
+// was read held it back, and which.
+void TTable::heldBack(const PendingWrite &write)
+{
+    auto statement =
+        d->rows.run(d->rows.dialect().probeRow(d->rows.info.name, write.columns, d->rows.keyColumn), write.values);
     if (!statement->step())
         databaseError(RowGone);
-    if (written.empty())
-        return;
     // The next post of this record is the user's answer: it writes over what is stored now.
-    for (size_t n = 0; n < written.size(); ++n)
+    for (size_t n = 0; n < write.written.size(); ++n)
         if (statement->value(static_cast<int>(2 * n + 1)).toLongLong() == 0)
-            originalRaw[written[n]] = statement->value(static_cast<int>(2 * n + 2));
+            (*write.originalRaw)[write.written[n]] = statement->value(static_cast<int>(2 * n + 2));
     throw EDBEngineError(RowChanged, DbErrorKind::Conflict);
 }
 
@@ -674,6 +743,8 @@ void TTable::internalTransaction(const std::function<void()> &work)
             d->keys.readAheadAfterWrite();
         });
     } catch (...) {
+        d->pending.reset();
+        d->readBack.reset();
         d->keys.transactionEnded(false);
         throw;
     }

@@ -81,6 +81,8 @@ protected:
     int internalPositionFromEndOf(Key key) override;
     bool internalReadRow(Key key, Row &row, Row *raw) override;
     Key internalInsertRow(const Row &row, Row &originalRaw) override;
+    Key internalWritten(Key key, Row &stored, bool handled) override;
+    void internalStored(Row &stored) override;
     void internalUpdateRow(Key key, const Row &row, const std::vector<size_t> &fields, Row &originalRaw) override;
     void internalDeleteRow(Key key) override;
     void internalRefresh() override;
@@ -97,6 +99,8 @@ private:
     bool describesFields(const SqlTableInfo &info) const;
     void describe(bool makeFields);
     void readAheadWith(const std::function<void()> &ask);
+    struct PendingWrite;
+    [[noreturn]] void heldBack(const PendingWrite &write);
     std::optional<Key> rowMadeMeanwhile();
     std::vector<size_t> fieldsToWrite(const Row &row, Row &originalRaw) const;
     void writeGuarded(Key key, const Row &row, const std::vector<size_t> &fields, Row &originalRaw, bool inKeysRead);
