@@ -387,9 +387,12 @@ void WireProxy::State::acceptAll()
         if (client < 0)
             return;
         if (int(links.size()) >= limits.connections) {
+            {
+                // Counted before the client can see the refusal.
+                std::lock_guard lock(countsMutex);
+                ++refused;
+            }
             ::close(client);
-            std::lock_guard lock(countsMutex);
-            ++refused;
             continue;
         }
         // The server is on this machine: its connect is as quick as a local call.
