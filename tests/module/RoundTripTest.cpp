@@ -169,6 +169,14 @@ TEST_P(RoundTripTest, EachActionStaysWithinItsBudget)
         opened(form);
         record("a second visit from the same loaded module: open", 4, 0);
         start();
+        pressKey(Qt::Key_PageDown);
+        record("a second visit: leave the loss page, nothing changed", 0);
+        ASSERT_TRUE(waitFor([&] { return form.DBEdit4->focused(); }));
+        start();
+        pressKey(Qt::Key_PageDown);
+        record("a second visit: leave the share page, nothing changed", 0);
+        ASSERT_EQ(form.PageControl1->activePageIndex(), 2);
+        start();
         pressKey(form, Qt::Key_F12);
     });
     record("a second visit: close with F12, nothing changed", 2);
