@@ -618,7 +618,7 @@ private:
 
 // How long an answer read ahead serves: the rest of the action it was read for, the repaint
 // that follows it.
-constexpr int AheadLifetimeMs = 1000;
+constexpr int AheadLifetimeMs = 10000;
 
 std::shared_ptr<SqlCount> PgDriver::executeAhead(const QString &sql, const QVariantList &values)
 {
