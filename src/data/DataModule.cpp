@@ -400,7 +400,13 @@ void TDataModule1::DtSrc_Pga_DurfkapitaalStateChange(TDataSource *)
 
 void TDataModule1::DtSrc_Pga_DurfkapitaalUpdateData(TDataSource *)
 {
-    openAndReread(Tbl_Totalen);
+    // The first the server hears of a save: a connection gone is told as the line's.
+    try {
+        openAndReread(Tbl_Totalen);
+    } catch (EDatabaseError &e) {
+        ExplainFailure(e, lineName(Tbl_Pga_DurfkapitaalOMSCHRIJVING->asString()));
+        throw;
+    }
 }
 
 void TDataModule1::Tbl_Pga_DurfkapitaalAlgBeforePost(TDataSet *)
@@ -437,7 +443,12 @@ void TDataModule1::DtSrc_DurfkapitaalAlgUpdateData(TDataSource *)
 {
     // Re-reading Tot_Pga now, while the general record still holds the value being saved,
     // brings the overview's shares in step with it.
-    openAndReread(Tbl_Totalen);
+    try {
+        openAndReread(Tbl_Totalen);
+    } catch (EDatabaseError &e) {
+        ExplainFailure(e, QStringLiteral("Het aandeel van de partner"));
+        throw;
+    }
 }
 
 void TDataModule1::Tbl_TotalenCalcFields(TDataSet *)
