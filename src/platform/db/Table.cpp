@@ -10,6 +10,7 @@
 #include "platform/db/TableKeys.h"
 #include "platform/db/TableRows.h"
 
+#include <QElapsedTimer>
 #include <algorithm>
 
 namespace {
@@ -65,7 +66,9 @@ struct TTable::Impl {
     TableRows rows;
     TableKeys keys{rows};
     QString readSql;               // the statement that reads one row, made once per open
-    std::optional<quint64> refreshedAt; // the connection's exchanges when the last refresh ended
+    // The connection's exchanges when the last refresh ended, and when that was.
+    std::optional<quint64> refreshedAt;
+    QElapsedTimer refreshedSince;
     std::optional<PendingWrite> pending; // the post's write, until its answer is taken
     std::shared_ptr<SqlAnswer> readBack;  // the row as the commit leaves it, read with it
     QString insertSql;             // the last insert statement, for rows that write
@@ -720,12 +723,14 @@ void TTable::internalDeleteRow(Key key)
 }
 
 // A server that cannot tell what others did has its rows read again at every refresh; a
-// refresh that follows the last one with nothing said to the server in between would read
-// what the last one read a moment ago, and keeps it.
+// refresh that follows the last one by a moment, with nothing said to the server in between
+// (a save's two collections of what its controls hold), would read what that one read, and
+// keeps it.
+constexpr qint64 RefreshHoldsMs = 1000;
 void TTable::internalRefresh()
 {
     const std::optional<quint64> now = d->rows.db->exchanges();
-    if (now && d->refreshedAt == now)
+    if (now && d->refreshedAt == now && d->refreshedSince.isValid() && d->refreshedSince.elapsed() < RefreshHoldsMs)
         return;
     d->keys.refresh();
 }
@@ -733,6 +738,7 @@ void TTable::internalRefresh()
 void TTable::internalRefreshed()
 {
     d->refreshedAt = d->rows.db->exchanges();
+    d->refreshedSince.start();
 }
 
 void TTable::internalTransaction(const std::function<void()> &work)
