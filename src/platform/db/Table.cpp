@@ -71,6 +71,7 @@ struct TTable::Impl {
     QElapsedTimer refreshedSince;
     std::optional<PendingWrite> pending; // the post's write, until its answer is taken
     std::shared_ptr<SqlAnswer> readBack;  // the row as the commit leaves it, read with it
+    std::optional<std::pair<Key, std::shared_ptr<SqlCount>>> pendingDelete;
     QString insertSql;             // the last insert statement, for rows that write
     std::vector<bool> insertShape; // these columns
 };
@@ -715,11 +716,10 @@ void TTable::internalDeleteRow(Key key)
 {
     internalCheckCanModify();
     d->keys.writeStarts();
-    const int removed = d->rows.db->execute(d->rows.dialect().deleteRow(d->rows.info.name, d->rows.keyColumn),
-                                       QVariantList{QVariant(static_cast<qlonglong>(key))});
-    // A row another program had removed already: the range is not what was read.
-    if (removed == 1)
-        d->keys.written(TableKeys::Write::Delete, key);
+    // Goes with the statements after it; what it removed is looked at as its transaction ends.
+    d->pendingDelete = std::make_pair(
+        key, d->rows.db->executeAhead(d->rows.dialect().deleteRow(d->rows.info.name, d->rows.keyColumn),
+                                      QVariantList{QVariant(static_cast<qlonglong>(key))}));
 }
 
 // A server that cannot tell what others did has its rows read again at every refresh; a
@@ -746,10 +746,16 @@ void TTable::internalTransaction(const std::function<void()> &work)
     try {
         d->rows.db->transaction([&] {
             work();
+            if (const auto deleted = std::exchange(d->pendingDelete, std::nullopt)) {
+                // A row another program had removed already: the range is not what was read.
+                if (deleted->second->get() == 1)
+                    d->keys.written(TableKeys::Write::Delete, deleted->first);
+            }
             d->keys.readAheadAfterWrite();
         });
     } catch (...) {
         d->pending.reset();
+        d->pendingDelete.reset();
         d->readBack.reset();
         d->keys.transactionEnded(false);
         throw;
