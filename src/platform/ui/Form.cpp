@@ -8,6 +8,7 @@
 #include "platform/ui/Menus.h"
 #include "platform/win/Window.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
@@ -163,6 +164,56 @@ void TForm::setCaption(const QString &caption)
     setWindowTitle(caption);
 }
 
+void TForm::setTitleDetail(const QString &detail)
+{
+    if (titleDetail_ == detail)
+        return;
+    titleDetail_ = detail;
+    if (QAccessible::isActive()) {
+        QAccessibleEvent event(this, QAccessible::NameChanged);
+        QAccessible::updateAccessibility(&event);
+    }
+}
+
+TControl *TForm::tabPosition() const
+{
+    if (tabPosition_ && handedTo_ && QApplication::focusWidget() == handedTo_)
+        return TControl::fromWidget(tabPosition_);
+    return activeControl();
+}
+
+void TForm::selectNextFromTabPosition(bool forward)
+{
+    TControl *next = findNextControl(tabPosition(), forward, true);
+    if (!next)
+        return;
+    next->setFocus();
+    // A control that hands the focus on as it gets it stays the place the keys go on from,
+    // so the next Tab reaches the control after it instead of coming back to it.
+    QWidget *now = QApplication::focusWidget();
+    const bool handed = now && now != next->widget() && now->window() == this;
+    tabPosition_ = handed ? next->widget() : nullptr;
+    handedTo_ = handed ? now : nullptr;
+}
+
+void TForm::leaveMenuBarLater()
+{
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (!menuBar_ || !menuBar_->hasFocus() || menuBar_->activeAction())
+                return;
+            QWidget *back = beforeMenu_;
+            if (!back || back->window() != this || !back->isVisible()) {
+                TControl *c = activeControl();
+                back = c ? c->widget() : nullptr;
+            }
+            if (back)
+                back->setFocus(Qt::MenuBarFocusReason);
+        },
+        Qt::QueuedConnection);
+}
+
 HWND TForm::handle()
 {
     return winId();
@@ -176,6 +227,7 @@ void TForm::setMenu(TMainMenu *menu)
     if (!menuBar_) {
         menuBar_ = new QMenuBar(this);
         menuBar_->setNativeMenuBar(false);
+        menuBar_->installEventFilter(this);
     }
     const int clientW = clientWidth();
     const int clientH = clientHeight();
@@ -331,6 +383,8 @@ void TForm::defaultHandler(TWMSysCommand &msg)
                 }
             }
             if (pick) {
+                if (QWidget *f = QApplication::focusWidget(); f && f != menuBar_ && f->window() == this)
+                    beforeMenu_ = f;
                 menuBar_->setFocus(Qt::MenuBarFocusReason);
                 menuBar_->setActiveAction(pick);
             }
@@ -433,7 +487,7 @@ void TForm::handleMessage(TMessageEvent &msg)
     switch (msg.msg) {
     case WM_NEXTDLGCTL:
         if (msg.lParam == 0) {
-            selectNext(activeControl(), msg.wParam == 0, true);
+            selectNextFromTabPosition(msg.wParam == 0);
         } else if (QWidget *w = widgetFromHandle(static_cast<HWND>(msg.wParam))) {
             if (TControl *c = TControl::fromWidget(w))
                 c->setFocus();
@@ -490,6 +544,9 @@ bool TForm::eventFilter(QObject *watched, QEvent *event)
     // native window hears of when nothing else about it changed.
     if (watched == watchedWindow_ && event->type() == QEvent::Expose)
         dispatch::guarded([this] { fitFrame(); });
+    if (watched == menuBar_ && event->type() == QEvent::KeyPress
+        && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape)
+        leaveMenuBarLater();
     return QDialog::eventFilter(watched, event);
 }
 
@@ -520,7 +577,7 @@ bool TForm::focusNextPrevChild(bool next)
 {
     if (tabOrderList().empty())
         return QDialog::focusNextPrevChild(next);
-    selectNext(activeControl(), next, true);
+    selectNextFromTabPosition(next);
     return true;
 }
 

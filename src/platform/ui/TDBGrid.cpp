@@ -5,11 +5,14 @@
 #include "platform/db/DataSet.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Field.h"
+#include "platform/ui/Accessibility.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/FontMetricsCache.h"
 #include "platform/win/SystemMetrics.h"
 
+#include <QAccessible>
 #include <QApplication>
+#include <QTimer>
 #include <QFocusEvent>
 #include <QFontMetrics>
 #include <QKeyEvent>
@@ -321,6 +324,7 @@ void TDBGrid::dataChanged()
         loadEditorText();
     placeEditor();
     update();
+    accessibility::gridChanged(this);
 }
 
 void TDBGrid::recordChanged(TField *field)
@@ -564,6 +568,7 @@ void TDBGrid::moveCol(int column)
         loadEditorText();
     placeEditor();
     update();
+    accessibility::gridChanged(this);
 }
 
 void TDBGrid::nextRow()
@@ -727,6 +732,9 @@ void TDBGrid::focusInEvent(QFocusEvent *event)
             placeEditor();
         update();
     });
+    // Qt tells the reader of the grid after this; the current cell comes after that.
+    if (QAccessible::isActive())
+        QTimer::singleShot(0, this, [this] { accessibility::gridChanged(this, true); });
 }
 
 void TDBGrid::focusOutEvent(QFocusEvent *event)
@@ -1091,4 +1099,34 @@ void TDBGrid::paintEvent(QPaintEvent *)
     paintingRecord_ = -1;
     putOff_.pending = false;
     canvas_.endPaint();
+}
+
+// ---- for assistive technology -----------------------------------------------------------
+
+int TDBGrid::shownRowCount() const
+{
+    return rowsShown(visibleRowCount());
+}
+
+QString TDBGrid::shownCellText(int row, int column) const
+{
+    TDataSet *ds = activeDataSet();
+    if (!ds || row < 0 || column < 0 || column >= columns_.count())
+        return QString();
+    TField *f = columns_.items(column)->field();
+    if (!f)
+        return QString();
+    TDataSet::DisplayRecord shown(ds, topRecord_ + row);
+    return shown.valid() ? f->displayText() : QString();
+}
+
+bool TDBGrid::currentRowIsNew() const
+{
+    TDataSet *ds = activeDataSet();
+    return ds && ds->state() == TDataSetState::dsInsert;
+}
+
+bool TDBGrid::editorFocused() const
+{
+    return editor_ && QApplication::focusWidget() == editor_;
 }

@@ -110,6 +110,14 @@ public:
     void showVerticalScrollBar(bool show) override;
     bool verticalScrollBarVisible() const;
 
+    // What assistive technology reads: the rows on screen, the current one among them (-1
+    // when there is none), a cell's display text and whether the current row is a new one.
+    int shownRowCount() const;
+    int currentShownRow() const { return currentDisplayRow(); }
+    QString shownCellText(int row, int column) const;
+    bool currentRowIsNew() const;
+    bool editorFocused() const;
+
     TDrawColumnCellEvent onDrawColumnCell;
     TNotifyEvent onColEnter;
     TNotifyEvent onColExit;
