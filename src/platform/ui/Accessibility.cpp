@@ -1021,18 +1021,10 @@ void gridChanged(TDBGrid *grid, bool focusArrived)
         change.setFirstRow(std::min(rows, table->toldRows));
         change.setLastRow(std::max(rows, table->toldRows) - 1);
         QAccessible::updateAccessibility(&change);
-        const int from = std::min(rows, table->toldRows);
-        const int to = std::max(rows, table->toldRows);
-        for (int r = from; r < to; ++r)
-            for (int c = 0; c < table->columnCount(); ++c) {
-                if (more) {
-                    send(table->cell(r, c), QAccessible::ObjectCreated);
-                } else {
-                    QAccessibleEvent gone(grid, QAccessible::ObjectDestroyed);
-                    gone.setChild((r + 1) * table->columnCount() + c);
-                    QAccessible::updateAccessibility(&gone);
-                }
-            }
+        // New cells are told as new children; cells that went have no place left to be told from.
+        for (int r = table->toldRows; more && r < rows; ++r)
+            for (int c = 0; c < table->columnCount(); ++c)
+                send(table->cell(r, c), QAccessible::ObjectCreated);
     }
     table->toldRows = rows;
 

@@ -228,6 +228,8 @@ void TForm::setMenu(TMainMenu *menu)
         menuBar_ = new QMenuBar(this);
         menuBar_->setNativeMenuBar(false);
         menuBar_->installEventFilter(this);
+        // A command chosen from the bar leaves it: the keys go back where they were.
+        QObject::connect(menuBar_, &QMenuBar::triggered, this, [this] { leaveMenuBarLater(); });
     }
     const int clientW = clientWidth();
     const int clientH = clientHeight();
