@@ -17,7 +17,8 @@ import pyatspi
 INS, KP_ENTER = 0xFF63, 0xFF8D
 K = {"Up": 0xFF52, "Down": 0xFF54, "Left": 0xFF51, "Right": 0xFF53, "Tab": 0xFF09, "Return": 0xFF0D,
      "Escape": 0xFF1B, "Delete": 0xFFFF, "Page_Down": 0xFF56, "F10": 0xFFC7, "F12": 0xFFC9, "Insert": INS,
-     "n": 0x6E, "Control_L": 0xFFE3}
+     "n": 0x6E, "Control_L": 0xFFE3, "KP_Enter": KP_ENTER, "KP_Up": 0xFF97, "KP_Page_Up": 0xFF9A,
+     "KP_Home": 0xFF95}
 
 
 def key(name):
@@ -34,9 +35,11 @@ def chord(modifier, name):
 
 def orca_chord(twice=False):
     pyatspi.Registry.generateKeyboardEvent(INS, None, pyatspi.KEY_PRESS)
+    time.sleep(0.3)
     for _ in range(2 if twice else 1):
         pyatspi.Registry.generateKeyboardEvent(KP_ENTER, None, pyatspi.KEY_SYM)
-        time.sleep(0.05)
+        time.sleep(0.1)
+    time.sleep(0.3)
     pyatspi.Registry.generateKeyboardEvent(INS, None, pyatspi.KEY_RELEASE)
     time.sleep(0.8)
 
@@ -63,27 +66,42 @@ def main():
     app = subprocess.Popen([host, "--demo", "--client-id", "1"], env=env)
     time.sleep(5)
     steps = [
-        ("1 open, the loss grid: Up, Tab, Down", lambda: (key("Up"), key("Tab"), key("Down"))),
-        ("title and status bar (Orca+KP_Enter, twice)", lambda: (orca_chord(), orca_chord(True))),
-        ("2 Insert (Orca's own key), then F10, Down, N", lambda: (key("Insert"), key("F10"), key("Down"), key("n"))),
-        ("3 typing a line: Fonds Test, Tab, 500, Up", lambda: (type_text("Fonds Test"), key("Tab"), type_text("500"),
-                                                               key("Up"))),
-        ("1 delete the line: Delete, Escape", lambda: (key("Delete"), key("Escape"))),
-        ("5/6 the share: Page Down, Ctrl+Left, Ctrl+Right", lambda: (key("Page_Down"), chord("Control_L", "Right"),
-                                                                     chord("Control_L", "Left"))),
-        ("4/5 the overview: Page Down, Tab, Tab, Tab", lambda: (key("Page_Down"), key("Tab"), key("Tab"), key("Tab"))),
-        ("7 F10, Escape, Escape", lambda: (key("F10"), key("Escape"), key("Escape"))),
-        ("8 status bar on the overview (Orca+KP_Enter twice)", lambda: orca_chord(True)),
+        ("open", lambda: None),
+        ("Up", lambda: key("Up")),
+        ("Tab", lambda: key("Tab")),
+        ("Down", lambda: key("Down")),
+        ("KP_Enter (where am I)", lambda: key("KP_Enter")),
+        ("Orca+KP_Enter (title), then twice (status bar)", lambda: (orca_chord(), orca_chord(True))),
+        ("flat review: KP_Page_Up x4 (the lines below the focus)", lambda: [key("KP_Page_Up") for _ in range(4)]),
+        ("Insert (Orca's own key)", lambda: key("Insert")),
+        ("F10", lambda: key("F10")),
+        ("Down", lambda: key("Down")),
+        ("N", lambda: key("n")),
+        ("typing 'Fonds Test'", lambda: type_text("Fonds Test")),
+        ("Tab", lambda: key("Tab")),
+        ("typing '500'", lambda: type_text("500")),
+        ("Up (the line is saved)", lambda: key("Up")),
+        ("Delete", lambda: key("Delete")),
+        ("Escape (the line stays)", lambda: key("Escape")),
+        ("Page Down (the share)", lambda: key("Page_Down")),
+        ("Ctrl+Right, Ctrl+Left (word queries)", lambda: (chord("Control_L", "Right"), chord("Control_L", "Left"))),
+        ("Page Down (the overview)", lambda: key("Page_Down")),
+        ("Tab", lambda: key("Tab")),
+        ("Tab", lambda: key("Tab")),
+        ("Tab", lambda: key("Tab")),
+        ("F10", lambda: key("F10")),
+        ("Escape, Escape", lambda: (key("Escape"), key("Escape"))),
+        ("flat review: KP_Page_Up x3", lambda: [key("KP_Page_Up") for _ in range(3)]),
         ("F12", lambda: key("F12")),
     ]
     seen = 0
     try:
         for title, act in steps:
             act()
-            time.sleep(1.5)
+            time.sleep(3)
             with open(log, encoding="utf-8", errors="replace") as f:
                 text = f.read()
-            said = re.findall(r"SPEECH OUTPUT: '(.*?)'", text[seen:])
+            said = re.findall(r"SPEECH OUTPUT: '(.*?)'(?: voice=\S+)? ?\{", text[seen:])
             seen = len(text)
             print(f"== {title}")
             for s in said:

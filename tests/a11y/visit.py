@@ -358,23 +358,19 @@ class Visit:
         check(role(panel) == "panel", f"the share's panel is a {role(panel)}")
 
     def the_overview(self):
-        """Page Down, then Tab: each value in turn, told by the control that holds the focus."""
+        """Page Down, then Tab: each value in turn, the one told being the one focused."""
         m = self.reader.mark()
         self.key("Page_Down", settle=0.5)
         pages = self.reader.wait_focus(lambda o: role(o) == "page tab list", m, what="the overview page")
-        check("focused" and pages.getState().contains(pyatspi.STATE_FOCUSED), "the page control is not focused")
-        seen = []
+        check(pages.getState().contains(pyatspi.STATE_FOCUSED), "the page control is told but not focused")
         for name, value in (("Totaal durfkapitaal", "3.750"), ("Aandeel belastingplichtige", "2.250"),
-                            ("Aandeel partner", "1.500")):
+                            ("Aandeel partner", "1.500"), ("Totaal durfkapitaal", "3.750")):
             m = self.reader.mark()
             self.key("Tab", settle=0.4)
-            holder = self.reader.wait_focus(lambda o: role(o) == "page tab list" and name in o.description, m,
-                                            what=f"the value {name}")
-            check(holder.getState().contains(pyatspi.STATE_FOCUSED), f"{describe(holder)} is told but not focused")
-            check(holder.description == f"{name} {value}", f"the value is told as {holder.description!r}")
-            edit = find(self.window, text_named(name))
+            edit = self.reader.wait_focus(text_named(name), m, what=f"the value {name}")
+            check(edit.getState().contains(pyatspi.STATE_FOCUSED), f"{describe(edit)} is told but not focused")
+            check(not pages.getState().contains(pyatspi.STATE_FOCUSED), "two controls are focused at once")
             every_text_query(edit, value)
-            seen.append(holder.description)
         overview = find(self.window, lambda o: role(o) == "page tab" and o.name == "Overzicht")
         check(overview is not None and overview.getState().contains(pyatspi.STATE_SELECTED), "the overview tab")
 

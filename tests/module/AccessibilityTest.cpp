@@ -215,8 +215,8 @@ TEST_F(AccessibilityTest, EditsAnswerEveryTextQuery)
     });
 }
 
-// On the overview the values hand the focus to the page control; Tab goes on from the value
-// it came from, so each value is reached, and the page control tells which.
+// On the overview the values hand the keyboard focus to the page control; Tab goes on from the
+// value it came from, so each value is reached, and that value is the one told as focused.
 TEST_F(AccessibilityTest, TabReachesEachOverviewValue)
 {
     addTaxpayer(clientId(), QStringLiteral("J"));
@@ -228,12 +228,15 @@ TEST_F(AccessibilityTest, TabReachesEachOverviewValue)
         pressKey(Qt::Key_PageUp);
         ASSERT_TRUE(waitFor([&] { return form.PageControl1->activePageIndex() == 2; }));
         QAccessibleInterface *pages = QAccessible::queryAccessibleInterface(form.PageControl1);
-        for (const char *told : {"Totaal durfkapitaal 15.750", "Aandeel belastingplichtige 9.450", "Aandeel partner 6.300",
-                                 "Totaal durfkapitaal 15.750"}) {
+        EXPECT_TRUE(pages->state().focused);
+        for (TDBEdit *value : {form.DBEdit5, form.DBEdit1, form.DBEdit2, form.DBEdit5}) {
             pressKey(Qt::Key_Tab);
-            ASSERT_TRUE(waitFor([&] { return form.PageControl1->focused(); }));
-            EXPECT_EQ(pages->text(QAccessible::Description).toStdString(), told);
+            ASSERT_TRUE(waitFor([&] { return form.PageControl1->focused(); })) << "the keys stay on the page control";
+            QAccessibleInterface *told = QAccessible::queryAccessibleInterface(value);
+            EXPECT_TRUE(told->state().focused) << told->text(QAccessible::Name).toStdString();
+            EXPECT_FALSE(pages->state().focused);
         }
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(form.DBEdit1)->text(QAccessible::Value), QStringLiteral("9.450"));
     });
 }
 

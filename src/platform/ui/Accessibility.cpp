@@ -198,6 +198,17 @@ private:
     }
 };
 
+// Where the reader is told the focus is: the focus widget, or the control the keys last went
+// to when its enter handler handed the keyboard focus on (the overview's values hand it to the
+// page control): that control is what the clerk reached, so it is the one told as focused.
+QWidget *readerFocus()
+{
+    QWidget *focus = QApplication::focusWidget();
+    auto *form = focus ? dynamic_cast<TForm *>(focus->window()) : nullptr;
+    const TControl *from = form ? form->handedFrom() : nullptr;
+    return from ? from->widget() : focus;
+}
+
 // ---- the line edits: TDBEdit and the grid's cell editor -----------------------------------
 
 class LineEditAccessible : public QAccessibleWidget, public TextAnswers {
@@ -225,6 +236,7 @@ public:
     QAccessible::State state() const override
     {
         QAccessible::State s = QAccessibleWidget::state();
+        s.focused = s.focused || readerFocus() == edit();
         s.editable = !edit()->isReadOnly();
         s.readOnly = edit()->isReadOnly();
         s.selectableText = true;
@@ -523,8 +535,8 @@ public:
     QVariant minimumStepSize() const override { return bar()->step(); }
 };
 
-// The page control holds its pages as tabs; on a page whose controls hand it the focus (the
-// overview's values) it tells the value the focus came to last.
+// The page control holds its pages as tabs. While it holds the keyboard focus for a control
+// that handed it on, that control is told as focused instead.
 class PagesAccessible : public QAccessibleWidget {
 public:
     explicit PagesAccessible(TPageControl *pages) : QAccessibleWidget(pages, QAccessible::PageTabList) {}
@@ -544,26 +556,11 @@ public:
                 return i;
         return -1;
     }
-    QString text(QAccessible::Text t) const override
+    QAccessible::State state() const override
     {
-        if (t == QAccessible::Description) {
-            if (const TControl *from = handedFrom()) {
-                QAccessibleInterface *a = QAccessible::queryAccessibleInterface(from->widget());
-                const QString value = a ? a->text(QAccessible::Value) : QString();
-                return a ? (a->text(QAccessible::Name) + QLatin1Char(' ') + value).trimmed() : QString();
-            }
-        }
-        return QAccessibleWidget::text(t);
-    }
-
-private:
-    const TControl *handedFrom() const
-    {
-        auto *form = dynamic_cast<TForm *>(pages()->window());
-        if (!form || QApplication::focusWidget() != pages())
-            return nullptr;
-        const TControl *from = form->tabPosition();
-        return from && from->widget() != pages() ? from : nullptr;
+        QAccessible::State s = QAccessibleWidget::state();
+        s.focused = s.focused && readerFocus() == pages();
+        return s;
     }
 };
 
@@ -1052,17 +1049,12 @@ void announceFocusLater()
         return;
     QPointer<QWidget> was = QApplication::focusWidget();
     QTimer::singleShot(0, qApp, [was] {
-        QWidget *now = QApplication::focusWidget();
-        if (!now || now != was)
+        if (!was || QApplication::focusWidget() != was)
             return;
-        QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(now);
-        send(iface, QAccessible::DescriptionChanged);
-        if (auto *grid = dynamic_cast<TDBGrid *>(now)) {
-            send(iface, QAccessible::Focus);
+        QWidget *now = readerFocus();
+        send(QAccessible::queryAccessibleInterface(now), QAccessible::Focus);
+        if (auto *grid = dynamic_cast<TDBGrid *>(now))
             gridChanged(grid, true);
-            return;
-        }
-        send(iface, QAccessible::Focus);
     });
 }
 

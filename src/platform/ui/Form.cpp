@@ -55,6 +55,14 @@ TForm::TForm(TComponent *owner) : QDialog(nullptr), TWinControl(owner, this), cl
     setSizeGripEnabled(false);
     setFocusPolicy(Qt::NoFocus);
     client_->setObjectName(QStringLiteral("client"));
+    // The control a hand-off came from stays the tab position only while the focus is where
+    // it was handed; any other move ends that.
+    QObject::connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
+        if (now && now != handedTo_ && now != tabPosition_) {
+            tabPosition_ = nullptr;
+            handedTo_ = nullptr;
+        }
+    });
     // The native window first: where the window system knows the frame before the window is
     // shown, the first bounds are already laid out under it.
     create();
@@ -175,11 +183,17 @@ void TForm::setTitleDetail(const QString &detail)
     }
 }
 
-TControl *TForm::tabPosition() const
+TControl *TForm::handedFrom() const
 {
     if (tabPosition_ && handedTo_ && QApplication::focusWidget() == handedTo_)
         return TControl::fromWidget(tabPosition_);
-    return activeControl();
+    return nullptr;
+}
+
+TControl *TForm::tabPosition() const
+{
+    TControl *from = handedFrom();
+    return from ? from : activeControl();
 }
 
 void TForm::selectNextFromTabPosition(bool forward)

@@ -87,6 +87,8 @@ public:
     // Where Tab and Enter go on from: the active control, or the control the keyboard last
     // went to when its enter handler handed the focus on and the focus is still there.
     TControl *tabPosition() const;
+    // That control while the focus is still where it handed it; null otherwise.
+    TControl *handedFrom() const;
     bool active() const { return isActiveWindow(); }
 
     int showModal();

@@ -430,13 +430,20 @@ void TDBGrid::ensureEditor()
         return;
     editor_ = new TDBGridInplaceEdit(this);
     editor_->setFont(font());
-    loadEditorText();
+    loadEditorText(true);
 }
 
-void TDBGrid::loadEditorText()
+void TDBGrid::loadEditorText(bool evenHidden)
 {
     if (!editor_)
         return;
+    // A hidden editor takes the cell's text as it shows: a screen reader is told nothing of a
+    // cell the clerk is not typing in.
+    if (editor_->isHidden() && !evenHidden) {
+        editorStale_ = true;
+        return;
+    }
+    editorStale_ = false;
     TField *f = selectedField();
     editor_->setCaption(f && activeDataSet() ? f->text() : QString());
     // A screen reader names the cell editor by the title of the column it edits.
@@ -468,8 +475,11 @@ void TDBGrid::placeEditor()
         return;
     }
     TDataSet *ds = activeDataSet();
-    if ((editorColumn_ != selectedIndex_ || editorRecord_ != ds->displayNumber()) && !dataLink_.modified())
-        loadEditorText();
+    // A stale editor was hidden and has had no typing since: the typing about to start (which
+    // marks the link modified first) goes into the cell's own text.
+    if (editorStale_
+        || ((editorColumn_ != selectedIndex_ || editorRecord_ != ds->displayNumber()) && !dataLink_.modified()))
+        loadEditorText(true);
     const QRect r = cellRect(selectedIndex_, row()).intersected(dataArea());
     editor_->setGeometry(r);
     if (!editor_->isVisible())
@@ -520,8 +530,8 @@ void TDBGrid::showEditor()
     ensureEditor();
     const bool wasShown = editorShown_ && editor_->isVisible();
     editorShown_ = true;
-    if (!wasShown && !dataLink_.modified())
-        loadEditorText();
+    if (!wasShown && (!dataLink_.modified() || editorStale_))
+        loadEditorText(true);
     placeEditor();
 }
 

@@ -181,7 +181,8 @@ private:
     void scrollBarAction(int action);
     bool isActiveControl() const;
     void placeEditor();
-    void loadEditorText();
+    // The field's text into the editor; while the editor is hidden only once it shows.
+    void loadEditorText(bool evenHidden = false);
     bool canEditModify();
     void updateData();
     void moveBy(int distance);
@@ -233,6 +234,7 @@ private:
     bool editorShown_ = false; // the editor mode: the editor shows while the grid is active
     int editorColumn_ = -1;    // the column and record the editor's text belongs to
     int editorRecord_ = -1;
+    bool editorStale_ = false; // the editor was hidden when its cell's text changed
     bool refocusing_ = false;
     QScrollBar *vertBar_ = nullptr;
     int barCurrent_ = 0; // the bar's value for the current row
