@@ -15,6 +15,8 @@ import time
 import pyatspi
 
 INS, KP_ENTER = 0xFF63, 0xFF8D
+# Held keys go by key code (those of the virtual screen's keyboard): Insert, Control_L.
+HELD = {"Insert": 118, "Control_L": 37}
 K = {"Up": 0xFF52, "Down": 0xFF54, "Left": 0xFF51, "Right": 0xFF53, "Tab": 0xFF09, "Return": 0xFF0D,
      "Escape": 0xFF1B, "Delete": 0xFFFF, "Page_Down": 0xFF56, "F10": 0xFFC7, "F12": 0xFFC9, "Insert": INS,
      "n": 0x6E, "Control_L": 0xFFE3, "KP_Enter": KP_ENTER, "KP_Up": 0xFF97, "KP_Page_Up": 0xFF9A,
@@ -26,22 +28,19 @@ def key(name):
     time.sleep(0.6)
 
 
-def chord(modifier, name):
-    pyatspi.Registry.generateKeyboardEvent(K[modifier], None, pyatspi.KEY_PRESS)
-    pyatspi.Registry.generateKeyboardEvent(K[name], None, pyatspi.KEY_SYM)
-    pyatspi.Registry.generateKeyboardEvent(K[modifier], None, pyatspi.KEY_RELEASE)
+def chord(modifier, name, times=1):
+    pyatspi.Registry.generateKeyboardEvent(HELD[modifier], None, pyatspi.KEY_PRESS)
+    time.sleep(0.3)
+    for _ in range(times):
+        pyatspi.Registry.generateKeyboardEvent(K[name], None, pyatspi.KEY_SYM)
+        time.sleep(0.1)
+    time.sleep(0.3)
+    pyatspi.Registry.generateKeyboardEvent(HELD[modifier], None, pyatspi.KEY_RELEASE)
     time.sleep(0.6)
 
 
 def orca_chord(twice=False):
-    pyatspi.Registry.generateKeyboardEvent(INS, None, pyatspi.KEY_PRESS)
-    time.sleep(0.3)
-    for _ in range(2 if twice else 1):
-        pyatspi.Registry.generateKeyboardEvent(KP_ENTER, None, pyatspi.KEY_SYM)
-        time.sleep(0.1)
-    time.sleep(0.3)
-    pyatspi.Registry.generateKeyboardEvent(INS, None, pyatspi.KEY_RELEASE)
-    time.sleep(0.8)
+    chord("Insert", "KP_Enter", 2 if twice else 1)
 
 
 def type_text(text):
@@ -98,7 +97,15 @@ def main():
     try:
         for title, act in steps:
             act()
-            time.sleep(3)
+            # Orca has spoken once its log stands still for a while.
+            size, still = -1, 0.0
+            for _ in range(100):
+                time.sleep(0.25)
+                now = os.path.getsize(log)
+                still = still + 0.25 if now == size else 0.0
+                size = now
+                if still >= 1.5:
+                    break
             with open(log, encoding="utf-8", errors="replace") as f:
                 text = f.read()
             said = re.findall(r"SPEECH OUTPUT: '(.*?)'(?: voice=\S+)? ?\{", text[seen:])

@@ -3,7 +3,7 @@
 """A whole visit as a blind clerk makes it, through the AT-SPI tree of the real host.
 
 Run inside tests/a11y/session (a virtual screen, a session bus and the accessibility bus):
-  visit.py HOST [--keep-going]
+  visit.py HOST [--keep-going] [CASE...]
 The host opens the demo database's first taxpayer (J. de Vries: two loss lines, 12.500 and
 3.250, the partner's share 40 %). Keys go in through the accessibility registry (XTest), as a
 screen reader's own would; what the clerk would hear is read from the events and the tree,
@@ -438,11 +438,13 @@ CASES = ["open", "grid_is_a_table", "read_each_line", "add_a_line", "type_and_sa
 def main():
     # --keep-going: every case is tried, even after one failed (later ones may then fail with it).
     keep_going = "--keep-going" in sys.argv
-    host = [a for a in sys.argv[1:] if not a.startswith("--")][0]
+    # Names after the host pick cases (in the visit's order), to try one defect on its own.
+    args = [a for a in sys.argv[1:] if not a.startswith("--")]
+    host, chosen = args[0], args[1:]
     visit = Visit(host)
     failed = None
     try:
-        for name in CASES:
+        for name in [c for c in CASES if not chosen or c in chosen]:
             step = getattr(visit, name)
             try:
                 step()

@@ -437,15 +437,21 @@ void TDBGrid::loadEditorText(bool evenHidden)
 {
     if (!editor_)
         return;
-    // A hidden editor takes the cell's text as it shows: a screen reader is told nothing of a
-    // cell the clerk is not typing in.
-    if (editor_->isHidden() && !evenHidden) {
+    // A hidden editor, or one the focus has left for another control of the form (it hides
+    // next), takes the cell's text as it shows: a screen reader is told nothing of a cell the
+    // clerk is not typing in.
+    const QWidget *focus = QApplication::focusWidget();
+    const bool leaving = focus && focus->window() == window() && !isActiveControl()
+                         && !options_.testFlag(dgAlwaysShowEditor);
+    if ((editor_->isHidden() || leaving) && !evenHidden) {
         editorStale_ = true;
         return;
     }
     editorStale_ = false;
     TField *f = selectedField();
-    editor_->setCaption(f && activeDataSet() ? f->text() : QString());
+    const QString text = f && activeDataSet() ? f->text() : QString();
+    if (editor_->caption() != text)
+        editor_->setCaption(text);
     // A screen reader names the cell editor by the title of the column it edits.
     if (selectedIndex_ >= 0 && selectedIndex_ < columns_.count())
         editor_->setAccessibleName(columns_.items(selectedIndex_)->title().caption());
@@ -456,7 +462,8 @@ void TDBGrid::loadEditorText(bool evenHidden)
     editorColumn_ = selectedIndex_;
     TDataSet *ds = activeDataSet();
     editorRecord_ = ds ? ds->displayNumber() : -1;
-    editor_->selectAll();
+    if (editor_->selectionStart() != 0 || editor_->selectionLength() != editor_->caption().size())
+        editor_->selectAll();
 }
 
 void TDBGrid::placeEditor()
