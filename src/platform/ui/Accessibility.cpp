@@ -209,14 +209,10 @@ QWidget *readerFocus()
     return from ? from->widget() : focus;
 }
 
-// ---- the line edits: TDBEdit and the grid's cell editor -----------------------------------
-
-class LineEditAccessible : public QAccessibleWidget, public TextAnswers {
+// A widget read as its text, with a text interface of its own and no children.
+class TextWidgetAccessible : public QAccessibleWidget, public TextAnswers {
 public:
-    explicit LineEditAccessible(QLineEdit *edit) : QAccessibleWidget(edit, QAccessible::EditableText) {}
-
-    QLineEdit *edit() const { return static_cast<QLineEdit *>(widget()); }
-    QString wholeText() const override { return edit()->text(); }
+    using QAccessibleWidget::QAccessibleWidget;
 
     void *interface_cast(QAccessible::InterfaceType t) override
     {
@@ -224,14 +220,24 @@ public:
             return static_cast<QAccessibleTextInterface *>(this);
         return QAccessibleWidget::interface_cast(t);
     }
-
     QString text(QAccessible::Text t) const override
     {
-        if (t == QAccessible::Value)
-            return edit()->text();
-        return QAccessibleWidget::text(t);
+        return t == QAccessible::Value ? wholeText() : QAccessibleWidget::text(t);
     }
     using TextAnswers::text;
+    int childCount() const override { return 0; }
+    QAccessibleInterface *child(int) const override { return nullptr; }
+    int indexOfChild(const QAccessibleInterface *) const override { return -1; }
+};
+
+// ---- the line edits: TDBEdit and the grid's cell editor -----------------------------------
+
+class LineEditAccessible : public TextWidgetAccessible {
+public:
+    explicit LineEditAccessible(QLineEdit *edit) : TextWidgetAccessible(edit, QAccessible::EditableText) {}
+
+    QLineEdit *edit() const { return static_cast<QLineEdit *>(widget()); }
+    QString wholeText() const override { return edit()->text(); }
 
     QAccessible::State state() const override
     {
@@ -243,10 +249,6 @@ public:
         s.multiLine = false;
         return s;
     }
-
-    int childCount() const override { return 0; }
-    QAccessibleInterface *child(int) const override { return nullptr; }
-    int indexOfChild(const QAccessibleInterface *) const override { return -1; }
 
     void selection(int index, int *startOffset, int *endOffset) const override
     {
@@ -274,15 +276,12 @@ public:
         const QString t = wholeText();
         if (offset < 0 || offset >= t.size())
             return QRect();
-        // The caret's place before and after the character, with the edit's own layout.
+        // Measured in the edit's font from the start of its text (short values never scroll).
         QLineEdit *e = edit();
         const QFontMetrics fm(e->font());
-        const int caret = e->cursorPosition();
-        const int left = fm.horizontalAdvance(t.left(offset)) - fm.horizontalAdvance(t.left(caret));
-        const QRect c = e->rect();
-        const QPoint at = e->mapToGlobal(QPoint(c.left(), c.top()));
-        const int x = at.x() + e->textMargins().left() + 2 + fm.horizontalAdvance(t.left(caret)) + left;
-        return QRect(x, at.y() + (c.height() - fm.height()) / 2, fm.horizontalAdvance(t.at(offset)), fm.height());
+        const QPoint at = e->mapToGlobal(QPoint(0, 0));
+        const int x = at.x() + e->textMargins().left() + 2 + fm.horizontalAdvance(t.left(offset));
+        return QRect(x, at.y() + (e->height() - fm.height()) / 2, fm.horizontalAdvance(t.at(offset)), fm.height());
     }
     int offsetAtPoint(const QPoint &point) const override
     {
@@ -292,26 +291,16 @@ public:
 
 // ---- the memo: text to read, not a place to type ------------------------------------------
 
-class MemoAccessible : public QAccessibleWidget, public TextAnswers {
+class MemoAccessible : public TextWidgetAccessible {
 public:
-    explicit MemoAccessible(TMemo *memo) : QAccessibleWidget(memo, QAccessible::StaticText) {}
+    explicit MemoAccessible(TMemo *memo) : TextWidgetAccessible(memo, QAccessible::StaticText) {}
 
     TMemo *memo() const { return static_cast<TMemo *>(widget()); }
     QString wholeText() const override { return memo()->plainText(); }
 
-    void *interface_cast(QAccessible::InterfaceType t) override
-    {
-        if (t == QAccessible::TextInterface)
-            return static_cast<QAccessibleTextInterface *>(this);
-        return QAccessibleWidget::interface_cast(t);
-    }
     QString text(QAccessible::Text t) const override
     {
-        if (t == QAccessible::Value)
-            return wholeText();
-        if (t == QAccessible::Description)
-            return wholeText().trimmed();
-        return QAccessibleWidget::text(t);
+        return t == QAccessible::Description ? wholeText().trimmed() : TextWidgetAccessible::text(t);
     }
     using TextAnswers::text;
 
@@ -326,9 +315,6 @@ public:
         s.multiLine = true;
         return s;
     }
-    int childCount() const override { return 0; }
-    QAccessibleInterface *child(int) const override { return nullptr; }
-    int indexOfChild(const QAccessibleInterface *) const override { return -1; }
 
     void selection(int, int *startOffset, int *endOffset) const override { *startOffset = *endOffset = 0; }
     int selectionCount() const override { return 0; }
