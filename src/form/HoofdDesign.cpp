@@ -309,10 +309,10 @@ void TFrm_Hoofd::buildMenu()
     Aangifte1 = make<TMenuItem>(this, QStringLiteral("Aangifte1"));
     Aangifte1->setCaption(QStringLiteral("Aangifte"));
     Nieuw1 = make<TMenuItem>(this, QStringLiteral("Nieuw1"));
-    Nieuw1->setCaption(QStringLiteral("Nieuw"));
+    Nieuw1->setCaption(QStringLiteral("&Nieuw"));
     Nieuw1->setShortCut(ShortCut(VK_INSERT, TShiftState()));
     Afsluiten1 = make<TMenuItem>(this, QStringLiteral("Afsluiten1"));
-    Afsluiten1->setCaption(QStringLiteral("Afsluiten"));
+    Afsluiten1->setCaption(QStringLiteral("&Afsluiten"));
     Afsluiten1->setShortCut(ShortCut(VK_F12, TShiftState()));
     Help1 = make<TMenuItem>(this, QStringLiteral("Help1"));
     Help1->setCaption(QStringLiteral("Help"));

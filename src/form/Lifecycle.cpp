@@ -123,6 +123,8 @@ void TFrm_Hoofd::FormShow(TComponent *)
         // Not found, the taxpayer table stands on no row, so the details linked to it show
         // no rows and take none: nothing of another taxpayer can be seen or touched.
         taxpayerFound_ = found;
+        // A screen reader names the window with whose return is open.
+        setTitleDetail(found ? dm->Tbl_BelastingplichtigeCORRESP_NAAM->asString().trimmed() : QString());
         if (!taxpayerFound_)
             MessageDlg(QStringLiteral("Kan record niet vinden"), mtError, {mbOK}, 0);
         tablesLinked_ = true;

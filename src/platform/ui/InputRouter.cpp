@@ -2,6 +2,7 @@
 #include "platform/ui/InputRouter.h"
 
 #include "platform/core/Dispatch.h"
+#include "platform/ui/Accessibility.h"
 #include "platform/ui/Form.h"
 #include "platform/ui/TControl.h"
 #include "platform/ui/VirtualKeys.h"
@@ -55,6 +56,8 @@ InputRouter &InputRouter::instance()
     QCoreApplication *app = QCoreApplication::instance();
     if (!app)
         qFatal("InputRouter: controls need a running application");
+    // Before the first control: Qt keeps the interface it makes for a widget.
+    accessibility::install();
     auto *router = new InputRouter(app);
     theRouter() = router;
     app->installEventFilter(router);
@@ -293,4 +296,8 @@ void InputRouter::focusChanged(QWidget * /*old*/, QWidget *now)
     for (auto it = newChain.rbegin(); it != newChain.rend(); ++it)
         if (!contains(oldChain, *it))
             dispatch::guarded([&] { (*it)->doEnter(); });
+    // An enter handler that hands the focus on leaves Qt telling the reader of the control
+    // that handed it, after the move: the reader hears where the focus is once it is done.
+    if (QApplication::focusWidget() != now)
+        accessibility::announceFocusLater();
 }
