@@ -144,11 +144,11 @@ TEST_P(RoundTripTest, EachActionStaysWithinItsBudget)
         start();
         dialogs().answer(mrOk);
         pressKey(Qt::Key_Delete);
-        record("delete a line", 2, 5);
+        record("delete a line", 2, 3);
 
         start();
         pressKey(Qt::Key_PageDown);
-        record("leave the loss page, nothing changed since the last save", 0, 5);
+        record("leave the loss page, nothing changed since the last save", 0, 4);
 
         ASSERT_TRUE(waitFor([&] { return form.DBEdit4->focused(); }));
         start();
@@ -163,7 +163,7 @@ TEST_P(RoundTripTest, EachActionStaysWithinItsBudget)
         start();
         pressKey(form, Qt::Key_F12);
     });
-    record("close with F12, the hand-over included", 2, 6);
+    record("close with F12, the hand-over included", 2, 5);
     EXPECT_TRUE(closed);
 
     start();
@@ -173,7 +173,7 @@ TEST_P(RoundTripTest, EachActionStaysWithinItsBudget)
         record("a second visit from the same loaded module: open", 4, 3, 0);
         start();
         pressKey(Qt::Key_PageDown);
-        record("a second visit: leave the loss page, nothing changed", 0, 2);
+        record("a second visit: leave the loss page, nothing changed", 0, 1);
         ASSERT_TRUE(waitFor([&] { return form.DBEdit4->focused(); }));
         start();
         pressKey(Qt::Key_PageDown);
@@ -182,7 +182,7 @@ TEST_P(RoundTripTest, EachActionStaysWithinItsBudget)
         start();
         pressKey(form, Qt::Key_F12);
     });
-    record("a second visit: close with F12, nothing changed", 2, 6);
+    record("a second visit: close with F12, nothing changed", 2, 4);
     EXPECT_TRUE(closedAgain);
 
     printTable();

@@ -50,8 +50,13 @@ bool TableKeys::unchangedSinceRead() const
 
 void TableKeys::refresh()
 {
-    if (!unchangedSinceRead())
-        forget();
+    if (unchangedSinceRead())
+        return;
+    forget();
+    // The range is read again as it was read before: its first rows go to the server with
+    // the read of the current row that follows.
+    if (!markNow())
+        readAheadFirstChunk(readBackward_);
 }
 
 // Appends what a walk past `row` binds after the range's values: row's order values that the
