@@ -106,7 +106,7 @@ TEST_P(RoundTripTest, EachActionStaysWithinItsBudget)
     openForm();
     const bool closed = runModal([&](TFrm_Hoofd &form) {
         opened(form);
-        record("open a visit, connection included", 4, 6);
+        record("open a visit, connection included", 4, 4);
         TTable *table = DataModule1->Tbl_Pga_Durfkapitaal;
         ASSERT_EQ(table->recNo(), lines()) << "the visit starts on the last line";
 
@@ -170,7 +170,7 @@ TEST_P(RoundTripTest, EachActionStaysWithinItsBudget)
     openForm();
     const bool closedAgain = runModal([&](TFrm_Hoofd &form) {
         opened(form);
-        record("a second visit from the same loaded module: open", 4, 3, 0);
+        record("a second visit from the same loaded module: open", 4, 1, 0);
         start();
         pressKey(Qt::Key_PageDown);
         record("a second visit: leave the loss page, nothing changed", 0, 1);

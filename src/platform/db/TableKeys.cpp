@@ -269,6 +269,10 @@ int TableKeys::count()
 int TableKeys::countUpTo(int limit)
 {
     Keys &k = keys();
+    // Where each statement is a round trip, the rows from the end come first: a range of a
+    // screen or less is counted by reading them, which a grid on its last row does anyway.
+    if (!k.count && k.tail.empty() && !k.tailComplete && rows_.db->exchanges())
+        loadTailThrough(0);
     if (k.count)
         return std::min(*k.count, limit);
     const int known = std::max(k.atLeast, static_cast<int>(k.loaded.size()));
