@@ -157,7 +157,7 @@ TEST_P(RoundTripTest, EachActionStaysWithinItsBudget)
             pressKey(Qt::Key_Backspace);
         typeText(QStringLiteral("40"));
         pressKey(Qt::Key_PageDown);
-        record("save the partner's share (typed, then Page Down)", 2, 4);
+        record("save the partner's share (typed, then Page Down)", 2, 3);
         ASSERT_EQ(form.PageControl1->activePageIndex(), 2);
 
         start();

@@ -53,10 +53,15 @@ void TableKeys::refresh()
     if (unchangedSinceRead())
         return;
     forget();
-    // The range is read again as it was read before: its first rows go to the server with
-    // the read of the current row that follows.
-    if (!markNow())
-        readAheadFirstChunk(readBackward_);
+    // Where each statement is a round trip, the range is read again at once as it was read
+    // before: its first rows (often read ahead with a write's commit) hold the current row,
+    // which then needs no statement of its own.
+    if (rows_.db->exchanges() && !rows_.masterMissing()) {
+        if (readBackward_)
+            loadTailThrough(0);
+        else
+            loadThrough(0);
+    }
 }
 
 // Appends what a walk past `row` binds after the range's values: row's order values that the
