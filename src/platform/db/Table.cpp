@@ -394,6 +394,9 @@ void TTable::readAheadWith(const std::function<void()> &ask)
 {
     const TableRows kept = d->rows;
     try {
+        // A connection without round trips to save reads nothing ahead.
+        if (!Session().database(databaseName_)->exchanges())
+            return;
         if (!active()) {
             if (fieldCount() == 0)
                 return;
