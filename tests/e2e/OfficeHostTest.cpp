@@ -1,59 +1,12 @@
 // SPDX-License-Identifier: MIT
 // durfkapitaal-host on an office's PostgreSQL server: --create-database makes the schema on
 // the server, and a visit through the library works there as on a file.
-#include "PgTestServer.h"
-#include "PlainSql.h"
-#include "TestKit.h"
-#include "platform/core/Exceptions.h"
+#include "OfficeHost.h"
 #include "platform/db/PgDriver.h"
 
-#include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
-
-class OfficeHost : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(home_.isValid());
-        write(QStringLiteral("aliases.ini"),
-              QStringLiteral("[OVIX11]\nDRIVER=POSTGRES\nCONNECTION=%1\n").arg(schema_.connection()).toUtf8());
-        write(QStringLiteral("user.reg"), "REGEDIT4\n");
-        QDir(home_.path()).mkpath(QStringLiteral("runtime"));
-        QFile::setPermissions(home_.filePath(QStringLiteral("runtime")),
-                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    }
-
-    void write(const QString &name, const QByteArray &bytes)
-    {
-        QFile f(home_.filePath(name));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(bytes);
-    }
-
-    ProgramRun host(const QStringList &args)
-    {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("OVIX_ALIASES"), home_.filePath(QStringLiteral("aliases.ini")));
-        env.insert(QStringLiteral("OVIX_REGISTRY"), home_.filePath(QStringLiteral("user.reg")));
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home_.filePath(QStringLiteral("config")));
-        env.insert(QStringLiteral("XDG_DATA_HOME"), home_.filePath(QStringLiteral("data")));
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home_.filePath(QStringLiteral("runtime")));
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        env.insert(QStringLiteral("DURF_HOST_AUTOCLOSE_MS"), QStringLiteral("300"));
-        return runProgram(QStringLiteral(DURF_HOST_PATH), args, env);
-    }
-
-    std::shared_ptr<PgDriver> server() { return PgDriver::open(schema_.connection()); }
-    QVariant scalar(const QString &sql) { return PlainSql(server()).scalar(sql); }
-
-private:
-    QTemporaryDir home_;
-    PgTestSchema schema_;
-};
 
 TEST_F(OfficeHost, CreateDatabaseMakesTheSchemaOnTheServerAndKeepsWhatIsThere)
 {

@@ -29,6 +29,22 @@ QString pgConnection(const QString &extra)
     return pgServerConnection() + QLatin1Char(' ') + extra;
 }
 
+quint16 pgServerPort()
+{
+    const QString connection = pgServerConnection();
+    for (const QString &setting : connection.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+        if (setting.startsWith(QLatin1String("port=")))
+            return setting.mid(5).toUShort();
+    if (!connection.isEmpty())
+        ADD_FAILURE() << "no port in the test server's connection string: " << connection.toStdString();
+    return 0;
+}
+
+QString throughPort(quint16 port)
+{
+    return QStringLiteral("host=127.0.0.1 port=%1").arg(port);
+}
+
 namespace {
 void runAsAdmin(const QString &sql)
 {
@@ -54,7 +70,7 @@ PgTestSchema::~PgTestSchema()
     runAsAdmin(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(name_));
 }
 
-QString PgTestSchema::connection() const
+QString PgTestSchema::connection(const QString &extra) const
 {
-    return pgConnection(QStringLiteral("options='-c search_path=%1'").arg(name_));
+    return pgConnection(QStringLiteral("options='-c search_path=%1' %2").arg(name_, extra)).trimmed();
 }

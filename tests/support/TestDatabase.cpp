@@ -27,21 +27,21 @@ QString TestDatabase::databaseFile() const
     return QDir(directory_).filePath(databaseFileName());
 }
 
-QString TestDatabase::aliasSection() const
+QString TestDatabase::aliasSection(const QString &extraConnection) const
 {
     if (onPostgres())
-        return QStringLiteral("DRIVER=POSTGRES\nCONNECTION=%1\n").arg(schema_->connection());
+        return QStringLiteral("DRIVER=POSTGRES\nCONNECTION=%1\n").arg(schema_->connection(extraConnection));
     return QStringLiteral("DRIVER=SQLITE\nPATH=%1\n").arg(directory_);
 }
 
-void TestDatabase::writeAliasFile(const QString &path, const QString &alias) const
+void TestDatabase::writeAliasFile(const QString &path, const QString &alias, const QString &extraConnection) const
 {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         ADD_FAILURE() << "cannot write " << path.toStdString();
         return;
     }
-    file.write((QStringLiteral("[%1]\n").arg(alias) + aliasSection()).toUtf8());
+    file.write((QStringLiteral("[%1]\n").arg(alias) + aliasSection(extraConnection)).toUtf8());
 }
 
 bool TestDatabase::create(const std::function<void(SqlDriver &)> &makeTables) const

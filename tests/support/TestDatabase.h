@@ -23,10 +23,12 @@ public:
     bool onPostgres() const { return schema_ != nullptr; }
     // SQLite only.
     QString databaseFile() const;
-    // The section of an alias file that names this database.
-    QString aliasSection() const;
+    // The section of an alias file that names this database; on PostgreSQL with other
+    // settings added to its connection string (throughPort(proxy.port())).
+    QString aliasSection(const QString &extraConnection = QString()) const;
     // Writes an alias file whose one alias names this database.
-    void writeAliasFile(const QString &path, const QString &alias = QStringLiteral("OVIX11")) const;
+    void writeAliasFile(const QString &path, const QString &alias = QStringLiteral("OVIX11"),
+                        const QString &extraConnection = QString()) const;
     // Makes the tables, the SQLite file first; false, with the test failed, when that throws.
     bool create(const std::function<void(SqlDriver &)> &makeTables) const;
     // A new plain connection; on SQLite it waits out another connection's lock for up to 5 s.

@@ -105,6 +105,11 @@ void ModuleFixture::TearDown()
     qputenv("OVIX_REGISTRY", oldRegistry_);
 }
 
+void ModuleFixture::addToAliasConnection(const QString &settings)
+{
+    database_->writeAliasFile(qEnvironmentVariable("OVIX_ALIASES"), QStringLiteral("OVIX11"), settings);
+}
+
 void ModuleFixture::afterRowWrite(const QString &table, const QString &event, const QString &statement)
 {
     const QString name = QStringLiteral("after_write_%1").arg(++triggers_);

@@ -56,6 +56,11 @@ protected:
     // Another taxpayer whose rows must never show.
     static constexpr int otherClientId() { return 8; }
 
+    // Rewrites the alias file with these settings added to the server's connection string
+    // (throughPort(proxy.port()) sends the module's connections through a WireProxy);
+    // PostgreSQL only.
+    void addToAliasConnection(const QString &settings);
+
     // SQLite only.
     QString databaseFile() const { return database_->databaseFile(); }
     QString directory() const { return dir_.path(); }
