@@ -7,9 +7,11 @@
 //                                     network adds to each action against the floor of its
 //                                     round-trip budget
 //   NetBench workstations [SAVES]     1, 10 and 50 workstations (processes of their own)
-//                                     saving loss lines at once at 1 ms: the 99th percentile
-//                                     of a save against one workstation alone, and every
-//                                     acknowledged save looked for afterwards with plain SQL
+//                                     saving SAVES (100) loss lines each at once at 1 ms:
+//                                     the 99th percentile of a save against one workstation
+//                                     alone, each on a taxpayer of its own or all on one, and
+//                                     every acknowledged save looked for afterwards with
+//                                     plain SQL
 //   NetBench workstation TAXPAYER SAVES TAG
 //                                     one of those workstations, started by the one above
 //
@@ -468,8 +470,11 @@ public:
         std::vector<long long> acknowledged;
         proxy_.resetCounts();
         const Clock::time_point start = Clock::now();
+        // Written now, not when this process next waits for one of them.
         for (auto &p : desks)
             p->write("go\n");
+        for (auto &p : desks)
+            p->waitForBytesWritten();
         for (int w = 0; w < run.workstations; ++w) {
             QProcess &p = *desks[w];
             const QStringList times = readLine(p).split(QLatin1Char(' '), Qt::SkipEmptyParts);
@@ -523,35 +528,53 @@ private:
     PlainPg db_;
 };
 
+void sayOutcome(const QString &who, const Outcome &outcome)
+{
+    say(QStringLiteral("netbench: %1: %2 saves acknowledged, %3 refused, median %4, p99 %5, %6 round trips a save, "
+                       "%7 saves a second in all; %8")
+            .arg(who)
+            .arg(outcome.acknowledged)
+            .arg(outcome.refused)
+            .arg(duration(median(outcome.saveSeconds)), duration(percentile(outcome.saveSeconds, 99)))
+            .arg(double(outcome.roundTrips) / double(std::max<long long>(1, outcome.acknowledged + outcome.refused)), 0, 'f', 1)
+            .arg(double(outcome.acknowledged) / outcome.wallSeconds, 0, 'f', 0)
+            .arg(outcome.faults.isEmpty() ? QStringLiteral("every acknowledged save stored, every total its lines' sum")
+                                          : outcome.faults.join(QStringLiteral("; "))));
+}
+
 int runWorkstations(int saves)
 {
     WorkstationBench bench;
-    // One workstation alone saves more often, so that its 99th percentile rests on a few saves.
-    const Run runs[] = {{1, false, saves * 5}, {10, false, saves}, {50, false, saves}, {10, true, saves}, {50, true, saves}};
-    double alone = 0;
+    // Fifty on one taxpayer take turns for its totals row: each saves a fifth as often, so
+    // that run stays short.
+    const Run runs[] = {{10, false, saves}, {50, false, saves}, {10, true, saves}, {50, true, std::max(1, saves / 5)}};
+    // One workstation alone runs before each of them and after the last, its saves pooled: it
+    // meets the same spells of a busy machine as they do.
+    const Run alone{1, false, saves};
     int number = 0;
+    Outcome baseline = bench.run(alone, ++number);
+    std::vector<std::pair<QString, Outcome>> together;
     for (const Run &run : runs) {
-        const Outcome outcome = bench.run(run, ++number);
+        const QString who = QStringLiteral("%1 workstations, %2")
+                                .arg(run.workstations)
+                                .arg(run.oneTaxpayer ? QStringLiteral("one taxpayer") : QStringLiteral("own taxpayers"));
+        together.emplace_back(who, bench.run(run, ++number));
+        sayOutcome(who, together.back().second);
+        const Outcome more = bench.run(alone, ++number);
+        baseline.saveSeconds.insert(baseline.saveSeconds.end(), more.saveSeconds.begin(), more.saveSeconds.end());
+        baseline.acknowledged += more.acknowledged;
+        baseline.refused += more.refused;
+        baseline.roundTrips += more.roundTrips;
+        baseline.wallSeconds += more.wallSeconds;
+        baseline.faults += more.faults;
+    }
+    together.emplace(together.begin(), QStringLiteral("1 workstation alone"), baseline);
+    sayOutcome(together.front().first, baseline);
+    const double p99Alone = percentile(baseline.saveSeconds, 99);
+    for (const auto &[who, outcome] : together) {
         const double p99 = percentile(outcome.saveSeconds, 99);
-        if (number == 1)
-            alone = p99;
-        const QString who = run.workstations == 1 ? QStringLiteral("1 workstation alone")
-                                                  : QStringLiteral("%1 workstations, %2")
-                                                        .arg(run.workstations)
-                                                        .arg(run.oneTaxpayer ? QStringLiteral("one taxpayer")
-                                                                             : QStringLiteral("own taxpayers"));
-        say(QStringLiteral("netbench: %1: %2 saves acknowledged, %3 refused, median %4, p99 %5, %6 round trips a save, "
-                           "%7 saves a second in all; %8")
-                .arg(who)
-                .arg(outcome.acknowledged)
-                .arg(outcome.refused)
-                .arg(duration(median(outcome.saveSeconds)), duration(p99))
-                .arg(double(outcome.roundTrips) / double(std::max<long long>(1, outcome.acknowledged + outcome.refused)), 0, 'f', 1)
-                .arg(double(outcome.acknowledged) / outcome.wallSeconds, 0, 'f', 0)
-                .arg(outcome.faults.isEmpty() ? QStringLiteral("every acknowledged save stored, every total its lines' sum")
-                                              : outcome.faults.join(QStringLiteral("; "))));
         printRow(QStringLiteral("Save p99 at 1 ms, %1%2").arg(who, outcome.faults.isEmpty() ? QString() : QStringLiteral(" LOST")),
-                 p99, alone, 1.5, p99 <= 1.5 * alone && outcome.faults.isEmpty());
+                 p99, p99Alone, 1.5, p99 <= 1.5 * p99Alone && outcome.faults.isEmpty());
     }
     return 0;
 }
