@@ -12,3 +12,4 @@
 void fuzzRegistryFile(const std::uint8_t *data, std::size_t size);
 void fuzzMoneyText(const std::uint8_t *data, std::size_t size);
 void fuzzAliasFile(const std::uint8_t *data, std::size_t size);
+void fuzzParadoxTable(const std::uint8_t *data, std::size_t size);

@@ -3,6 +3,7 @@
 
 #include "HostDatabase.h"
 #include "HostError.h"
+#include "data/Schema.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/SqlDriver.h"
 
@@ -87,6 +88,15 @@ private:
     QString sql_;
     std::unique_ptr<SqlStatement> stmt_;
 };
+
+// A row with every column the module keeps of the table, in the order the tables'
+// description gives them.
+void insertRow(Connection &db, const char *table, const QVariantList &values)
+{
+    const DeclarationTable *described = DeclarationTableNamed(QString::fromLatin1(table));
+    Q_ASSERT(described && described->columns.size() == size_t(values.size()));
+    Statement(db, described->insertStatement(), values).run();
+}
 
 constexpr std::int64_t Euro = 10000;
 
@@ -226,28 +236,23 @@ int seedDemoTaxpayers(const QString &databaseFile)
             if (count.integer(0) > 0)
                 return;
             for (const DemoTaxpayer &t : demoTaxpayers()) {
-                Statement(db, "INSERT INTO Belplichtige (ID, CORRESP_NAAM, P_NAAM, FISCAAL_PARTNER) VALUES (?, ?, ?, ?)",
-                          {t.id, QString::fromUtf8(t.name), QString::fromUtf8(t.partnerName), QString::fromUtf8(t.fiscalPartner)})
-                    .run();
+                insertRow(db, "Belplichtige",
+                          {t.id, QString::fromUtf8(t.name), QString::fromUtf8(t.partnerName), QString::fromUtf8(t.fiscalPartner)});
+                // The declarant code of the demo's rows: the taxpayer.
+                const QString declarant = QStringLiteral("1");
                 std::int64_t total = 0;
                 for (const DemoLine &line : t.lines) {
-                    Statement(db, "INSERT INTO Pga_Durfkapitaal (ID, OMSCHRIJVING, BEDRAG, AANGEVER) VALUES (?, ?, ?, '1')",
-                              {t.id, QString::fromUtf8(line.description), euros(line.amount)})
-                        .run();
+                    insertRow(db, "Pga_Durfkapitaal", {t.id, QString::fromUtf8(line.description), euros(line.amount), declarant});
                     total += line.amount;
                 }
                 if (t.partnerPercent)
-                    Statement(db, "INSERT INTO Pga_DurfkapitaalAlg (ID, AANDEELPARTNER, AANGEVER) VALUES (?, ?, '1')",
-                              {t.id, euros(*t.partnerPercent)})
-                        .run();
+                    insertRow(db, "Pga_DurfkapitaalAlg", {t.id, euros(*t.partnerPercent), declarant});
                 // The suite keeps one totals row and one end-total row per table for every
                 // taxpayer; the module only updates them.
-                Statement(db, "INSERT INTO Tot_Pga (ID, DURFKAPITAAL) VALUES (?, ?)",
-                          {t.id, t.lines.empty() ? QVariant() : euros(total)})
-                    .run();
+                insertRow(db, "Tot_Pga", {t.id, t.lines.empty() ? QVariant() : euros(total)});
                 const std::int64_t partnerShare = total * t.partnerPercent.value_or(0) / 100;
-                Statement(db, "INSERT INTO B_Totalen (ID, PGA_DURFKAPITAAL) VALUES (?, ?)", {t.id, euros(total - partnerShare)}).run();
-                Statement(db, "INSERT INTO P_Totalen (ID, PGA_DURFKAPITAAL) VALUES (?, ?)", {t.id, euros(partnerShare)}).run();
+                insertRow(db, "B_Totalen", {t.id, euros(total - partnerShare)});
+                insertRow(db, "P_Totalen", {t.id, euros(partnerShare)});
                 ++added;
             }
         });

@@ -2,6 +2,7 @@
 #include "Import.h"
 
 #include "HostDatabase.h"
+#include "data/Schema.h"
 #include "platform/db/Session.h"
 #include "platform/db/SqlDriver.h"
 #include "platform/db/paradox/ParadoxTable.h"
@@ -15,58 +16,35 @@
 
 namespace {
 
-enum class Kind { Integer, AutoInc, Text, Money };
-
-struct ColumnDef {
-    const char *name;
-    Kind kind;
-    int length = 0; // most characters, for text
-};
-
-struct TableDef {
-    const char *name;
-    std::vector<ColumnDef> columns; // ID first
-    bool uniqueId;                  // ID is the table's key
-};
-
-// The fields the module keeps, with the Paradox types its field objects require. The
-// taxpayer table comes first so an import reads in the order an office thinks of it.
-const std::vector<TableDef> &tableDefs()
+// The tables' fields the module keeps, with the Paradox types its field objects require;
+// the taxpayer table first, so an import reads in the order an office thinks of it.
+std::vector<const DeclarationTable *> importOrder()
 {
-    static const std::vector<TableDef> defs = {
-        {"Belplichtige",
-         {{"ID", Kind::AutoInc}, {"CORRESP_NAAM", Kind::Text, 30}, {"P_NAAM", Kind::Text, 30}, {"FISCAAL_PARTNER", Kind::Text, 1}},
-         true},
-        {"Pga_Durfkapitaal",
-         {{"ID", Kind::Integer}, {"OMSCHRIJVING", Kind::Text, 70}, {"BEDRAG", Kind::Money}, {"AANGEVER", Kind::Text, 1}},
-         false},
-        {"Pga_DurfkapitaalAlg", {{"ID", Kind::Integer}, {"AANDEELPARTNER", Kind::Money}, {"AANGEVER", Kind::Text, 1}}, false},
-        {"Tot_Pga", {{"ID", Kind::Integer}, {"DURFKAPITAAL", Kind::Money}}, false},
-        {"B_Totalen", {{"ID", Kind::Integer}, {"PGA_DURFKAPITAAL", Kind::Money}}, false},
-        {"P_Totalen", {{"ID", Kind::Integer}, {"PGA_DURFKAPITAAL", Kind::Money}}, false},
-    };
-    return defs;
+    std::vector<const DeclarationTable *> tables;
+    for (const DeclarationTable &t : DeclarationTables())
+        tables.insert(t.ownsIds() ? tables.begin() : tables.end(), &t);
+    return tables;
 }
 
-QString expected(const ColumnDef &c)
+QString expected(const DeclarationColumn &c)
 {
-    switch (c.kind) {
-    case Kind::Integer: return QStringLiteral("I (lang geheel getal)");
-    case Kind::AutoInc: return QStringLiteral("+ (autonummering)");
-    case Kind::Money: return QStringLiteral("$ (geld)");
-    case Kind::Text: return QStringLiteral("A%1 of korter (alfanumeriek)").arg(c.length);
+    switch (c.type) {
+    case DeclarationType::TaxpayerId: return QStringLiteral("I (lang geheel getal)");
+    case DeclarationType::OwnId: return QStringLiteral("+ (autonummering)");
+    case DeclarationType::Money: return QStringLiteral("$ (geld)");
+    case DeclarationType::Text: return QStringLiteral("A%1 of korter (alfanumeriek)").arg(c.size);
     }
     return QString();
 }
 
-bool fits(const ColumnDef &c, const ParadoxField &f)
+bool fits(const DeclarationColumn &c, const ParadoxField &f)
 {
-    switch (c.kind) {
-    case Kind::Integer: return f.type == ParadoxFieldType::Long;
-    case Kind::AutoInc: return f.type == ParadoxFieldType::AutoInc;
-    case Kind::Money: return f.type == ParadoxFieldType::Money;
+    switch (c.type) {
+    case DeclarationType::TaxpayerId: return f.type == ParadoxFieldType::Long;
+    case DeclarationType::OwnId: return f.type == ParadoxFieldType::AutoInc;
+    case DeclarationType::Money: return f.type == ParadoxFieldType::Money;
     // Shorter text always fits; longer might not.
-    case Kind::Text: return f.type == ParadoxFieldType::Alpha && f.size <= c.length;
+    case DeclarationType::Text: return f.type == ParadoxFieldType::Alpha && f.size <= c.size;
     }
     return false;
 }
@@ -83,7 +61,7 @@ QString recordName(int record, std::optional<qint64> id = std::nullopt)
 
 // One table as read from its file: a row of values (in the order of its columns) per record.
 struct Source {
-    const TableDef *def;
+    const DeclarationTable *def;
     QString path;
     std::vector<QVariantList> rows;
 };
@@ -105,7 +83,7 @@ QString findFile(const QDir &dir, const QString &table)
     return dir.filePath(matches.front());
 }
 
-Source readSource(const TableDef &def, const QString &path)
+Source readSource(const DeclarationTable &def, const QString &path)
 {
     Source source{&def, path, {}};
     int record = 0; // 1-based, 0 while the file as a whole is read
@@ -113,10 +91,10 @@ Source readSource(const TableDef &def, const QString &path)
     try {
         const ParadoxTable table = ParadoxTable::readFile(path);
         std::vector<int> fields;
-        for (const ColumnDef &c : def.columns) {
-            const int index = table.fieldIndex(QString::fromLatin1(c.name));
+        for (const DeclarationColumn &c : def.columns) {
+            const int index = table.fieldIndex(c.name);
             if (index < 0)
-                fail(path, QStringLiteral("het veld %1 ontbreekt").arg(QString::fromLatin1(c.name)));
+                fail(path, QStringLiteral("het veld %1 ontbreekt").arg(c.name));
             const ParadoxField &f = table.fields()[size_t(index)];
             if (!fits(c, f))
                 fail(path, QStringLiteral("het veld %1 is van type %2, verwacht is %3").arg(f.name, f.designation(), expected(c)));
@@ -130,7 +108,7 @@ Source readSource(const TableDef &def, const QString &path)
             if (!value)
                 fail(path, recordName(record) + QStringLiteral(": het veld ID is leeg"));
             id = *value;
-            if (def.uniqueId) {
+            if (def.ownsIds()) {
                 const auto [at, added] = firstRecordOf.emplace(*id, record);
                 if (!added)
                     fail(path, recordName(record, id) + QStringLiteral(": dezelfde ID staat al in record %1").arg(at->second));
@@ -138,7 +116,7 @@ Source readSource(const TableDef &def, const QString &path)
             QVariantList row{QVariant(qlonglong(*id))};
             for (size_t i = 1; i < def.columns.size(); ++i) {
                 const int field = fields[i];
-                if (def.columns[i].kind == Kind::Money) {
+                if (def.columns[i].type == DeclarationType::Money) {
                     const std::optional<Currency> amount = table.money(r, field);
                     row.append(amount ? QVariant::fromValue(*amount) : QVariant());
                 } else {
@@ -162,17 +140,17 @@ struct Target {
     QStringList columns;
 };
 
-Target targetOf(SqlDriver &db, const TableDef &def)
+Target targetOf(SqlDriver &db, const DeclarationTable &def)
 {
-    const std::optional<SqlTableInfo> info = db.table(QString::fromLatin1(def.name));
+    const std::optional<SqlTableInfo> info = db.table(def.name);
     if (!info)
-        fail(QStringLiteral("database %1").arg(db.location()), QStringLiteral("de tabel %1 ontbreekt").arg(QString::fromLatin1(def.name)));
+        fail(QStringLiteral("database %1").arg(db.location()), QStringLiteral("de tabel %1 ontbreekt").arg(def.name));
     Target target{info->name, {}};
-    for (const ColumnDef &c : def.columns) {
-        const SqlColumnInfo *column = info->column(QString::fromLatin1(c.name));
+    for (const DeclarationColumn &c : def.columns) {
+        const SqlColumnInfo *column = info->column(c.name);
         if (!column)
             fail(QStringLiteral("database %1").arg(db.location()),
-                 QStringLiteral("de tabel %1 mist de kolom %2").arg(QString::fromLatin1(def.name), QString::fromLatin1(c.name)));
+                 QStringLiteral("de tabel %1 mist de kolom %2").arg(def.name, c.name));
         target.columns.append(column->name);
     }
     return target;
@@ -194,7 +172,7 @@ void refuseKnownIds(SqlDriver &db, const Source &source, const Target &target)
         if (known.contains(id))
             fail(source.path, recordName(int(r) + 1, id) +
                                   QStringLiteral(": de tabel %1 van de database heeft al rijen met deze ID; bestaande gegevens worden niet overschreven")
-                                      .arg(QString::fromLatin1(source.def->name)));
+                                      .arg(source.def->name));
     }
 }
 
@@ -219,7 +197,7 @@ void insertRows(SqlDriver &db, const Source &source, const Target &target)
             insert->reset();
         } catch (const EDatabaseError &e) {
             fail(source.path, recordName(int(r) + 1, row.front().toLongLong()) +
-                                  QStringLiteral(": de database weigert het in tabel %1: %2").arg(QString::fromLatin1(source.def->name), e.message()));
+                                  QStringLiteral(": de database weigert het in tabel %1: %2").arg(source.def->name, e.message()));
         }
     }
 }
@@ -228,7 +206,7 @@ void insertRows(SqlDriver &db, const Source &source, const Target &target)
 void followGivenKeys(SqlDriver &db, const Source &source, const Target &target)
 {
     for (size_t i = 0; i < source.def->columns.size(); ++i) {
-        if (source.def->columns[i].kind != Kind::AutoInc)
+        if (source.def->columns[i].type != DeclarationType::OwnId)
             continue;
         const QString sql = db.dialect().followGivenKeys(target.table, target.columns[int(i)]);
         if (!sql.isEmpty())
@@ -246,8 +224,8 @@ std::vector<ImportedTable> importParadoxTables(const QString &directory, SqlDriv
 
     // Every file is read and checked before the database is touched.
     std::vector<Source> sources;
-    for (const TableDef &def : tableDefs())
-        sources.push_back(readSource(def, findFile(dir, QString::fromLatin1(def.name))));
+    for (const DeclarationTable *def : importOrder())
+        sources.push_back(readSource(*def, findFile(dir, def->name)));
 
     std::vector<Target> targets;
     for (const Source &s : sources)
@@ -281,7 +259,7 @@ std::vector<ImportedTable> importParadoxTables(const QString &directory, SqlDriv
 
     std::vector<ImportedTable> imported;
     for (const Source &s : sources)
-        imported.push_back({QString::fromLatin1(s.def->name), s.path, int(s.rows.size())});
+        imported.push_back({s.def->name, s.path, int(s.rows.size())});
     return imported;
 }
 

@@ -9,9 +9,11 @@
 #include "platform/core/Dispatch.h"
 #include "platform/core/Exceptions.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -108,6 +110,7 @@ void TaxpayerWindow::makeContent()
     connect(openButton_, &QPushButton::clicked, this, [this] { dispatch::guarded([this] { openSelected(); }); });
     // Enter in the search opens what it found and is selected.
     connect(search_, &QLineEdit::returnPressed, this, [this] { dispatch::guarded([this] { openSelected(); }); });
+    search_->installEventFilter(this);
     connect(search_, &QLineEdit::textChanged, this,
             [this](const QString &text) { dispatch::guarded([this, &text] { search(text); }); });
     connect(model_, &TaxpayerModel::fetchFailed, status_, &QLabel::setText);
@@ -120,6 +123,23 @@ void TaxpayerWindow::makeContent()
         if (table_->currentIndex().row() == 0)
             fetchEarlier();
     });
+}
+
+bool TaxpayerWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == search_ && event->type() == QEvent::KeyPress) {
+        switch (static_cast<QKeyEvent *>(event)->key()) {
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+        case Qt::Key_PageUp:
+        case Qt::Key_PageDown:
+            QCoreApplication::sendEvent(table_, event);
+            return true;
+        default:
+            break;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void TaxpayerWindow::reload()
@@ -246,6 +266,11 @@ int TaxpayerWindow::openClient(std::int64_t clientId, Anchor anchor)
     } catch (const HostError &e) {
         QMessageBox::warning(this, windowTitle(), e.message());
     }
+    // Back on the taxpayer just visited, so Down and Enter go on to the next one. The window
+    // may not be shown yet (a visit from the command line): it then opens with the focus there.
+    table_->setFocus(Qt::OtherFocusReason);
+    if (isVisible())
+        activateWindow();
     const QString name = nameOf(clientId);
     const QString who = name.isEmpty() ? QStringLiteral("belastingplichtige %1").arg(clientId)
                                        : QStringLiteral("%1 (%2)").arg(name).arg(clientId);

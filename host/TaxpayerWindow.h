@@ -49,6 +49,10 @@ public:
     // Shown, the window has its list and controls.
     void setVisible(bool visible) override;
 
+protected:
+    // Up, Down, Page Up and Page Down in the search field move the list's selection.
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     // The list and its controls, made when first needed: a visit from the command line opens
     // the module's window before anything of this one is shown or read.

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "data/DataModule.h"
 
+#include "data/Schema.h"
 #include "data/Totals.h"
 #include "platform/ui/Dialogs.h"
 #include "startup/CallContext.h"
@@ -10,6 +11,12 @@
 #include <limits>
 
 TDataModule1 *DataModule1 = nullptr;
+
+QString LossLineName(const QString &description)
+{
+    return description.isEmpty() ? QStringLiteral("de verliesregel zonder omschrijving")
+                                 : QStringLiteral("de verliesregel \"%1\"").arg(description);
+}
 
 namespace {
 
@@ -48,10 +55,14 @@ F *createField(TComponent *owner, TTable *table, const QString &fieldName)
     return f;
 }
 
-TStringField *createString(TComponent *owner, TTable *table, const QString &fieldName, int size)
+// Its size as the tables' description gives it.
+TStringField *createString(TComponent *owner, TTable *table, const QString &fieldName)
 {
     auto *f = createField<TStringField>(owner, table, fieldName);
-    f->setSize(size);
+    const DeclarationTable *described = DeclarationTableNamed(table->tableName());
+    const DeclarationColumn *column = described ? described->column(fieldName) : nullptr;
+    Q_ASSERT(column && column->type == DeclarationType::Text);
+    f->setSize(column ? column->size : 0);
     return f;
 }
 
@@ -74,53 +85,12 @@ void openAndReread(TTable *table)
     table->refresh();
 }
 
+// At the start of a sentence.
 QString lineName(const QString &description)
 {
-    return description.isEmpty() ? QStringLiteral("De verliesregel zonder omschrijving")
-                                 : QStringLiteral("De verliesregel \"%1\"").arg(description);
-}
-
-// A save the database refused for a reason the clerk can act on is told in words: what was
-// not saved, why, and what to do. Another workstation saved the same field since this one
-// read it; a lock held elsewhere outlasted the wait; the server could not be reached. The
-// engine's own text follows the last two, for whoever supports the office; a conflict's
-// says nothing more than the words do.
-void explainFailure(EDatabaseError &E, const QString &what)
-{
-    const auto *engine = dynamic_cast<const EDBEngineError *>(&E);
-    if (!engine)
-        return;
-    const QString detail = QStringLiteral("\n\n(%1)").arg(engine->engineMessage());
-    switch (engine->kind()) {
-    case DbErrorKind::Conflict:
-        E.setMessage(QStringLiteral("%1 is intussen op een andere werkplek gewijzigd en is niet opgeslagen. "
-                                    "Uw invoer staat nog op het scherm: controleer die en sla opnieuw op "
-                                    "om de andere wijziging te overschrijven.")
-                         .arg(what));
-        break;
-    case DbErrorKind::Busy:
-        E.setMessage(QStringLiteral("%1 is niet opgeslagen: een andere werkplek houdt deze gegevens vast. "
-                                    "Uw invoer staat nog op het scherm: sla zo opnieuw op.")
-                         .arg(what) +
-                     detail);
-        break;
-    case DbErrorKind::Connection:
-        if (engine->nativeCode() == CommitOutcomeUnknown)
-            E.setMessage(QStringLiteral("De verbinding met de databaseserver viel weg terwijl %1 werd opgeslagen; "
-                                        "of dat gelukt is, is niet bekend. Uw invoer staat nog op het scherm: "
-                                        "kijk na herstel van de verbinding of de gegevens er staan.")
-                             .arg(what.at(0).toLower() + what.mid(1)) +
-                         detail);
-        else
-            E.setMessage(QStringLiteral("%1 is niet opgeslagen: de verbinding met de databaseserver is verbroken. "
-                                        "Uw invoer staat nog op het scherm: sla opnieuw op zodra de verbinding "
-                                        "hersteld is.")
-                             .arg(what) +
-                         detail);
-        break;
-    default:
-        break;
-    }
+    QString name = LossLineName(description);
+    name[0] = name[0].toUpper();
+    return name;
 }
 
 // Whether a failure lies with the database server's reach or another workstation's lock
@@ -135,14 +105,15 @@ bool notTheComputation(const EDatabaseError &E)
 // euro), rounded once to the nearest ten-thousandth with ties to even. Computed exactly in
 // 128 bits: a total near the 64-bit limit must give its true share or an error, never a
 // wrapped or approximated one.
+constexpr __int128 WholePercent = 1000000; // 100 % in ten-thousandths
+
 Currency sharePart(__int128 percent, std::int64_t total)
 {
-    constexpr __int128 whole = 1000000; // 100 % in ten-thousandths
     const __int128 product = percent * total;
-    __int128 quotient = product / whole;
-    const __int128 rest = product % whole; // carries the sign of product
+    __int128 quotient = product / WholePercent;
+    const __int128 rest = product % WholePercent; // carries the sign of product
     const __int128 twice = 2 * (rest < 0 ? -rest : rest);
-    if (twice > whole || (twice == whole && (quotient & 1) != 0))
+    if (twice > WholePercent || (twice == WholePercent && (quotient & 1) != 0))
         quotient += product < 0 ? -1 : 1;
     if (quotient > std::numeric_limits<std::int64_t>::max() || quotient < std::numeric_limits<std::int64_t>::min())
         throw ERangeError(QStringLiteral("Share out of range"));
@@ -184,6 +155,49 @@ QString stateText(TDataSetState state)
 
 } // namespace
 
+// A save the database refused for a reason the clerk can act on is told in words: what was
+// not saved, why, and what to do. Another workstation saved the same field since this one
+// read it; a lock held elsewhere outlasted the wait; the server could not be reached. The
+// engine's own text follows the last two, for whoever supports the office; a conflict's
+// says nothing more than the words do.
+void ExplainFailure(EDatabaseError &E, const QString &what)
+{
+    const auto *engine = dynamic_cast<const EDBEngineError *>(&E);
+    if (!engine)
+        return;
+    const QString detail = QStringLiteral("\n\n(%1)").arg(engine->engineMessage());
+    switch (engine->kind()) {
+    case DbErrorKind::Conflict:
+        E.setMessage(QStringLiteral("%1 is intussen op een andere werkplek gewijzigd en is niet opgeslagen. "
+                                    "Uw invoer staat nog op het scherm: controleer die en sla opnieuw op "
+                                    "om de andere wijziging te overschrijven.")
+                         .arg(what));
+        break;
+    case DbErrorKind::Busy:
+        E.setMessage(QStringLiteral("%1 is niet opgeslagen: een andere werkplek houdt deze gegevens vast. "
+                                    "Uw invoer staat nog op het scherm: sla zo opnieuw op.")
+                         .arg(what) +
+                     detail);
+        break;
+    case DbErrorKind::Connection:
+        if (engine->nativeCode() == CommitOutcomeUnknown)
+            E.setMessage(QStringLiteral("De verbinding met de databaseserver viel weg terwijl %1 werd opgeslagen; "
+                                        "of dat gelukt is, is niet bekend. Uw invoer staat nog op het scherm: "
+                                        "kijk na herstel van de verbinding of de gegevens er staan.")
+                             .arg(what.at(0).toLower() + what.mid(1)) +
+                         detail);
+        else
+            E.setMessage(QStringLiteral("%1 is niet opgeslagen: de verbinding met de databaseserver is verbroken. "
+                                        "Uw invoer staat nog op het scherm: sla opnieuw op zodra de verbinding "
+                                        "hersteld is.")
+                             .arg(what) +
+                         detail);
+        break;
+    default:
+        break;
+    }
+}
+
 TDataModule1::TDataModule1(TComponent *owner)
     : TComponent(owner)
 {
@@ -205,13 +219,13 @@ TDataModule1::TDataModule1(TComponent *owner)
     Qry_Totalen->setDatabaseName(DesignDatabaseName);
 
     Tbl_Pga_DurfkapitaalID = createField<TIntegerField>(this, Tbl_Pga_Durfkapitaal, QStringLiteral("ID"));
-    Tbl_Pga_DurfkapitaalOMSCHRIJVING = createString(this, Tbl_Pga_Durfkapitaal, QStringLiteral("OMSCHRIJVING"), 70);
+    Tbl_Pga_DurfkapitaalOMSCHRIJVING = createString(this, Tbl_Pga_Durfkapitaal, QStringLiteral("OMSCHRIJVING"));
     Tbl_Pga_DurfkapitaalBEDRAG = createMoney(this, Tbl_Pga_Durfkapitaal, QStringLiteral("BEDRAG"), WholeEuros);
-    Tbl_Pga_DurfkapitaalAANGEVER = createString(this, Tbl_Pga_Durfkapitaal, QStringLiteral("AANGEVER"), 1);
+    Tbl_Pga_DurfkapitaalAANGEVER = createString(this, Tbl_Pga_Durfkapitaal, QStringLiteral("AANGEVER"));
 
     Tbl_Pga_DurfkapitaalAlgID = createField<TIntegerField>(this, Tbl_Pga_DurfkapitaalAlg, QStringLiteral("ID"));
     Tbl_Pga_DurfkapitaalAlgAANDEELPARTNER = createMoney(this, Tbl_Pga_DurfkapitaalAlg, QStringLiteral("AANDEELPARTNER"), QString());
-    Tbl_Pga_DurfkapitaalAlgAANGEVER = createString(this, Tbl_Pga_DurfkapitaalAlg, QStringLiteral("AANGEVER"), 1);
+    Tbl_Pga_DurfkapitaalAlgAANGEVER = createString(this, Tbl_Pga_DurfkapitaalAlg, QStringLiteral("AANGEVER"));
 
     Tbl_TotalenID = createField<TIntegerField>(this, Tbl_Totalen, QStringLiteral("ID"));
     Tbl_TotalenDURFKAPITAAL = createMoney(this, Tbl_Totalen, QStringLiteral("DURFKAPITAAL"), WholeEuros);
@@ -225,9 +239,9 @@ TDataModule1::TDataModule1(TComponent *owner)
     Tbl_P_EindTotalenPGA_DURFKAPITAAL = createMoney(this, Tbl_P_EindTotalen, QStringLiteral("PGA_DURFKAPITAAL"), WholeEuros);
 
     Tbl_BelastingplichtigeID = createField<TAutoIncField>(this, Tbl_Belastingplichtige, QStringLiteral("ID"));
-    Tbl_BelastingplichtigeCORRESP_NAAM = createString(this, Tbl_Belastingplichtige, QStringLiteral("CORRESP_NAAM"), 30);
-    Tbl_BelastingplichtigeP_NAAM = createString(this, Tbl_Belastingplichtige, QStringLiteral("P_NAAM"), 30);
-    Tbl_BelastingplichtigeFISCAAL_PARTNER = createString(this, Tbl_Belastingplichtige, QStringLiteral("FISCAAL_PARTNER"), 1);
+    Tbl_BelastingplichtigeCORRESP_NAAM = createString(this, Tbl_Belastingplichtige, QStringLiteral("CORRESP_NAAM"));
+    Tbl_BelastingplichtigeP_NAAM = createString(this, Tbl_Belastingplichtige, QStringLiteral("P_NAAM"));
+    Tbl_BelastingplichtigeFISCAAL_PARTNER = createString(this, Tbl_Belastingplichtige, QStringLiteral("FISCAAL_PARTNER"));
 
     // Only Tot_Pga has calculated fields; the others need no calculation pass.
     Tbl_Pga_DurfkapitaalAlg->setAutoCalcFields(false);
@@ -239,6 +253,10 @@ TDataModule1::TDataModule1(TComponent *owner)
     // opening or linking failed half-way must not show or change another taxpayer's rows.
     for (TTable *detail : {Tbl_Pga_Durfkapitaal, Tbl_Pga_DurfkapitaalAlg, Tbl_Totalen, Tbl_B_EindTotalen, Tbl_P_EindTotalen})
         detail->setRequiresMaster(true);
+    // The suite reads one row of these per taxpayer. Two workstations that both found none
+    // when the visit began must not both add one: the later save updates the first's row.
+    for (TTable *perTaxpayer : {Tbl_Pga_DurfkapitaalAlg, Tbl_Totalen, Tbl_B_EindTotalen, Tbl_P_EindTotalen})
+        perTaxpayer->setOneRowPerRange(true);
 
     wireEvents();
     DataModuleCreate(this);
@@ -368,7 +386,9 @@ void TDataModule1::Tbl_Pga_DurfkapitaalBeforeCommit(TDataSet *)
 void TDataModule1::Tbl_Pga_DurfkapitaalPostError(TDataSet *DataSet, EDatabaseError &E, TDataAction &)
 {
     if (DataSet == Tbl_Pga_Durfkapitaal)
-        explainFailure(E, lineName(Tbl_Pga_DurfkapitaalOMSCHRIJVING->asString()));
+        ExplainFailure(E, lineName(Tbl_Pga_DurfkapitaalOMSCHRIJVING->asString()));
+    else if (DataSet == Tbl_Totalen)
+        ExplainFailure(E, QStringLiteral("Het totaal van de verliezen"));
     // The action stays at fail: the engine's error follows this box to whoever saved.
     MessageDlg(QStringLiteral("Fout bij opslaan (Durfkapitaal)/Pga "), mtError, {mbOK}, 0);
 }
@@ -380,7 +400,13 @@ void TDataModule1::DtSrc_Pga_DurfkapitaalStateChange(TDataSource *)
 
 void TDataModule1::DtSrc_Pga_DurfkapitaalUpdateData(TDataSource *)
 {
-    openAndReread(Tbl_Totalen);
+    // The first the server hears of a save: a connection gone is told as the line's.
+    try {
+        openAndReread(Tbl_Totalen);
+    } catch (EDatabaseError &e) {
+        ExplainFailure(e, lineName(Tbl_Pga_DurfkapitaalOMSCHRIJVING->asString()));
+        throw;
+    }
 }
 
 void TDataModule1::Tbl_Pga_DurfkapitaalAlgBeforePost(TDataSet *)
@@ -397,7 +423,7 @@ void TDataModule1::Tbl_Pga_DurfkapitaalAlgAANDEELPARTNERValidate(TField *Sender)
 
 void TDataModule1::Tbl_Pga_DurfkapitaalAlgPostError(TDataSet *, EDatabaseError &E, TDataAction &)
 {
-    explainFailure(E, QStringLiteral("Het aandeel van de partner"));
+    ExplainFailure(E, QStringLiteral("Het aandeel van de partner"));
 }
 
 void TDataModule1::Tbl_Pga_DurfkapitaalAlgAfterDelete(TDataSet *)
@@ -417,7 +443,12 @@ void TDataModule1::DtSrc_DurfkapitaalAlgUpdateData(TDataSource *)
 {
     // Re-reading Tot_Pga now, while the general record still holds the value being saved,
     // brings the overview's shares in step with it.
-    openAndReread(Tbl_Totalen);
+    try {
+        openAndReread(Tbl_Totalen);
+    } catch (EDatabaseError &e) {
+        ExplainFailure(e, QStringLiteral("Het aandeel van de partner"));
+        throw;
+    }
 }
 
 void TDataModule1::Tbl_TotalenCalcFields(TDataSet *)
@@ -428,8 +459,7 @@ void TDataModule1::Tbl_TotalenCalcFields(TDataSet *)
         return Tbl_Pga_DurfkapitaalAlg->active() ? Tbl_Pga_DurfkapitaalAlgAANDEELPARTNER->asCurrency().raw() : 0;
     };
     const auto total = [this]() { return Tbl_TotalenDURFKAPITAAL->asCurrency().raw(); };
-    constexpr __int128 whole = 1000000; // 100 % in ten-thousandths
-    Tbl_TotalenCALC_AANDEELBELPL->setAsCurrency(sharePart(whole - partner(), total()));
+    Tbl_TotalenCALC_AANDEELBELPL->setAsCurrency(sharePart(WholePercent - partner(), total()));
     Tbl_TotalenCALC_AANDEELPARTNER->setAsCurrency(sharePart(partner(), total()));
 }
 

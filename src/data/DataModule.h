@@ -100,3 +100,12 @@ extern TDataModule1 *DataModule1;
 
 // Points every table and query the module owns at the edition's alias.
 void BindAlias(TComponent *Module);
+// A save the database refused for a reason the clerk can act on (another workstation changed
+// what it would write, holds a lock on it, or the server cannot be reached): the message says
+// in Dutch that `What` ("Het aandeel van de partner") was not saved, why, and what to do, the
+// engine's own text kept beside it. Other errors are left as they are.
+void ExplainFailure(EDatabaseError &E, const QString &What);
+
+// A loss line as the messages name it, in the middle of a sentence: by its description, or
+// as the one without.
+QString LossLineName(const QString &description);

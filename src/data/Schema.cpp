@@ -5,44 +5,40 @@
 #include "platform/db/SqliteDriver.h"
 
 namespace {
-SqlColumnDef integer(const char *name)
+
+SqlColumnType sqlType(DeclarationType type)
 {
-    return {QString::fromLatin1(name), SqlColumnType::Integer, 0};
+    switch (type) {
+    case DeclarationType::TaxpayerId: return SqlColumnType::Integer;
+    case DeclarationType::OwnId: return SqlColumnType::Identity;
+    case DeclarationType::Text: return SqlColumnType::Text;
+    case DeclarationType::Money: return SqlColumnType::Money;
+    }
+    return SqlColumnType::Integer;
 }
 
-SqlColumnDef text(const char *name, int size)
+// A table whose ID is not its own has an engine key of its own, ROW_KEY, first, which keeps
+// rows of one ID in insertion order; its index is on ID.
+SqlTableDef sqlTable(const DeclarationTable &table)
 {
-    return {QString::fromLatin1(name), SqlColumnType::Text, size};
-}
-
-SqlColumnDef money(const char *name)
-{
-    return {QString::fromLatin1(name), SqlColumnType::Money, 0};
-}
-
-// Every table but the taxpayer table has its own engine key, ROW_KEY, which keeps rows of
-// one ID in insertion order.
-SqlTableDef detail(const char *name, const QString &index, std::vector<SqlColumnDef> columns)
-{
-    columns.insert(columns.begin(), {EngineKeyColumn, SqlColumnType::EngineKey, 0});
-    columns.insert(columns.begin() + 1, integer("ID"));
-    return {QString::fromLatin1(name), std::move(columns), {{index, {QStringLiteral("ID")}}}};
+    SqlTableDef def{table.name, {}, {}};
+    if (!table.ownsIds())
+        def.columns.push_back({EngineKeyColumn, SqlColumnType::EngineKey, 0});
+    for (const DeclarationColumn &c : table.columns)
+        def.columns.push_back({c.name, sqlType(c.type), c.size});
+    if (!table.index.isEmpty())
+        def.indexes.push_back({table.index, {QStringLiteral("ID")}});
+    return def;
 }
 
 std::vector<SqlTableDef> declarationTables()
 {
-    return {
-        detail("Pga_Durfkapitaal", LossLinesIndex, {text("OMSCHRIJVING", 70), money("BEDRAG"), text("AANGEVER", 1)}),
-        detail("Pga_DurfkapitaalAlg", ShareIndex, {money("AANDEELPARTNER"), text("AANGEVER", 1)}),
-        detail("Tot_Pga", TotalsIndex, {money("DURFKAPITAAL")}),
-        detail("B_Totalen", TotalsIndex, {money("PGA_DURFKAPITAAL")}),
-        detail("P_Totalen", TotalsIndex, {money("PGA_DURFKAPITAAL")}),
-        {QStringLiteral("Belplichtige"),
-         {{QStringLiteral("ID"), SqlColumnType::Identity, 0}, text("CORRESP_NAAM", 30), text("P_NAAM", 30),
-          text("FISCAAL_PARTNER", 1)},
-         {}},
-    };
+    std::vector<SqlTableDef> defs;
+    for (const DeclarationTable &t : DeclarationTables())
+        defs.push_back(sqlTable(t));
+    return defs;
 }
+
 } // namespace
 
 void CreateDeclarationSchema(SqlDriver &db)

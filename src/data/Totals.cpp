@@ -3,6 +3,8 @@
 
 #include "data/DataModule.h"
 #include "platform/db/Dbi.h"
+#include "platform/db/Session.h"
+#include "platform/db/SqlDriver.h"
 #include "platform/ui/Dialogs.h"
 #include "startup/CallContext.h"
 
@@ -58,13 +60,18 @@ void RecalcTotals()
 
 namespace {
 
-void handOver(TTable *endTotals, TCurrencyField *target, const TCurrencyField *share)
+void handOver(TTable *endTotals, TCurrencyField *target, const TCurrencyField *share, const QString &what)
 {
-    // On a taxpayer without a row this starts one; the master link gives it the ID.
-    endTotals->edit();
-    const long double euros = static_cast<long double>(share->asCurrency().raw()) / 10000.0L;
-    target->setAsCurrency(Currency::fromUnits(RoundAway(euros)));
-    endTotals->post();
+    try {
+        // On a taxpayer without a row this starts one; the master link gives it the ID.
+        endTotals->edit();
+        const long double euros = static_cast<long double>(share->asCurrency().raw()) / 10000.0L;
+        target->setAsCurrency(Currency::fromUnits(RoundAway(euros)));
+        endTotals->post();
+    } catch (EDatabaseError &e) {
+        ExplainFailure(e, what);
+        throw;
+    }
     DbiSaveChanges(endTotals->handle());
 }
 
@@ -76,8 +83,28 @@ void HandOverShares()
     // The shares as the stored total and share give them now, not as they were last read
     // (a share deleted since, a total another workstation recomputed).
     dm->Tbl_Totalen->refresh();
-    handOver(dm->Tbl_B_EindTotalen, dm->Tbl_B_EindTotalenPGA_DURFKAPITAAL, dm->Tbl_TotalenCALC_AANDEELBELPL);
-    handOver(dm->Tbl_P_EindTotalen, dm->Tbl_P_EindTotalenPGA_DURFKAPITAAL, dm->Tbl_TotalenCALC_AANDEELPARTNER);
+    // Both end totals or neither: the suite never reads the taxpayer's share of one total
+    // next to the partner's share of another.
+    TTable *const endTotals[] = {dm->Tbl_B_EindTotalen, dm->Tbl_P_EindTotalen};
+    try {
+        Session().database(dm->Tbl_B_EindTotalen->databaseName())->transaction([&] {
+            handOver(endTotals[0], dm->Tbl_B_EindTotalenPGA_DURFKAPITAAL, dm->Tbl_TotalenCALC_AANDEELBELPL,
+                     QStringLiteral("Het eindtotaal van de belastingplichtige"));
+            handOver(endTotals[1], dm->Tbl_P_EindTotalenPGA_DURFKAPITAAL, dm->Tbl_TotalenCALC_AANDEELPARTNER,
+                     QStringLiteral("Het eindtotaal van de partner"));
+        });
+    } catch (...) {
+        // A total saved before the other failed went with the transaction: it is read again
+        // as stored. The one that failed keeps its value pending for the next close.
+        for (TTable *t : endTotals) {
+            try {
+                if (t->active() && !t->editing())
+                    t->refresh();
+            } catch (const Exception &) {
+            }
+        }
+        throw;
+    }
 }
 
 std::int64_t RoundAway(long double X)

@@ -309,10 +309,10 @@ void TFrm_Hoofd::buildMenu()
     Aangifte1 = make<TMenuItem>(this, QStringLiteral("Aangifte1"));
     Aangifte1->setCaption(QStringLiteral("Aangifte"));
     Nieuw1 = make<TMenuItem>(this, QStringLiteral("Nieuw1"));
-    Nieuw1->setCaption(QStringLiteral("Nieuw"));
+    Nieuw1->setCaption(QStringLiteral("&Nieuw"));
     Nieuw1->setShortCut(ShortCut(VK_INSERT, TShiftState()));
     Afsluiten1 = make<TMenuItem>(this, QStringLiteral("Afsluiten1"));
-    Afsluiten1->setCaption(QStringLiteral("Afsluiten"));
+    Afsluiten1->setCaption(QStringLiteral("&Afsluiten"));
     Afsluiten1->setShortCut(ShortCut(VK_F12, TShiftState()));
     Help1 = make<TMenuItem>(this, QStringLiteral("Help1"));
     Help1->setCaption(QStringLiteral("Help"));
@@ -378,6 +378,8 @@ void TFrm_Hoofd::wireEvents()
     DBGrid_Durfkapitaal->onKeyPress = [this](TComponent *s, QChar &k) { DBGrid_DurfkapitaalKeyPress(s, k); };
     Memo_Durf->onEnter = [this](TComponent *s) { Memo_DurfEnter(s); };
 
+    // One handler paints the person panels of the loss page's bar and the partner-share
+    // page's: the loss bar's own panel holds the progress bar, which the share bar lacks.
     const auto pagePanels = [this](TAdvStatusBar *b, TStatusPanel *p, const QRect &r) {
         StatusBar_DurfkapitaalDrawPanel(b, p, r);
     };
@@ -390,6 +392,8 @@ void TFrm_Hoofd::wireEvents()
     DBEdit4->onEnter = [this](TComponent *s) { DBEdit4Enter(s); };
     DBEdit4->onExit = [this](TComponent *s) { DBEdit4Exit(s); };
     DBEdit4->onKeyPress = [this](TComponent *s, QChar &k) { DBEdit4KeyPress(s, k); };
+    // The overview's three figures are only shown: one handler sends the focus from any of
+    // them back to the page control.
     for (TDBEdit *value : {DBEdit5, DBEdit1, DBEdit2})
         value->onEnter = [this](TComponent *s) { DBEdit1Enter(s); };
 

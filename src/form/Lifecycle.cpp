@@ -34,11 +34,8 @@ std::array<TTable *, 6> tablesInCloseOrder(TDataModule1 *dm)
 // What a failed close leaves unsaved, as the question to leave names it.
 QString unsavedPart(TDataModule1 *dm)
 {
-    if (dm->Tbl_Pga_Durfkapitaal->editing()) {
-        const QString description = dm->Tbl_Pga_DurfkapitaalOMSCHRIJVING->asString();
-        return description.isEmpty() ? QStringLiteral("de verliesregel zonder omschrijving")
-                                     : QStringLiteral("de verliesregel \"%1\"").arg(description);
-    }
+    if (dm->Tbl_Pga_Durfkapitaal->editing())
+        return LossLineName(dm->Tbl_Pga_DurfkapitaalOMSCHRIJVING->asString());
     if (dm->Tbl_Pga_DurfkapitaalAlg->editing())
         return QStringLiteral("het aandeel van de partner");
     if (dm->Tbl_Totalen->editing())
@@ -89,12 +86,6 @@ void TFrm_Hoofd::FormShow(TComponent *)
         // design), so every detail reads its rows once, for this taxpayer only, instead of
         // first for whichever taxpayer the table stood on and again at every link.
         TTable *taxpayer = dm->Tbl_Belastingplichtige;
-        if (!taxpayer->active())
-            taxpayer->open();
-        taxpayer->setKey();
-        dm->Tbl_BelastingplichtigeID->setAsInteger(ClientId);
-        const bool found = taxpayer->gotoKey();
-
         const struct {
             TTable *table;
             const QString &index;
@@ -110,6 +101,20 @@ void TFrm_Hoofd::FormShow(TComponent *)
             link.table->setMasterSource(dm->DtSrc_Belastingplichtige);
             link.table->setMasterFields(QStringLiteral("ID"));
         }
+        // Over a network every read is a round trip: what the visit reads as it opens (the
+        // taxpayer, and each detail's rows for that taxpayer, the loss lines also from the
+        // end, where the grid stands) goes to the server at once.
+        taxpayer->readAhead();
+        taxpayer->readAheadKey({ClientId});
+        for (const auto &link : links)
+            link.table->readAhead({ClientId}, link.table == dm->Tbl_Pga_Durfkapitaal);
+
+        if (!taxpayer->active())
+            taxpayer->open();
+        taxpayer->setKey();
+        dm->Tbl_BelastingplichtigeID->setAsInteger(ClientId);
+        const bool found = taxpayer->gotoKey();
+
         for (TTable *table : tablesInOpenOrder(dm)) {
             if (!table->active())
                 table->open();
@@ -118,6 +123,8 @@ void TFrm_Hoofd::FormShow(TComponent *)
         // Not found, the taxpayer table stands on no row, so the details linked to it show
         // no rows and take none: nothing of another taxpayer can be seen or touched.
         taxpayerFound_ = found;
+        // A screen reader names the window with whose return is open.
+        setTitleDetail(found ? dm->Tbl_BelastingplichtigeCORRESP_NAAM->asString().trimmed() : QString());
         if (!taxpayerFound_)
             MessageDlg(QStringLiteral("Kan record niet vinden"), mtError, {mbOK}, 0);
         tablesLinked_ = true;

@@ -28,6 +28,8 @@ constexpr int DescriptionColumn = 0;
 constexpr int AmountColumn = 1;
 
 constexpr char16_t DecimalComma = u',';
+// A keypad's full stop: not the thousands point here, or "2750.50" would store 275.050.
+constexpr char16_t FullStop = u'.';
 constexpr char16_t Backspace = 8;
 const QString WholeEurosOnly = QStringLiteral("Bedragen worden in hele euro's ingevoerd; centen worden niet overgenomen.");
 
@@ -179,7 +181,7 @@ void TFrm_Hoofd::DBGrid_DurfkapitaalKeyPress(TComponent *Sender, QChar &Key)
         return;
     if (amountCents_.swallow(Key, *DBGrid_Durfkapitaal))
         return;
-    if (Key == DecimalComma) {
+    if (Key == DecimalComma || Key == FullStop) {
         // Dropping the comma alone would glue the cents to the euros; the user is told, and
         // what follows the comma stays out of the cell.
         Key = QChar(0);

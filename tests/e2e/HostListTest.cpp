@@ -301,3 +301,58 @@ INSTANTIATE_TEST_SUITE_P(Texts, HostListSearch,
                              return cases;
                          }()),
                          [](const auto &info) { return std::string(info.param.name); });
+
+// Where the focus stood before the first visit: on the list, or in the search field after a
+// search that left several rows.
+enum class WalkFrom { List, Search };
+
+class HostListWalk : public HostList, public ::testing::WithParamInterface<WalkFrom> {};
+
+TEST_P(HostListWalk, DownAndEnterAfterAVisitOpenTheNextTaxpayer)
+{
+    if (GetParam() == WalkFrom::List) {
+        list().setFocus();
+    } else {
+        typeSearch(window(), QStringLiteral("klant 12"));
+        ASSERT_GE(listedIds(window()).size(), 3u);
+    }
+    const qlonglong first = window().selectedClient();
+    ASSERT_GT(first, 0);
+    visit([&] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); });
+    ASSERT_EQ(window().selectedClient(), first);
+    EXPECT_EQ(QApplication::focusWidget(), &list()) << "the list does not hold the focus after a visit";
+
+    // The clerk walks on with the keys alone, each to whatever holds the focus now.
+    qlonglong expected = first;
+    for (int step = 0; step < 2; ++step) {
+        QWidget *focused = QApplication::focusWidget();
+        ASSERT_NE(focused, nullptr) << "nothing has the focus after a visit";
+        QTest::keyClick(focused, Qt::Key_Down);
+        const qlonglong next = window().selectedClient();
+        EXPECT_NE(next, expected) << "Down did not move on from the taxpayer just visited";
+        expected = next;
+        visit([&] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); });
+        EXPECT_TRUE(status().contains(QStringLiteral("(%1) is gesloten").arg(expected))) << status().toStdString();
+        EXPECT_EQ(window().selectedClient(), expected);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, HostListWalk, ::testing::Values(WalkFrom::List, WalkFrom::Search),
+                         [](const auto &info) { return info.param == WalkFrom::List ? "FromTheList" : "FromTheSearch"; });
+
+TEST_F(HostList, UpAndDownInTheSearchFieldMoveTheListsSelection)
+{
+    typeSearch(window(), QStringLiteral("klant 12"));
+    auto *search = window().findChild<QLineEdit *>(QStringLiteral("search"));
+    const std::vector<qlonglong> found = listedIds(window());
+    ASSERT_GE(found.size(), 3u);
+    ASSERT_EQ(window().selectedClient(), found[0]);
+
+    QTest::keyClick(search, Qt::Key_Down);
+    QTest::keyClick(search, Qt::Key_Down);
+    EXPECT_EQ(window().selectedClient(), found[2]);
+    QTest::keyClick(search, Qt::Key_Up);
+    EXPECT_EQ(window().selectedClient(), found[1]);
+    EXPECT_EQ(QApplication::focusWidget(), search);
+    EXPECT_EQ(search->text(), QStringLiteral("klant 12"));
+}

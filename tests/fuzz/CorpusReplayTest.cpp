@@ -40,7 +40,8 @@ TEST_P(CorpusReplay, EveryStoredInputIsReadWithoutFault)
 INSTANTIATE_TEST_SUITE_P(Readers, CorpusReplay,
                          ::testing::Values(Reader{"registry_file", fuzzRegistryFile},
                                            Reader{"money_text", fuzzMoneyText},
-                                           Reader{"alias_file", fuzzAliasFile}),
+                                           Reader{"alias_file", fuzzAliasFile},
+                                           Reader{"paradox_table", fuzzParadoxTable}),
                          [](const auto &info) { return std::string(info.param.corpus); });
 
 } // namespace

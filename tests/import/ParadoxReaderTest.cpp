@@ -119,7 +119,50 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"Empty", 1252, "", QString()},
         TextCase{"FillsTheField", 1252, QByteArray(70, 'x'), QString(70, QLatin1Char('x'))},
         // What follows a zero byte is left-over; the text ends there.
-        TextCase{"EndsAtTheFirstZero", 1252, QByteArray("kort\0rest", 9), QStringLiteral("kort")}),
+        TextCase{"EndsAtTheFirstZero", 1252, QByteArray("kort\0rest", 9), QStringLiteral("kort")},
+        // The engine's own tables, where Qt's converters (ICU's IBM tables) map otherwise.
+        TextCase{"DosControlBytesAreThemselves", 437, "a\x1A" "b\x1C" "c\x7F", QStringLiteral(u"a\x1A" "b\x1C" "c\x7F")},
+        TextCase{"DosControlBytesOnEveryDosPage", 866, "\x1A\x1C\x7F", QStringLiteral(u"\x1A\x1C\x7F")},
+        TextCase{"DosMicroSignIsNoGreekMu", 437, "5 \xE6g", QStringLiteral(u"5 \u00B5g")},
+        TextCase{"NordicMicroSign", 865, "\xE6", QStringLiteral(u"\u00B5")},
+        TextCase{"CentralEuropeanNotSign", 852, "\xAA \xA5", QStringLiteral(u"\u00AC \u0105")},
+        TextCase{"GreekDosMiddleDotAndTonos", 869, "\x88\xEF", QStringLiteral(u"\u00B7\u0384")},
+        TextCase{"ChineseGbk", 936, "\xD6\xD0\xCE\xC4 BV", QStringLiteral(u"\u4E2D\u6587 BV")},
+        TextCase{"JapaneseKeepsItsControlBytes", 932, "\x93\xFA\x1A\x7F", QStringLiteral(u"\u65E5\x1A\x7F")},
+        TextCase{"ThaiLetters", 874, "\xA1\xD2", QStringLiteral(u"\u0E01\u0E32")}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+struct UndefinedCase {
+    const char *name;
+    int codePage;
+    QByteArray stored;
+};
+
+void PrintTo(const UndefinedCase &c, std::ostream *os) { *os << c.name; }
+
+class UndefinedText : public ::testing::TestWithParam<UndefinedCase> {};
+
+// A byte the code page has no character for is no C1 control or private character: the
+// record is refused, by number.
+TEST_P(UndefinedText, IsRefusedNamingTheFieldAndTheRecord)
+{
+    const ParadoxTable t = oneColumn(px::alpha("OMSCHRIJVING", 20), {QByteArray("goed"), GetParam().stored}, GetParam().codePage);
+    EXPECT_EQ(t.text(0, 0), std::optional<QString>(QStringLiteral("goed")));
+    try {
+        const std::optional<QString> text = t.text(1, 0);
+        ADD_FAILURE() << "read as " << (text ? text->toStdString() : "NULL");
+    } catch (const EParadoxError &e) {
+        EXPECT_EQ(e.record(), 2);
+        EXPECT_EQ(e.message(), QStringLiteral("veld OMSCHRIJVING houdt tekens die codetabel %1 niet kent").arg(GetParam().codePage));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bytes, UndefinedText,
+    ::testing::Values(UndefinedCase{"WesternGap", 1252, "ab\x81"}, UndefinedCase{"WesternGapAt0x9D", 1252, "\x9D"},
+                      UndefinedCase{"CentralEuropeanGap", 1250, "\x98"}, UndefinedCase{"CyrillicGap", 1251, "\x98"},
+                      UndefinedCase{"GreekGapIcuFills", 1253, "\xAA"}, UndefinedCase{"ThaiGapIcuMakesPrivate", 874, "\xDB"},
+                      UndefinedCase{"ChineseLeadByteAlone", 936, "ab\x81"}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(ParadoxReader, EveryVersionsHeaderLayout)
@@ -240,7 +283,11 @@ INSTANTIATE_TEST_SUITE_P(
         Damage{"Encrypted", [](QByteArray &f) { f[0x5C] = 0x17; }, "wachtwoord"},
         Damage{"AnIndexFile", [](QByteArray &f) { f[px::offset::FileType] = 1; }, "geen gegevensbestand"},
         Damage{"UnknownVersion", [](QByteArray &f) { f[px::offset::Version] = 40; }, "onbekende versie"},
-        Damage{"UnknownCodePage", [](QByteArray &f) { putLe16(f, 0x6A, 4711); }, "codetabel 4711"}),
+        Damage{"UnknownCodePage", [](QByteArray &f) { putLe16(f, 0x6A, 4711); }, "codetabel 4711"},
+        // EBCDIC: field names would come out as nonsense.
+        Damage{"AnEbcdicCodePage", [](QByteArray &f) { putLe16(f, 0x6A, 37); }, "codetabel 37, waarin"},
+        Damage{"AnotherEbcdicCodePage", [](QByteArray &f) { putLe16(f, 0x6A, 500); }, "codetabel 500, waarin"},
+        Damage{"UnicodeIsNoEngineCodePage", [](QByteArray &f) { putLe16(f, 0x6A, 1200); }, "codetabel 1200"}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(ParadoxReader, AFileThatIsNotThereNamesTheReason)

@@ -54,8 +54,7 @@ TEST_F(Keys, EnterWalksTheLineAndAppendsWithoutPilingUpEmptyLines)
         typeText(QStringLiteral("Beta BV"));
         pressKey(Qt::Key_Return);
         EXPECT_EQ(grid->selectedIndex(), 1);
-        typeText(QStringLiteral("1.250"));
-        EXPECT_EQ(editorText(grid), QStringLiteral("1250")) << "the thousands point is dropped";
+        typeText(QStringLiteral("1250"));
         pressKey(Qt::Key_Return);
         EXPECT_EQ(show(lossLines(clientId())), show({{QStringLiteral("Alfa BV"), 10.0}, {QStringLiteral("Beta BV"), 1250.0}}))
             << "the line left behind was saved";
@@ -74,8 +73,9 @@ struct TypedCase {
 
 TEST_F(Keys, AmountColumnTakesWholeNumbersOnly)
 {
-    // The decimal comma is not among them: it is refused out loud (AmountInputTest).
-    const TypedCase cases[] = {{"1.250", "1250"}, {"12e3", "123"}, {"-40", "-40"}, {"7Ab.", "7"}};
+    // The decimal comma and the full stop are not among them: they are refused out loud
+    // (AmountInputTest).
+    const TypedCase cases[] = {{"1250", "1250"}, {"12e3", "123"}, {"-40", "-40"}, {"7Ab ", "7"}};
     runModal([&](TFrm_Hoofd &form) {
         TDBGrid *grid = focusedGrid(form);
         pressKey(Qt::Key_Insert);

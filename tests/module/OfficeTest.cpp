@@ -4,6 +4,7 @@
 // visit whose server cannot be used says so in Dutch at its start, gives the host back its
 // window and writes nothing.
 #include "support/ModuleFixture.h"
+#include "support/Workstation.h"
 
 #include "PgTestServer.h"
 #include "data/DataModule.h"
@@ -30,40 +31,6 @@ protected:
     }
 };
 
-// A workstation that appends lines through the data module in a process of its own.
-class Workstation {
-public:
-    Workstation()
-    {
-        process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process_.start(QStringLiteral(DURF_SECOND_CLERK), {QString::number(7)});
-    }
-    ~Workstation()
-    {
-        process_.write("quit\n");
-        process_.closeWriteChannel();
-        if (!process_.waitForFinished(10000))
-            process_.kill();
-    }
-    // Sent at once, not when this process is next waited on: the two must run together.
-    void send(const QString &command)
-    {
-        process_.write((command + QLatin1Char('\n')).toUtf8());
-        process_.waitForBytesWritten(10000);
-    }
-    // The next line it says; empty when it says nothing for a minute.
-    QString line()
-    {
-        while (!process_.canReadLine())
-            if (!process_.waitForReadyRead(60000))
-                return QString();
-        return QString::fromUtf8(process_.readLine()).trimmed();
-    }
-
-private:
-    QProcess process_;
-};
-
 using OfficeTest = OfficeFixture;
 
 // Each save recomputes the total in its own transaction; the other workstation's lines,
@@ -85,8 +52,8 @@ TEST_F(OfficeTest, TwoWorkstationsSavingLinesOfOneTaxpayerLoseNothing)
         "RETURN NULL; END $$"));
     db().exec(QStringLiteral("CREATE CONSTRAINT TRIGGER check_total AFTER UPDATE ON Tot_Pga DEFERRABLE INITIALLY DEFERRED "
                              "FOR EACH ROW EXECUTE FUNCTION check_total()"));
-    Workstation first;
-    Workstation second;
+    Workstation first(clientId());
+    Workstation second(clientId());
     ASSERT_EQ(first.line(), QStringLiteral("ready"));
     ASSERT_EQ(second.line(), QStringLiteral("ready"));
     first.send(QStringLiteral("append %1 A").arg(PerWorkstation));

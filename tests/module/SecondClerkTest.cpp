@@ -3,48 +3,21 @@
 // changed, so both changes survive; where both changed the same field, the later save is
 // refused with a message naming the line, keeps what was typed, and the next save stores it.
 #include "support/ModuleFixture.h"
+#include "support/Workstation.h"
 
 #include "data/DataModule.h"
 #include "form/Hoofd.h"
 #include "platform/ui/Dialogs.h"
 
 #include <QApplication>
-#include <QProcess>
 #include <QTest>
 
 namespace {
 
-// The other workstation's visit of the same taxpayer.
-class SecondClerk {
+// The other workstation's visit of the same taxpayer, linked before the test goes on.
+class SecondClerk : public Workstation {
 public:
-    explicit SecondClerk(int clientId)
-    {
-        process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process_.start(QStringLiteral(DURF_SECOND_CLERK), {QString::number(clientId)});
-        EXPECT_EQ(answer(), QStringLiteral("ready"));
-    }
-    ~SecondClerk()
-    {
-        process_.write("quit\n");
-        process_.closeWriteChannel();
-        if (!process_.waitForFinished(5000))
-            process_.kill();
-    }
-    QString command(const QString &line)
-    {
-        process_.write((line + QLatin1Char('\n')).toUtf8());
-        return answer();
-    }
-
-private:
-    QString answer()
-    {
-        while (!process_.canReadLine())
-            if (!process_.waitForReadyRead(10000))
-                return QStringLiteral("no answer");
-        return QString::fromUtf8(process_.readLine()).trimmed();
-    }
-    QProcess process_;
+    explicit SecondClerk(int clientId) : Workstation(clientId) { EXPECT_EQ(line(), QStringLiteral("ready")); }
 };
 
 class SecondClerkFixture : public ModuleFixture {

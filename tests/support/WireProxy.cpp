@@ -185,6 +185,7 @@ struct WireProxy::State {
     std::atomic<long long> halfDelayMicros{0};
     std::atomic<bool> stopping{false};
     std::atomic<bool> dropAll{false};
+    std::atomic<bool> refusing{false};
     std::atomic<bool> dropCommit{false};
     std::atomic<long long> dropped{0};
 
@@ -322,6 +323,11 @@ void WireProxy::dropNextCommitAnswer() { d->dropCommit = true; }
 
 long long WireProxy::commitAnswersDropped() const { return d->dropped; }
 
+void WireProxy::refuseConnections(bool refuse)
+{
+    d->refusing = refuse;
+}
+
 void WireProxy::dropAllConnections()
 {
     d->dropAll = true;
@@ -386,7 +392,7 @@ void WireProxy::State::acceptAll()
         int client = ::accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC);
         if (client < 0)
             return;
-        if (int(links.size()) >= limits.connections) {
+        if (refusing || int(links.size()) >= limits.connections) {
             {
                 // Counted before the client can see the refusal.
                 std::lock_guard lock(countsMutex);

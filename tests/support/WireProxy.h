@@ -60,6 +60,9 @@ public:
     long long commitAnswersDropped() const;
     // Closes every connection at once, both sides, without passing on what is held.
     void dropAllConnections();
+    // While set, every new connection is closed at once, as a server out of reach would
+    // leave it: with dropAllConnections, the network goes down until this is cleared.
+    void refuseConnections(bool refuse);
 
 private:
     struct State;

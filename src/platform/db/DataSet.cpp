@@ -704,7 +704,7 @@ void TDataSet::post()
         internalTransaction([&] {
             bool written = true;
             if (inserting) {
-                key = internalInsertRow(pending_);
+                key = internalInsertRow(pending_, editRaw_);
             } else {
                 key = current_->key;
                 const std::vector<size_t> changed = changedFields();
@@ -712,15 +712,16 @@ void TDataSet::post()
                 written = !changed.empty();
             }
             // A post that changed nothing has nothing to keep in step.
+            const bool handled = written && beforeCommit;
             if (written)
                 doEvent(beforeCommit);
             // What the engine stored (assigned identifiers, defaults, what triggers, the
-            // handlers and other writers before made of the row) is read while the
-            // transaction still holds it: nobody can change it before the commit, and the
-            // read needs no transaction of its own.
+            // handlers and other writers before made of the row), while the transaction still
+            // holds it: nobody can change it before the commit.
             resetFieldsToNull(stored);
-            internalReadRow(key, stored, nullptr);
+            key = internalWritten(key, stored, handled);
         });
+        internalStored(stored);
     });
     Row written = std::move(pending_);
     dropPending();

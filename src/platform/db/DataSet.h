@@ -176,8 +176,23 @@ protected:
     // Data-field values of a stored row into `row`, and when asked the same as the engine
     // returned them (before the fields converted them) into `raw`; false when the row is gone.
     virtual bool internalReadRow(Key key, Row &row, Row *raw = nullptr) = 0;
-    // Stores a new row and returns its key; the range learns of it.
-    virtual Key internalInsertRow(const Row &row) = 0;
+    // Stores a new row and returns its key; the range learns of it. A storage that keeps one
+    // row per range may write the row another writer made meanwhile instead, as an update
+    // whose fields were read empty: `originalRaw` (empty until then) is what its guards hold
+    // the stored values to, and a conflict fills it as internalUpdateRow's does, so that the
+    // next post of the same new record writes over.
+    virtual Key internalInsertRow(const Row &row, Row &originalRaw) = 0;
+    // After a post's write and the handlers before its commit (`handled`: some ran), inside
+    // its transaction: the row written as stored, and its key. A storage may let its write's
+    // answer come only now (its key, the row as the write gave it back; a guard that held it
+    // back is raised here), and may give the row only in internalStored, once the transaction
+    // has ended. By default the row is read back here.
+    virtual Key internalWritten(Key key, Row &stored, bool)
+    {
+        internalReadRow(key, stored, nullptr);
+        return key;
+    }
+    virtual void internalStored(Row &) {}
     // Writes `fields` of `row` to a stored row, each where it still holds its value in
     // `originalRaw` (or already the new one). A row gone is an EDatabaseError; a field another
     // writer changed writes nothing, takes what is stored now into `originalRaw` and raises
@@ -277,7 +292,8 @@ private:
     std::optional<Current> current_;
     Row currentRow_;
     Row pending_;
-    Row editRaw_;                // editing: the row as the engine returned it when the edit began
+    Row editRaw_;                // editing: the row as the engine returned it when the edit began;
+                                 // inserting: empty, or what a conflict found stored
     std::vector<bool> assigned_; // editing: the fields given a value since
     Row keyBuffer_;
     Row nullRow_;

@@ -591,47 +591,76 @@ int PgDriver::execute(const QString &sql, const QVariantList &values)
 }
 
 namespace {
-// The count of a statement sent ahead, asked of its driver when it is wanted before its
-// answer has come.
-class AheadCount : public SqlCount {
+// The answer of a statement sent ahead, asked of its driver when it is wanted before it has
+// come.
+class AheadAnswer : public SqlAnswer {
 public:
-    explicit AheadCount(std::function<void()> send) : send_(std::move(send)) {}
-    int get() override
+    explicit AheadAnswer(std::function<void()> send) : send_(std::move(send)) {}
+    int get() override { return arrived() ? QByteArray(pq().PQcmdTuples(result_->result.get())).toInt() : 0; }
+    int rowCount() override { return arrived() ? pq().PQntuples(result_->result.get()) : 0; }
+    QVariant value(int row, int column) override
     {
-        if (!count_ && send_)
-            send_();
-        return count_.value_or(0);
+        return arrived() && row < rowCount() ? fromText(result_->result.get(), row, column) : QVariant();
     }
-    void arrived(int count) { count_ = count; }
+    void arrive(std::shared_ptr<PgDriver::Result> result) { result_ = std::move(result); }
 
 private:
+    bool arrived()
+    {
+        if (!result_ && send_)
+            send_();
+        return result_ != nullptr;
+    }
     std::function<void()> send_;
-    std::optional<int> count_;
+    std::shared_ptr<PgDriver::Result> result_;
 };
 } // namespace
 
+// How long an answer read ahead serves: the rest of the action it was read for, the repaint
+// that follows it.
+constexpr int AheadLifetimeMs = 10000;
+
 std::shared_ptr<SqlCount> PgDriver::executeAhead(const QString &sql, const QVariantList &values)
+{
+    return runAhead(sql, values);
+}
+
+std::shared_ptr<SqlAnswer> PgDriver::runAhead(const QString &sql, const QVariantList &values)
 {
     if (onStatement)
         onStatement(sql, values);
+    // A write: what was read before it may be what it changes.
     dropArrivedAhead();
     std::weak_ptr<PgDriver> self = weak_from_this();
-    auto count = std::make_shared<AheadCount>([self] {
+    auto answer = std::make_shared<AheadAnswer>([self] {
         if (const auto driver = self.lock())
             driver->flush();
     });
-    queue(sql, values, [count](std::shared_ptr<Result> r) {
-        count->arrived(QByteArray(pq().PQcmdTuples(r->result.get())).toInt());
-    });
-    return count;
+    queue(sql, values, [answer](std::shared_ptr<Result> r) { answer->arrive(std::move(r)); });
+    return answer;
 }
+
+namespace {
+// Values as the server receives them: an answer read ahead for 5 as an int serves 5 as a
+// long long.
+QByteArrayList sentForm(const QVariantList &values)
+{
+    QByteArrayList sent;
+    for (const QVariant &v : values) {
+        const Parameter p = toParameter(v);
+        sent.append(p.null ? QByteArray() : (p.binary ? "b" : "t") + p.bytes);
+    }
+    return sent;
+}
+} // namespace
 
 void PgDriver::readAhead(const QString &sql, const QVariantList &values)
 {
+    const QByteArrayList sent = sentForm(values);
     for (const auto &a : ahead_)
-        if (a->sql == sql && a->values == values)
+        if (a->sql == sql && a->values == sent)
             return;
-    auto ahead = std::make_shared<Ahead>(Ahead{sql, values, nullptr});
+    auto ahead = std::make_shared<Ahead>(Ahead{sql, sent, nullptr});
     ahead_.push_back(ahead);
     std::weak_ptr<PgDriver> self = weak_from_this();
     queue(sql, values, [ahead, self](std::shared_ptr<Result> r) {
@@ -641,7 +670,7 @@ void PgDriver::readAhead(const QString &sql, const QVariantList &values)
         const auto driver = self.lock();
         if (driver && !driver->aheadExpiry_ && QCoreApplication::instance()) {
             driver->aheadExpiry_ = true;
-            QTimer::singleShot(0, QCoreApplication::instance(), [self] {
+            QTimer::singleShot(AheadLifetimeMs, QCoreApplication::instance(), [self] {
                 if (const auto d = self.lock()) {
                     d->aheadExpiry_ = false;
                     d->dropArrivedAhead();
@@ -653,8 +682,11 @@ void PgDriver::readAhead(const QString &sql, const QVariantList &values)
 
 std::shared_ptr<PgDriver::Result> PgDriver::takeAhead(const QString &sql, const QVariantList &values)
 {
+    if (ahead_.empty())
+        return nullptr;
+    const QByteArrayList sent = sentForm(values);
     const auto found = std::find_if(ahead_.begin(), ahead_.end(),
-                                    [&](const auto &a) { return a->sql == sql && a->values == values; });
+                                    [&](const auto &a) { return a->sql == sql && a->values == sent; });
     if (found == ahead_.end())
         return nullptr;
     const std::shared_ptr<Ahead> ahead = *found;

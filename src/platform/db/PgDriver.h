@@ -3,6 +3,7 @@
 
 #include "platform/db/SqlDriver.h"
 
+#include <QByteArrayList>
 #include <QString>
 #include <functional>
 #include <optional>
@@ -40,6 +41,7 @@ public:
     int execute(const QString &sql, const QVariantList &values) override;
     std::optional<SqlTableInfo> table(const QString &name) override;
     std::shared_ptr<SqlCount> executeAhead(const QString &sql, const QVariantList &values) override;
+    std::shared_ptr<SqlAnswer> runAhead(const QString &sql, const QVariantList &values) override;
     void readAhead(const QString &sql, const QVariantList &values) override;
     // Counts the schema changes made on this connection and its reconnects. table() answers
     // from a description of the whole schema made once per connection and made again for a
@@ -79,7 +81,7 @@ private:
     // An answer read ahead, or on its way.
     struct Ahead {
         QString sql;
-        QVariantList values;
+        QByteArrayList values; // as sent
         std::shared_ptr<Result> result;
         bool arrived = false;
     };

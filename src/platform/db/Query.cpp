@@ -226,7 +226,7 @@ bool TQuery::internalReadRow(Key key, Row &row, Row *raw)
     return true;
 }
 
-TDataSet::Key TQuery::internalInsertRow(const Row &)
+TDataSet::Key TQuery::internalInsertRow(const Row &, Row &)
 {
     databaseError(QStringLiteral("Cannot modify a read-only dataset"));
 }

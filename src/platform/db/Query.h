@@ -68,7 +68,7 @@ protected:
     std::optional<Key> internalKeyAt(int position) override;
     int internalPositionOf(Key key) override;
     bool internalReadRow(Key key, Row &row, Row *raw) override;
-    Key internalInsertRow(const Row &row) override;
+    Key internalInsertRow(const Row &row, Row &originalRaw) override;
     void internalUpdateRow(Key key, const Row &row, const std::vector<size_t> &fields, Row &originalRaw) override;
     void internalDeleteRow(Key key) override;
     void internalRefresh() override;

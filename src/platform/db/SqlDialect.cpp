@@ -380,7 +380,18 @@ QString SqlDialect::selectRow(const QString &table, const QStringList &columns, 
            QLatin1String(" WHERE ") + quoteIdentifier(keyColumn) + QLatin1String(" = ") + placeholder(1);
 }
 
-QString SqlDialect::insertRow(const QString &table, const QStringList &columns, const QString &keyColumn) const
+namespace {
+QString returningClause(const SqlDialect &dialect, const QStringList &columns)
+{
+    QStringList names;
+    for (const QString &c : columns)
+        names.append(dialect.quoteIdentifier(c));
+    return names.isEmpty() ? QString() : QLatin1String(" RETURNING ") + names.join(QLatin1String(", "));
+}
+} // namespace
+
+QString SqlDialect::insertRow(const QString &table, const QStringList &columns, const QString &keyColumn,
+                              const QStringList &stored) const
 {
     QStringList names;
     QStringList marks;
@@ -389,7 +400,7 @@ QString SqlDialect::insertRow(const QString &table, const QStringList &columns, 
         marks.append(placeholder(static_cast<int>(marks.size()) + 1));
     }
     const QString into = QLatin1String("INSERT INTO ") + quoteIdentifier(table);
-    const QString returning = QLatin1String(" RETURNING ") + quoteIdentifier(keyColumn);
+    const QString returning = returningClause(*this, QStringList{keyColumn} + stored);
     if (names.isEmpty())
         return into + QLatin1String(" DEFAULT VALUES") + returning;
     return into + QLatin1String(" (") + joined(names, ", ") + QLatin1String(") VALUES (") + joined(marks, ", ") +
@@ -412,14 +423,15 @@ void guardedColumns(const SqlDialect &dialect, const QStringList &columns, QStri
 }
 } // namespace
 
-QString SqlDialect::updateRow(const QString &table, const QStringList &columns, const QString &keyColumn) const
+QString SqlDialect::updateRow(const QString &table, const QStringList &columns, const QString &keyColumn,
+                              const QStringList &returning) const
 {
     QStringList sets;
     QStringList guards;
     guardedColumns(*this, columns, sets, guards);
     guards.prepend(quoteIdentifier(keyColumn) + QLatin1String(" = ") + placeholder(2 * static_cast<int>(columns.size()) + 1));
     return QLatin1String("UPDATE ") + quoteIdentifier(table) + QLatin1String(" SET ") + joined(sets, ", ") +
-           QLatin1String(" WHERE ") + joined(guards, " AND ");
+           QLatin1String(" WHERE ") + joined(guards, " AND ") + returningClause(*this, returning);
 }
 
 QString SqlDialect::probeRow(const QString &table, const QStringList &columns, const QString &keyColumn) const
@@ -550,6 +562,19 @@ QString PgDialect::lockTableForWrites(const QString &table) const
     // Conflicts with every write but not with reads; the wait for it is bounded by the
     // connection's lock timeout like any other.
     return QStringLiteral("LOCK TABLE %1 IN SHARE ROW EXCLUSIVE MODE").arg(quoteIdentifier(table));
+}
+
+QString PgDialect::lockRange(const QString &, int rangeColumns) const
+{
+    // A lock of the transaction, taken like a row's within lock_timeout, on one number: the
+    // table's own identifier (another schema's table of the same name is another table) and a
+    // hash of the range's values (two ranges whose hashes meet only wait for each other).
+    QStringList parts{QStringLiteral("','")};
+    for (int n = 0; n < rangeColumns; ++n)
+        parts.append(placeholder(n + 2) + QLatin1String("::text"));
+    return QLatin1String("SELECT pg_advisory_xact_lock((quote_ident(lower(") + placeholder(1) +
+           QLatin1String("))::regclass::oid::bigint << 32) | (hashtext(concat_ws(") + joined(parts, ", ") +
+           QLatin1String(")) & 4294967295::bigint))");
 }
 
 QString PgDialect::followGivenKeys(const QString &table, const QString &column) const

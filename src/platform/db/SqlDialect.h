@@ -88,10 +88,15 @@ public:
     // Values: the key.
     QString selectRow(const QString &table, const QStringList &columns, const QString &keyColumn) const;
     // Gives the new row's engine key as its one result. Values: one per column.
-    virtual QString insertRow(const QString &table, const QStringList &columns, const QString &keyColumn) const;
+    // With `returning`, those columns of the row as stored follow the key.
+    virtual QString insertRow(const QString &table, const QStringList &columns, const QString &keyColumn,
+                              const QStringList &returning = {}) const;
     // Writes the columns only where each still holds what was read, or already the new
     // value. Values: per column the new value, then the value read; then the key.
-    QString updateRow(const QString &table, const QStringList &columns, const QString &keyColumn) const;
+    // With `returning`, the row as stored is its result: one row when it was written, none when
+    // a guard held it back.
+    QString updateRow(const QString &table, const QStringList &columns, const QString &keyColumn,
+                      const QStringList &returning = {}) const;
     // After an update changed no row: one row when the row exists, with per column whether
     // its guard holds (1 or 0) and its stored value. The update's values.
     QString probeRow(const QString &table, const QStringList &columns, const QString &keyColumn) const;
@@ -110,6 +115,11 @@ public:
     // may still read them; empty where the outermost transaction holds the database's write
     // lock already.
     virtual QString lockTableForWrites(const QString &) const { return QString(); }
+    // Makes another connection's same call for the same range wait until this transaction
+    // ends (bounded by the lock wait), without locking any row; a plain statement whose result
+    // means nothing. Empty where the outermost transaction holds the database's write lock
+    // already. Values: the table (as stored), then the range's.
+    virtual QString lockRange(const QString &, int) const { return QString(); }
     // After rows were added with keys of their own to a table whose key the engine assigns
     // (an Identity column): makes the next key it assigns follow the largest one there, never
     // one lower than it would have given. Empty where the engine does so by itself. Values:
@@ -177,6 +187,7 @@ public:
     QString columnType(const SqlColumnDef &column) const override;
     QStringList createTypes() const override;
     QString lockTableForWrites(const QString &table) const override;
+    QString lockRange(const QString &table, int rangeColumns) const override;
     QString followGivenKeys(const QString &table, const QString &column) const override;
 
 protected:

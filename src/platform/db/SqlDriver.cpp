@@ -34,6 +34,34 @@ private:
 };
 } // namespace
 
+namespace {
+class ReadAnswer : public SqlAnswer {
+public:
+    explicit ReadAnswer(std::vector<QVariantList> rows) : rows_(std::move(rows)) {}
+    int get() override { return static_cast<int>(rows_.size()); }
+    int rowCount() override { return static_cast<int>(rows_.size()); }
+    QVariant value(int row, int column) override { return rows_.at(static_cast<size_t>(row)).value(column); }
+
+private:
+    std::vector<QVariantList> rows_;
+};
+} // namespace
+
+std::shared_ptr<SqlAnswer> SqlDriver::runAhead(const QString &sql, const QVariantList &values)
+{
+    auto statement = prepare(sql);
+    for (int i = 0; i < values.size(); ++i)
+        statement->bind(i + 1, values.at(i));
+    std::vector<QVariantList> rows;
+    while (statement->step()) {
+        QVariantList row;
+        for (int c = 0; c < statement->columnCount(); ++c)
+            row.append(statement->value(c));
+        rows.push_back(std::move(row));
+    }
+    return std::make_shared<ReadAnswer>(std::move(rows));
+}
+
 std::shared_ptr<SqlCount> SqlDriver::executeAhead(const QString &sql, const QVariantList &values)
 {
     return std::make_shared<KnownCount>(execute(sql, values));

@@ -51,6 +51,14 @@ public:
     virtual int get() = 0;
 };
 
+// The rows a statement gave (its RETURNING), known once its answer has arrived; get() is the
+// rows it changed.
+class SqlAnswer : public SqlCount {
+public:
+    virtual int rowCount() = 0;
+    virtual QVariant value(int row, int column) = 0;
+};
+
 struct SqlColumnInfo {
     QString name;
     QString declaredType; // as created: "INTEGER", "VARCHAR(70)", "MONEY"
@@ -102,6 +110,8 @@ public:
     // told by the count when asked for (which sends it when it has not gone yet). A driver
     // without round trips to save runs it at once.
     virtual std::shared_ptr<SqlCount> executeAhead(const QString &sql, const QVariantList &values);
+    // The same for a statement that gives rows, one per row it changes (a write's RETURNING).
+    virtual std::shared_ptr<SqlAnswer> runAhead(const QString &sql, const QVariantList &values);
     // The answer to a statement its caller is about to run, fetched along with the next
     // exchange: the same statement prepared and run with the same values soon after (within
     // the current action, before any write on this connection) takes it instead of asking

@@ -10,6 +10,7 @@
 #include "platform/db/TableKeys.h"
 #include "platform/db/TableRows.h"
 
+#include <QElapsedTimer>
 #include <algorithm>
 
 namespace {
@@ -47,11 +48,30 @@ private:
     TTable *table_;
 };
 
+// A write sent with whatever the connection says next: its answer is taken when the post
+// needs the row as stored.
+struct TTable::PendingWrite {
+    TableKeys::Write kind;
+    std::shared_ptr<SqlAnswer> answer;
+    Key key = 0;           // the row updated
+    bool keepKeys = false; // the keys read stay right with the row in its place
+    // What a guard that held the update back is explained from.
+    QStringList columns;
+    std::vector<size_t> written;
+    QVariantList values;
+    Row *originalRaw = nullptr;
+};
+
 struct TTable::Impl {
     TableRows rows;
     TableKeys keys{rows};
     QString readSql;               // the statement that reads one row, made once per open
-    std::optional<quint64> refreshedAt; // the connection's exchanges when the last refresh ended
+    // The connection's exchanges when the last refresh ended, and when that was.
+    std::optional<quint64> refreshedAt;
+    QElapsedTimer refreshedSince;
+    std::optional<PendingWrite> pending; // the post's write, until its answer is taken
+    std::shared_ptr<SqlAnswer> readBack;  // the row as the commit leaves it, read with it
+    std::optional<std::pair<Key, std::shared_ptr<SqlCount>>> pendingDelete;
     QString insertSql;             // the last insert statement, for rows that write
     std::vector<bool> insertShape; // these columns
 };
@@ -284,6 +304,15 @@ bool TTable::findKey(const QVariantList &keyValues)
 
 void TTable::internalOpen()
 {
+    describe(true);
+    applyOrder();
+    masterChanged(true);
+}
+
+// What the table shows of its database table: its columns, its key, the fields' columns.
+// Without persistent fields the table makes one per column when `makeFields` allows.
+void TTable::describe(bool makeFields)
+{
     if (tableName_.isEmpty())
         databaseError(QStringLiteral("Missing TableName property"));
     d->keys.forget();
@@ -305,7 +334,7 @@ void TTable::internalOpen()
     else
         d->rows.keyColumn = QStringLiteral("rowid");
 
-    if (fieldCount() == 0) {
+    if (fieldCount() == 0 && makeFields) {
         for (const SqlColumnInfo &c : d->rows.info.columns) {
             if (c.name.compare(EngineKeyColumn, Qt::CaseInsensitive) == 0)
                 continue;
@@ -331,8 +360,56 @@ void TTable::internalOpen()
         d->rows.readColumns.append(d->rows.column[i]);
         d->rows.readFields.push_back(i);
     }
-    applyOrder();
-    masterChanged(true);
+}
+
+void TTable::readAhead(const QVariantList &rangeValues, bool fromEnd)
+{
+    readAheadWith([&] {
+        if (!rangeValues.isEmpty()) {
+            d->rows.ranged = true;
+            d->rows.emptyRange = false;
+            d->rows.rangeValues = rangeValues;
+        }
+        d->keys.readAheadFirstChunk(false);
+        if (fromEnd)
+            d->keys.readAheadFirstChunk(true);
+    });
+}
+
+void TTable::readAheadKey(const QVariantList &keyValues)
+{
+    readAheadWith([&] {
+        const QStringList columns = d->rows.orderColumns.mid(0, static_cast<int>(keyValues.size()));
+        if (columns.size() != keyValues.size() || d->rows.masterMissing())
+            return;
+        QVariantList values = d->rows.rangeValuesBound();
+        values.append(keyValues);
+        d->rows.db->readAhead(d->rows.dialect().findKey(d->rows.rowSet(true), columns), values);
+    });
+}
+
+// Runs `ask` on the table's description, made for the purpose when the table is closed, and
+// leaves the table as it was. Reading ahead never fails: what goes wrong is the open's to say.
+void TTable::readAheadWith(const std::function<void()> &ask)
+{
+    const TableRows kept = d->rows;
+    try {
+        if (!active()) {
+            if (fieldCount() == 0)
+                return;
+            describe(false);
+            applyOrder();
+        }
+        ask();
+    } catch (const Exception &) {
+    }
+    if (!active()) {
+        d->rows = kept;
+        return;
+    }
+    d->rows.ranged = kept.ranged;
+    d->rows.emptyRange = kept.emptyRange;
+    d->rows.rangeValues = kept.rangeValues;
 }
 
 // Whether a table's description holds the chosen index and every persistent field's column.
@@ -428,9 +505,57 @@ bool TTable::internalReadRow(Key key, Row &row, Row *raw)
     return true;
 }
 
-TDataSet::Key TTable::internalInsertRow(const Row &row)
+// The range's row as stored now, looked for under the range's lock: a row that another
+// connection's save of the same range made after this table read the range, committed before
+// the lock was given to this save. None when the range has no row yet; this save's insert then
+// comes before the other's look.
+std::optional<TDataSet::Key> TTable::rowMadeMeanwhile()
+{
+    const SqlDialect &dialect = d->rows.dialect();
+    const QString lock = dialect.lockRange(d->rows.info.name, static_cast<int>(d->rows.rangeColumns.size()));
+    if (!lock.isEmpty()) {
+        QVariantList values{d->rows.info.name};
+        values.append(d->rows.rangeValues);
+        auto statement = d->rows.run(lock, values);
+        statement->step();
+    }
+    QVariantList values = d->rows.rangeValues;
+    values.append(QVariant(1));
+    auto statement = d->rows.run(dialect.selectKeys(d->rows.rowSet(), nullptr), values);
+    if (!statement->step())
+        return std::nullopt;
+    return statement->value(0).toLongLong();
+}
+
+// What a new record writes into a row already stored: its fields that hold another value than
+// the one taken as read (null, until a conflict showed what is stored). The range's columns
+// hold the range's values on both sides, and the engine key is the stored row's.
+std::vector<size_t> TTable::fieldsToWrite(const Row &row, Row &originalRaw) const
+{
+    originalRaw.resize(d->rows.column.size());
+    std::vector<size_t> changed;
+    for (size_t i = 0; i < d->rows.column.size() && i < row.size(); ++i) {
+        const QString &c = d->rows.column[i];
+        if (c.isEmpty() || c.compare(d->rows.keyColumn, Qt::CaseInsensitive) == 0 || d->rows.isRangeColumn(c))
+            continue;
+        const QVariant read = fields()[i]->fromDatabase(originalRaw[i]);
+        const bool rowNull = TableRows::isNull(row[i]);
+        const bool readNull = TableRows::isNull(read);
+        if (rowNull != readNull || (!rowNull && row[i] != read))
+            changed.push_back(i);
+    }
+    return changed;
+}
+
+TDataSet::Key TTable::internalInsertRow(const Row &row, Row &originalRaw)
 {
     internalCheckCanModify();
+    if (oneRowPerRange_ && d->rows.ranged) {
+        if (const std::optional<Key> stored = rowMadeMeanwhile()) {
+            writeGuarded(*stored, row, fieldsToWrite(row, originalRaw), originalRaw, false);
+            return *stored;
+        }
+    }
     // Which columns a row writes decides the statement's text; it is made once per shape.
     std::vector<bool> shape;
     QVariantList values;
@@ -464,17 +589,63 @@ TDataSet::Key TTable::internalInsertRow(const Row &row)
                 names.append(d->rows.column[i]);
         for (int r : uncovered)
             names.append(d->rows.rangeColumns.at(r));
-        d->insertSql = d->rows.dialect().insertRow(d->rows.info.name, names, d->rows.keyColumn);
+        d->insertSql = d->rows.dialect().insertRow(d->rows.info.name, names, d->rows.keyColumn, d->rows.readColumns);
         d->insertShape = shape;
     }
     d->keys.writeStarts();
-    auto statement = d->rows.run(d->insertSql, values);
-    if (!statement->step())
-        databaseError(QStringLiteral("The new row got no key"));
-    const Key key = statement->value(0).toLongLong();
-    statement.reset();
-    d->keys.written(TableKeys::Write::Insert, key, d->rows.orderedByKeyInRange(row));
+    // The new row's key comes with its answer, with the commit or the first statement after.
+    d->pending = PendingWrite{TableKeys::Write::Insert, d->rows.db->runAhead(d->insertSql, values), 0,
+                              d->rows.orderedByKeyInRange(row)};
+    return 0;
+}
+
+TDataSet::Key TTable::internalWritten(Key key, Row &stored, bool handled)
+{
+    if (!d->pending)
+        return TDataSet::internalWritten(key, stored, handled);
+    const PendingWrite write = std::move(*d->pending);
+    d->pending.reset();
+    SqlAnswer &answer = *write.answer;
+    const bool inserted = write.kind == TableKeys::Write::Insert;
+    if (answer.rowCount() < 1) {
+        if (inserted)
+            databaseError(QStringLiteral("The new row got no key"));
+        heldBack(write);
+    }
+    const int firstColumn = inserted ? 1 : 0;
+    for (size_t n = 0; n < d->rows.readFields.size(); ++n) {
+        const size_t i = d->rows.readFields[n];
+        if (i < stored.size())
+            stored[i] = fields()[i]->fromDatabase(answer.value(0, firstColumn + static_cast<int>(n)));
+    }
+    if (inserted) {
+        key = answer.value(0, 0).toLongLong();
+        d->keys.written(TableKeys::Write::Insert, key, write.keepKeys);
+    } else {
+        key = write.key;
+        if (write.keepKeys)
+            d->keys.written(TableKeys::Write::Update, key);
+    }
+    // What handlers made of the row is read as it stands at the commit, with it.
+    if (handled) {
+        if (d->readSql.isEmpty())
+            d->readSql = d->rows.dialect().selectRow(d->rows.info.name, d->rows.readColumns, d->rows.keyColumn);
+        d->readBack = d->rows.db->runAhead(d->readSql, {QVariant(static_cast<qlonglong>(key))});
+    }
     return key;
+}
+
+void TTable::internalStored(Row &stored)
+{
+    const std::shared_ptr<SqlAnswer> answer = std::move(d->readBack);
+    d->readBack.reset();
+    if (!answer || answer->rowCount() < 1)
+        return;
+    for (size_t n = 0; n < d->rows.readFields.size(); ++n) {
+        const size_t i = d->rows.readFields[n];
+        if (i < stored.size())
+            stored[i] = fields()[i]->fromDatabase(answer->value(0, static_cast<int>(n)));
+    }
 }
 
 // Each column written carries its own guard: it must still hold what was read, or already
@@ -484,6 +655,15 @@ TDataSet::Key TTable::internalInsertRow(const Row &row)
 void TTable::internalUpdateRow(Key key, const Row &row, const std::vector<size_t> &fields, Row &originalRaw)
 {
     internalCheckCanModify();
+    writeGuarded(key, row, fields, originalRaw, true);
+}
+
+// The guarded update of a stored row. One the keys read do not hold (another writer's row)
+// makes them be read again.
+void TTable::writeGuarded(Key key, const Row &row, const std::vector<size_t> &fields, Row &originalRaw, bool inKeysRead)
+{
+    if (!inKeysRead)
+        d->keys.forget();
     QStringList columns;
     std::vector<size_t> written;
     QVariantList values;
@@ -506,22 +686,29 @@ void TTable::internalUpdateRow(Key key, const Row &row, const std::vector<size_t
             return order.contains(c, Qt::CaseInsensitive) || d->rows.isRangeColumn(c);
         });
         d->keys.writeStarts();
-        const int changed = d->rows.db->execute(d->rows.dialect().updateRow(d->rows.info.name, columns, d->rows.keyColumn), values);
-        if (!moves && changed > 0)
-            d->keys.written(TableKeys::Write::Update, key);
-        if (changed > 0)
-            return;
+        // Whether a guard held it back is seen when its answer comes (internalWritten).
+        const QString sql = d->rows.dialect().updateRow(d->rows.info.name, columns, d->rows.keyColumn, d->rows.readColumns);
+        d->pending = PendingWrite{TableKeys::Write::Update, d->rows.db->runAhead(sql, values), key, inKeysRead && !moves,
+                                  columns, written, values, &originalRaw};
+        return;
     }
-    // Nothing to write, or nothing written: does the row still exist, and what does it hold?
-    auto statement = d->rows.run(d->rows.dialect().probeRow(d->rows.info.name, columns, d->rows.keyColumn), values);
+    // Nothing to write: does the row still exist?
+    if (!d->rows.run(d->rows.dialect().probeRow(d->rows.info.name, columns, d->rows.keyColumn), values)->step())
+        databaseError(RowGone);
+}
+
+// An update that wrote nothing: the row is gone, or a value another writer stored since it
+// was read held it back, and which.
+void TTable::heldBack(const PendingWrite &write)
+{
+    auto statement =
+        d->rows.run(d->rows.dialect().probeRow(d->rows.info.name, write.columns, d->rows.keyColumn), write.values);
     if (!statement->step())
         databaseError(RowGone);
-    if (written.empty())
-        return;
     // The next post of this record is the user's answer: it writes over what is stored now.
-    for (size_t n = 0; n < written.size(); ++n)
+    for (size_t n = 0; n < write.written.size(); ++n)
         if (statement->value(static_cast<int>(2 * n + 1)).toLongLong() == 0)
-            originalRaw[written[n]] = statement->value(static_cast<int>(2 * n + 2));
+            (*write.originalRaw)[write.written[n]] = statement->value(static_cast<int>(2 * n + 2));
     throw EDBEngineError(RowChanged, DbErrorKind::Conflict);
 }
 
@@ -529,20 +716,21 @@ void TTable::internalDeleteRow(Key key)
 {
     internalCheckCanModify();
     d->keys.writeStarts();
-    const int removed = d->rows.db->execute(d->rows.dialect().deleteRow(d->rows.info.name, d->rows.keyColumn),
-                                       QVariantList{QVariant(static_cast<qlonglong>(key))});
-    // A row another program had removed already: the range is not what was read.
-    if (removed == 1)
-        d->keys.written(TableKeys::Write::Delete, key);
+    // Goes with the statements after it; what it removed is looked at as its transaction ends.
+    d->pendingDelete = std::make_pair(
+        key, d->rows.db->executeAhead(d->rows.dialect().deleteRow(d->rows.info.name, d->rows.keyColumn),
+                                      QVariantList{QVariant(static_cast<qlonglong>(key))}));
 }
 
 // A server that cannot tell what others did has its rows read again at every refresh; a
-// refresh that follows the last one with nothing said to the server in between would read
-// what the last one read a moment ago, and keeps it.
+// refresh that follows the last one by a moment, with nothing said to the server in between
+// (a save's two collections of what its controls hold), would read what that one read, and
+// keeps it.
+constexpr qint64 RefreshHoldsMs = 1000;
 void TTable::internalRefresh()
 {
     const std::optional<quint64> now = d->rows.db->exchanges();
-    if (now && d->refreshedAt == now)
+    if (now && d->refreshedAt == now && d->refreshedSince.isValid() && d->refreshedSince.elapsed() < RefreshHoldsMs)
         return;
     d->keys.refresh();
 }
@@ -550,13 +738,25 @@ void TTable::internalRefresh()
 void TTable::internalRefreshed()
 {
     d->refreshedAt = d->rows.db->exchanges();
+    d->refreshedSince.start();
 }
 
 void TTable::internalTransaction(const std::function<void()> &work)
 {
     try {
-        d->rows.db->transaction(work);
+        d->rows.db->transaction([&] {
+            work();
+            if (const auto deleted = std::exchange(d->pendingDelete, std::nullopt)) {
+                // A row another program had removed already: the range is not what was read.
+                if (deleted->second->get() == 1)
+                    d->keys.written(TableKeys::Write::Delete, deleted->first);
+            }
+            d->keys.readAheadAfterWrite();
+        });
     } catch (...) {
+        d->pending.reset();
+        d->pendingDelete.reset();
+        d->readBack.reset();
         d->keys.transactionEnded(false);
         throw;
     }

@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <QVariantList>
+#include <functional>
 #include <memory>
 
 class TDataSource;
@@ -44,6 +45,13 @@ public:
     // Off by default.
     bool requiresMaster() const;
     void setRequiresMaster(bool on);
+    // The table holds one row per master record, whoever writes it (off by default). A new
+    // row is then stored only when the range still has none once its save holds the range's
+    // lock (one that the same save on another connection waits for); otherwise that row is
+    // updated instead, under the guard of an update whose fields were read empty: a field the
+    // other writer gave another value is a conflict, and the next post writes over it.
+    bool oneRowPerRange() const { return oneRowPerRange_; }
+    void setOneRowPerRange(bool on) { oneRowPerRange_ = on; }
 
     // Key search on the index fields (the primary key when no index is chosen).
     // setKey enters dsSetKey: field writes then fill the search key.
@@ -52,6 +60,14 @@ public:
     // table stands on no row (eof and bof true) until it is moved.
     bool gotoKey();
     bool findKey(const QVariantList &keyValues);
+
+    // On a server, where each read is a round trip, the reads the table is about to make go
+    // out together with the next statement of its connection, whoever makes it. readAhead:
+    // the first rows from the start (and from the end) it shows when it opens, or moves to
+    // its last row, linked to a master row whose values are rangeValues (none: unlinked).
+    // readAheadKey: the search of a gotoKey/findKey on these index values.
+    void readAhead(const QVariantList &rangeValues = {}, bool fromEnd = false);
+    void readAheadKey(const QVariantList &keyValues);
 
 protected:
     void internalOpen() override;
@@ -64,7 +80,9 @@ protected:
     std::optional<Key> internalKeyFromEnd(int fromEnd) override;
     int internalPositionFromEndOf(Key key) override;
     bool internalReadRow(Key key, Row &row, Row *raw) override;
-    Key internalInsertRow(const Row &row) override;
+    Key internalInsertRow(const Row &row, Row &originalRaw) override;
+    Key internalWritten(Key key, Row &stored, bool handled) override;
+    void internalStored(Row &stored) override;
     void internalUpdateRow(Key key, const Row &row, const std::vector<size_t> &fields, Row &originalRaw) override;
     void internalDeleteRow(Key key) override;
     void internalRefresh() override;
@@ -79,11 +97,19 @@ private:
     void masterChanged(bool force);
     void applyOrder();
     bool describesFields(const SqlTableInfo &info) const;
+    void describe(bool makeFields);
+    void readAheadWith(const std::function<void()> &ask);
+    struct PendingWrite;
+    [[noreturn]] void heldBack(const PendingWrite &write);
+    std::optional<Key> rowMadeMeanwhile();
+    std::vector<size_t> fieldsToWrite(const Row &row, Row &originalRaw) const;
+    void writeGuarded(Key key, const Row &row, const std::vector<size_t> &fields, Row &originalRaw, bool inKeysRead);
 
     QString databaseName_;
     QString tableName_;
     QString indexName_;
     QString masterFields_;
+    bool oneRowPerRange_ = false;
     std::unique_ptr<MasterLink> masterLink_;
     std::unique_ptr<Impl> d;
 };

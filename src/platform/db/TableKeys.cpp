@@ -122,6 +122,8 @@ int TableKeys::readKeys(SqlStatement &statement, int chunk, std::vector<Key> &ke
 void TableKeys::loadThrough(int position)
 {
     Keys &k = keys();
+    if (k.loaded.empty())
+        readBackward_ = false;
     while (!k.complete && static_cast<int>(k.loaded.size()) <= position) {
         // At least as far as the position asked, so a screenful of rows is one query.
         const int chunk = std::max({FirstChunk, static_cast<int>(k.loaded.size()),
@@ -149,8 +151,10 @@ void TableKeys::loadThrough(int position)
 void TableKeys::loadTailThrough(int fromEnd)
 {
     Keys &k = keys();
+    readBackward_ = true;
     while (!k.tailComplete && static_cast<int>(k.tail.size()) <= fromEnd) {
-        const int chunk = std::max({FirstChunk, static_cast<int>(k.tail.size()),
+        // The first chunk is a screen, so what a grid shows from the end is one statement.
+        const int chunk = std::max({k.tail.empty() ? LastChunk : FirstChunk, static_cast<int>(k.tail.size()),
                                     fromEnd + 1 - static_cast<int>(k.tail.size())});
         QVariantList values = rows_.rangeValuesBound();
         std::vector<bool> beforeNull;
@@ -216,6 +220,10 @@ std::optional<TableKeys::Key> TableKeys::keyFromEnd(int fromEnd)
 int TableKeys::positionFromEndOf(Key key)
 {
     Keys &k = keys();
+    // A row just saved or shown is most likely among the last ones: the first chunk read
+    // back finds it without a question of its own whether it is in the range at all.
+    if (k.tail.empty() && !k.tailComplete && !k.count)
+        loadTailThrough(0);
     const auto inTail = std::find(k.tail.begin(), k.tail.end(), key);
     if (inTail != k.tail.end())
         return static_cast<int>(inTail - k.tail.begin());
@@ -326,6 +334,27 @@ std::optional<int> TableKeys::countRowsBefore(Key key)
 }
 
 // ---- the table's own writes ----------------------------------------------------------
+
+// A driver that cannot tell what others did has the range read again after every write of
+// the table's own: what that read asks first (the first chunk from the end or from the start,
+// whichever the table was read by) goes to the server with the write's commit.
+void TableKeys::readAheadAfterWrite()
+{
+    if (!markNow())
+        readAheadFirstChunk(readBackward_);
+}
+
+void TableKeys::readAheadFirstChunk(bool fromEnd)
+{
+    if (rows_.masterMissing())
+        return;
+    QVariantList values = rows_.rangeValuesBound();
+    const int chunk = fromEnd ? LastChunk : FirstChunk;
+    values.append(chunk);
+    rows_.db->readAhead(fromEnd ? rows_.dialect().selectKeysBackward(chunkRows(chunk), nullptr)
+                                : rows_.dialect().selectKeys(chunkRows(chunk), nullptr),
+                        values);
+}
 
 // The keys are taken aside when nobody changed the table since they were read; until the
 // write is settled the range is read anew.

@@ -55,6 +55,10 @@ public:
     // after it succeeded (placeKnown: a new row ordered by its key alone within the range),
     // and when the transaction has ended, well or not.
     void writeStarts();
+    // At the end of the write's transaction, before its commit.
+    void readAheadAfterWrite();
+    // The first chunk a walk from the start (or the end) reads, read ahead.
+    void readAheadFirstChunk(bool fromEnd);
     void written(Write kind, Key key, bool placeKnown = false);
     void transactionEnded(bool committed);
 
@@ -84,6 +88,7 @@ private:
         Keys keys;
     };
     static constexpr int FirstChunk = 8;
+    static constexpr int LastChunk = 64; // the first chunk read from the end
     // Walks read rows along with their keys up to this many at a time, and as many are kept:
     // a screen of rows comes with its keys, a walk through a long range reads keys alone.
     static constexpr int CarriedRows = 512;
@@ -108,6 +113,7 @@ private:
     const TableRows &rows_;
     std::optional<Keys> keys_;
     std::unordered_map<Key, QVariantList> rowsRead_;
+    bool readBackward_ = false; // the range was last read from its end
     std::optional<Keys> taken_; // by writeStarts, until the write is told of
     std::optional<OwnWrite> ownWrite_;
 };

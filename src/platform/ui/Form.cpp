@@ -8,6 +8,7 @@
 #include "platform/ui/Menus.h"
 #include "platform/win/Window.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
@@ -54,6 +55,14 @@ TForm::TForm(TComponent *owner) : QDialog(nullptr), TWinControl(owner, this), cl
     setSizeGripEnabled(false);
     setFocusPolicy(Qt::NoFocus);
     client_->setObjectName(QStringLiteral("client"));
+    // The control a hand-off came from stays the tab position only while the focus is where
+    // it was handed; any other move ends that.
+    QObject::connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
+        if (now && now != handedTo_ && now != tabPosition_) {
+            tabPosition_ = nullptr;
+            handedTo_ = nullptr;
+        }
+    });
     // The native window first: where the window system knows the frame before the window is
     // shown, the first bounds are already laid out under it.
     create();
@@ -163,6 +172,62 @@ void TForm::setCaption(const QString &caption)
     setWindowTitle(caption);
 }
 
+void TForm::setTitleDetail(const QString &detail)
+{
+    if (titleDetail_ == detail)
+        return;
+    titleDetail_ = detail;
+    if (QAccessible::isActive()) {
+        QAccessibleEvent event(this, QAccessible::NameChanged);
+        QAccessible::updateAccessibility(&event);
+    }
+}
+
+TControl *TForm::handedFrom() const
+{
+    if (tabPosition_ && handedTo_ && QApplication::focusWidget() == handedTo_)
+        return TControl::fromWidget(tabPosition_);
+    return nullptr;
+}
+
+TControl *TForm::tabPosition() const
+{
+    TControl *from = handedFrom();
+    return from ? from : activeControl();
+}
+
+void TForm::selectNextFromTabPosition(bool forward)
+{
+    TControl *next = findNextControl(tabPosition(), forward, true);
+    if (!next)
+        return;
+    next->setFocus();
+    // A control that hands the focus on as it gets it stays the place the keys go on from,
+    // so the next Tab reaches the control after it instead of coming back to it.
+    QWidget *now = QApplication::focusWidget();
+    const bool handed = now && now != next->widget() && now->window() == this;
+    tabPosition_ = handed ? next->widget() : nullptr;
+    handedTo_ = handed ? now : nullptr;
+}
+
+void TForm::leaveMenuBarLater()
+{
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (!menuBar_ || !menuBar_->hasFocus() || menuBar_->activeAction())
+                return;
+            QWidget *back = beforeMenu_;
+            if (!back || back->window() != this || !back->isVisible()) {
+                TControl *c = activeControl();
+                back = c ? c->widget() : nullptr;
+            }
+            if (back)
+                back->setFocus(Qt::MenuBarFocusReason);
+        },
+        Qt::QueuedConnection);
+}
+
 HWND TForm::handle()
 {
     return winId();
@@ -176,6 +241,9 @@ void TForm::setMenu(TMainMenu *menu)
     if (!menuBar_) {
         menuBar_ = new QMenuBar(this);
         menuBar_->setNativeMenuBar(false);
+        menuBar_->installEventFilter(this);
+        // A command chosen from the bar leaves it: the keys go back where they were.
+        QObject::connect(menuBar_, &QMenuBar::triggered, this, [this] { leaveMenuBarLater(); });
     }
     const int clientW = clientWidth();
     const int clientH = clientHeight();
@@ -331,6 +399,8 @@ void TForm::defaultHandler(TWMSysCommand &msg)
                 }
             }
             if (pick) {
+                if (QWidget *f = QApplication::focusWidget(); f && f != menuBar_ && f->window() == this)
+                    beforeMenu_ = f;
                 menuBar_->setFocus(Qt::MenuBarFocusReason);
                 menuBar_->setActiveAction(pick);
             }
@@ -433,7 +503,7 @@ void TForm::handleMessage(TMessageEvent &msg)
     switch (msg.msg) {
     case WM_NEXTDLGCTL:
         if (msg.lParam == 0) {
-            selectNext(activeControl(), msg.wParam == 0, true);
+            selectNextFromTabPosition(msg.wParam == 0);
         } else if (QWidget *w = widgetFromHandle(static_cast<HWND>(msg.wParam))) {
             if (TControl *c = TControl::fromWidget(w))
                 c->setFocus();
@@ -490,6 +560,9 @@ bool TForm::eventFilter(QObject *watched, QEvent *event)
     // native window hears of when nothing else about it changed.
     if (watched == watchedWindow_ && event->type() == QEvent::Expose)
         dispatch::guarded([this] { fitFrame(); });
+    if (watched == menuBar_ && event->type() == QEvent::KeyPress
+        && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape)
+        leaveMenuBarLater();
     return QDialog::eventFilter(watched, event);
 }
 
@@ -520,7 +593,7 @@ bool TForm::focusNextPrevChild(bool next)
 {
     if (tabOrderList().empty())
         return QDialog::focusNextPrevChild(next);
-    selectNext(activeControl(), next, true);
+    selectNextFromTabPosition(next);
     return true;
 }
 

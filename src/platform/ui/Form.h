@@ -64,6 +64,10 @@ public:
     void setClientHeight(int value);
     QString caption() const override;
     void setCaption(const QString &caption) override;
+    // Who or what the window is about (the taxpayer whose return is open): told to a screen
+    // reader with the caption as the window's name; the caption itself stays as it is.
+    const QString &titleDetail() const { return titleDetail_; }
+    void setTitleDetail(const QString &detail);
     // The native window; what PostMessage and ShowWindow take.
     HWND handle();
 
@@ -80,6 +84,11 @@ public:
     // The control that has (or, while the form is inactive, will get back) the focus.
     TControl *activeControl() const;
     void setActiveControl(TControl *control);
+    // Where Tab and Enter go on from: the active control, or the control the keyboard last
+    // went to when its enter handler handed the focus on and the focus is still there.
+    TControl *tabPosition() const;
+    // That control while the focus is still where it handed it; null otherwise.
+    TControl *handedFrom() const;
     bool active() const { return isActiveWindow(); }
 
     int showModal();
@@ -137,6 +146,9 @@ protected:
 
 private:
     void handleMessage(TMessageEvent &msg);
+    void selectNextFromTabPosition(bool forward);
+    // F10 and Escape: the menu bar, once it has no item active, gives the focus back.
+    void leaveMenuBarLater();
     void clientSizeMaybeChanged();
     int menuHeight() const;
     // The size the program gave the window; it cannot be resized otherwise.
@@ -158,6 +170,10 @@ private:
     TXPMenu *menuPainter_ = nullptr;
     GTDBForm *sizer_ = nullptr;
     QString caption_;
+    QString titleDetail_;
+    QPointer<QWidget> tabPosition_;
+    QPointer<QWidget> handedTo_;
+    QPointer<QWidget> beforeMenu_;
     QSize lastClientSize_;
     QSize innerSize_;
     QSize outerSize_;

@@ -2,13 +2,17 @@
 #include "platform/ui/InputRouter.h"
 
 #include "platform/core/Dispatch.h"
+#include "platform/ui/Accessibility.h"
 #include "platform/ui/Form.h"
 #include "platform/ui/TControl.h"
 #include "platform/ui/VirtualKeys.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QWidget>
 
 #include <algorithm>
@@ -52,6 +56,8 @@ InputRouter &InputRouter::instance()
     QCoreApplication *app = QCoreApplication::instance();
     if (!app)
         qFatal("InputRouter: controls need a running application");
+    // Before the first control: Qt keeps the interface it makes for a widget.
+    accessibility::install();
     auto *router = new InputRouter(app);
     theRouter() = router;
     app->installEventFilter(router);
@@ -213,6 +219,36 @@ bool InputRouter::routeKeyPress(QWidget *target, QKeyEvent *event)
     return true;
 }
 
+void InputRouter::paste(QLineEdit &edit, QClipboard::Mode mode)
+{
+    if (edit.isReadOnly())
+        return;
+    TForm *form = formOf(&edit);
+    TControl *control = TControl::fromWidget(&edit);
+    TControl *keyControl = control ? control->keyTarget() : nullptr;
+    if (keyControl == form)
+        keyControl = nullptr;
+    QString typed;
+    for (const QChar ch : QGuiApplication::clipboard()->text(mode)) {
+        if (ch.category() == QChar::Other_Control)
+            continue;
+        const QChar left = form ? raiseKeyPress(form, keyControl, ch) : ch;
+        if (!left.isNull())
+            typed += left;
+    }
+    if (!typed.isEmpty())
+        edit.insert(typed);
+}
+
+bool InputRouter::pasteSelection(QLineEdit &edit, const QMouseEvent &event, const std::function<bool()> &mayEdit)
+{
+    if (event.button() != Qt::MiddleButton || !QGuiApplication::clipboard()->supportsSelection())
+        return false;
+    if (mayEdit())
+        paste(edit, QClipboard::Selection);
+    return true;
+}
+
 void InputRouter::deliver(QWidget *target, QKeyEvent *event)
 {
     const QEvent *previous = resending_;
@@ -260,4 +296,8 @@ void InputRouter::focusChanged(QWidget * /*old*/, QWidget *now)
     for (auto it = newChain.rbegin(); it != newChain.rend(); ++it)
         if (!contains(oldChain, *it))
             dispatch::guarded([&] { (*it)->doEnter(); });
+    // An enter handler that hands the focus on leaves Qt telling the reader of the control
+    // that handed it, after the move: the reader hears where the focus is once it is done.
+    if (QApplication::focusWidget() != now)
+        accessibility::announceFocusLater();
 }

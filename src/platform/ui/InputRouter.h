@@ -1,11 +1,15 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <QClipboard>
 #include <QObject>
 #include <QPointer>
+#include <functional>
 #include <unordered_map>
 
 class QKeyEvent;
+class QLineEdit;
+class QMouseEvent;
 class QWidget;
 class TControl;
 class TForm;
@@ -26,6 +30,17 @@ public:
     // The control of that window that last received the focus.
     TControl *lastFocused(const QWidget *window) const;
     void forget(const TControl *control);
+
+    // A paste into edit, from the clipboard or (the middle button on X11) the selection:
+    // each character goes through the key-press events as if it were typed, and only what
+    // they leave goes in, so a control's keystroke filter holds for pasted text as well.
+    // Control characters (a line break, a tab) type nothing into a one-line edit and are
+    // left out. Nothing goes into a read-only edit.
+    void paste(QLineEdit &edit, QClipboard::Mode mode);
+    // A mouse button released over edit: when it is the one that pastes the selection (the
+    // middle button, where the system has a selection), pastes it as above if mayEdit says
+    // the edit may change, and answers true; else false, for the edit's own handling.
+    bool pasteSelection(QLineEdit &edit, const QMouseEvent &event, const std::function<bool()> &mayEdit);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

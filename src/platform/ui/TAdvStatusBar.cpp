@@ -196,13 +196,18 @@ void TAdvStatusBar::paintEvent(QPaintEvent *event)
             canvas_.brush().color = clBtnFace;
             canvas_.brush().style = bsSolid;
             canvas_.pen() = TPen();
+            QString drawn;
+            canvas_.onText = [&drawn](const QString &text) { drawn += text; };
             try {
                 onDrawPanel(this, panel, inner);
             } catch (...) {
+                canvas_.onText = nullptr;
                 canvas_.endPaint();
                 p.restore();
                 throw;
             }
+            canvas_.onText = nullptr;
+            panel->drawnText_ = drawn;
             canvas_.endPaint();
             p.restore();
         }

@@ -31,6 +31,8 @@ public:
     TStatusPanelStyle style() const { return style_; }
     void setStyle(TStatusPanelStyle style);
     const QString &text() const { return text_; }
+    // What the panel shows: its text, or for an owner-drawn one the texts drawn on it last.
+    QString shownText() const { return style_ == psText ? text_ : drawnText_; }
     void setText(const QString &text);
     TAlignment alignment() const { return alignment_; }
     void setAlignment(TAlignment alignment);
@@ -40,7 +42,9 @@ public:
 private:
     void changed();
 
+    friend class TAdvStatusBar;
     TStatusPanels *collection_;
+    QString drawnText_;
     int width_ = 50;
     TStatusPanelStyle style_ = psText;
     QString text_;

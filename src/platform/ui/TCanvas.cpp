@@ -104,6 +104,8 @@ void TCanvas::textOut(int x, int y, const QString &text)
         p.drawText(QPoint(x, y + fm.ascent()), text);
     });
     penPos_ = QPoint(x + cell.width(), y);
+    if (onText)
+        onText(text);
 }
 
 void TCanvas::textRect(const QRect &rect, int x, int y, const QString &text)
@@ -119,6 +121,8 @@ void TCanvas::textRect(const QRect &rect, int x, int y, const QString &text)
         p.setPen(toQColor(font_.color()));
         p.drawText(QPoint(x, y + ascent), text);
     });
+    if (onText)
+        onText(text);
 }
 
 void TCanvas::draw(int x, int y, const QImage &image)

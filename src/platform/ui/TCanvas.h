@@ -73,6 +73,8 @@ public:
     // Called before every drawing call: whoever put a painting off draws it now, under
     // what comes next.
     std::function<void()> onBeforeDraw;
+    // Called with every text drawn (what is painted can be told to a screen reader).
+    std::function<void(const QString &text)> onText;
 
 private:
     template <class F>

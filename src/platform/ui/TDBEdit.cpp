@@ -4,6 +4,7 @@
 #include "platform/core/Dispatch.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Field.h"
+#include "platform/ui/InputRouter.h"
 
 #include <QApplication>
 #include <QFocusEvent>
@@ -225,6 +226,19 @@ void TDBEdit::keyPressEvent(QKeyEvent *event)
             event->accept();
             return;
         }
+        if (event->matches(QKeySequence::Paste)) {
+            InputRouter::instance().paste(*this, QClipboard::Clipboard);
+            event->accept();
+            return;
+        }
         QLineEdit::keyPressEvent(event);
+    });
+}
+
+void TDBEdit::mouseReleaseEvent(QMouseEvent *event)
+{
+    dispatch::guarded([&] {
+        if (!InputRouter::instance().pasteSelection(*this, *event, [this] { return dataLink_.editing() || editsAllowed(); }))
+            QLineEdit::mouseReleaseEvent(event);
     });
 }

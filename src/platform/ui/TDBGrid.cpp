@@ -5,11 +5,14 @@
 #include "platform/db/DataSet.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Field.h"
+#include "platform/ui/Accessibility.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/FontMetricsCache.h"
 #include "platform/win/SystemMetrics.h"
 
+#include <QAccessible>
 #include <QApplication>
+#include <QTimer>
 #include <QFocusEvent>
 #include <QFontMetrics>
 #include <QKeyEvent>
@@ -321,6 +324,7 @@ void TDBGrid::dataChanged()
         loadEditorText();
     placeEditor();
     update();
+    accessibility::gridChanged(this);
 }
 
 void TDBGrid::recordChanged(TField *field)
@@ -426,15 +430,28 @@ void TDBGrid::ensureEditor()
         return;
     editor_ = new TDBGridInplaceEdit(this);
     editor_->setFont(font());
-    loadEditorText();
+    loadEditorText(true);
 }
 
-void TDBGrid::loadEditorText()
+void TDBGrid::loadEditorText(bool evenHidden)
 {
     if (!editor_)
         return;
+    // A hidden editor, or one the focus has left for another control of the form (it hides
+    // next), takes the cell's text as it shows: a screen reader is told nothing of a cell the
+    // clerk is not typing in.
+    const QWidget *focus = QApplication::focusWidget();
+    const bool leaving = focus && focus->window() == window() && !isActiveControl()
+                         && !options_.testFlag(dgAlwaysShowEditor);
+    if ((editor_->isHidden() || leaving) && !evenHidden) {
+        editorStale_ = true;
+        return;
+    }
+    editorStale_ = false;
     TField *f = selectedField();
-    editor_->setCaption(f && activeDataSet() ? f->text() : QString());
+    const QString text = f && activeDataSet() ? f->text() : QString();
+    if (editor_->caption() != text)
+        editor_->setCaption(text);
     // A screen reader names the cell editor by the title of the column it edits.
     if (selectedIndex_ >= 0 && selectedIndex_ < columns_.count())
         editor_->setAccessibleName(columns_.items(selectedIndex_)->title().caption());
@@ -445,7 +462,8 @@ void TDBGrid::loadEditorText()
     editorColumn_ = selectedIndex_;
     TDataSet *ds = activeDataSet();
     editorRecord_ = ds ? ds->displayNumber() : -1;
-    editor_->selectAll();
+    if (editor_->selectionStart() != 0 || editor_->selectionLength() != editor_->caption().size())
+        editor_->selectAll();
 }
 
 void TDBGrid::placeEditor()
@@ -464,8 +482,11 @@ void TDBGrid::placeEditor()
         return;
     }
     TDataSet *ds = activeDataSet();
-    if ((editorColumn_ != selectedIndex_ || editorRecord_ != ds->displayNumber()) && !dataLink_.modified())
-        loadEditorText();
+    // A stale editor was hidden and has had no typing since: the typing about to start (which
+    // marks the link modified first) goes into the cell's own text.
+    if (editorStale_
+        || ((editorColumn_ != selectedIndex_ || editorRecord_ != ds->displayNumber()) && !dataLink_.modified()))
+        loadEditorText(true);
     const QRect r = cellRect(selectedIndex_, row()).intersected(dataArea());
     editor_->setGeometry(r);
     if (!editor_->isVisible())
@@ -516,8 +537,8 @@ void TDBGrid::showEditor()
     ensureEditor();
     const bool wasShown = editorShown_ && editor_->isVisible();
     editorShown_ = true;
-    if (!wasShown && !dataLink_.modified())
-        loadEditorText();
+    if (!wasShown && (!dataLink_.modified() || editorStale_))
+        loadEditorText(true);
     placeEditor();
 }
 
@@ -564,6 +585,7 @@ void TDBGrid::moveCol(int column)
         loadEditorText();
     placeEditor();
     update();
+    accessibility::gridChanged(this);
 }
 
 void TDBGrid::nextRow()
@@ -727,6 +749,9 @@ void TDBGrid::focusInEvent(QFocusEvent *event)
             placeEditor();
         update();
     });
+    // Qt tells the reader of the grid after this; the current cell comes after that.
+    if (QAccessible::isActive())
+        QTimer::singleShot(0, this, [this] { accessibility::gridChanged(this, true); });
 }
 
 void TDBGrid::focusOutEvent(QFocusEvent *event)
@@ -1091,4 +1116,34 @@ void TDBGrid::paintEvent(QPaintEvent *)
     paintingRecord_ = -1;
     putOff_.pending = false;
     canvas_.endPaint();
+}
+
+// ---- for assistive technology -----------------------------------------------------------
+
+int TDBGrid::shownRowCount() const
+{
+    return rowsShown(visibleRowCount());
+}
+
+QString TDBGrid::shownCellText(int row, int column) const
+{
+    TDataSet *ds = activeDataSet();
+    if (!ds || row < 0 || column < 0 || column >= columns_.count())
+        return QString();
+    TField *f = columns_.items(column)->field();
+    if (!f)
+        return QString();
+    TDataSet::DisplayRecord shown(ds, topRecord_ + row);
+    return shown.valid() ? f->displayText() : QString();
+}
+
+bool TDBGrid::currentRowIsNew() const
+{
+    TDataSet *ds = activeDataSet();
+    return ds && ds->state() == TDataSetState::dsInsert;
+}
+
+bool TDBGrid::editorFocused() const
+{
+    return editor_ && QApplication::focusWidget() == editor_;
 }

@@ -110,6 +110,14 @@ public:
     void showVerticalScrollBar(bool show) override;
     bool verticalScrollBarVisible() const;
 
+    // What assistive technology reads: the rows on screen, the current one among them (-1
+    // when there is none), a cell's display text and whether the current row is a new one.
+    int shownRowCount() const;
+    int currentShownRow() const { return currentDisplayRow(); }
+    QString shownCellText(int row, int column) const;
+    bool currentRowIsNew() const;
+    bool editorFocused() const;
+
     TDrawColumnCellEvent onDrawColumnCell;
     TNotifyEvent onColEnter;
     TNotifyEvent onColExit;
@@ -173,7 +181,8 @@ private:
     void scrollBarAction(int action);
     bool isActiveControl() const;
     void placeEditor();
-    void loadEditorText();
+    // The field's text into the editor; while the editor is hidden only once it shows.
+    void loadEditorText(bool evenHidden = false);
     bool canEditModify();
     void updateData();
     void moveBy(int distance);
@@ -225,6 +234,7 @@ private:
     bool editorShown_ = false; // the editor mode: the editor shows while the grid is active
     int editorColumn_ = -1;    // the column and record the editor's text belongs to
     int editorRecord_ = -1;
+    bool editorStale_ = false; // the editor was hidden when its cell's text changed
     bool refocusing_ = false;
     QScrollBar *vertBar_ = nullptr;
     int barCurrent_ = 0; // the bar's value for the current row

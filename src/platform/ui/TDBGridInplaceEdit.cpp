@@ -2,6 +2,7 @@
 #include "platform/ui/TDBGridInplaceEdit.h"
 
 #include "platform/core/Dispatch.h"
+#include "platform/ui/InputRouter.h"
 #include "platform/ui/TDBGrid.h"
 
 #include <QKeyEvent>
@@ -12,7 +13,9 @@ TDBGridInplaceEdit::TDBGridInplaceEdit(TDBGrid *grid) : QLineEdit(grid), TWinCon
     TControl::applyColor();
     setFrame(false);
     setTextMargins(GridTextInset - 1, 0, 0, 0);
+    // Text comes in through the keys, or a paste that goes through the same key events.
     setContextMenuPolicy(Qt::NoContextMenu);
+    setAcceptDrops(false);
     setFocusPolicy(Qt::ClickFocus);
     setParentFont(false);
     hide();
@@ -127,7 +130,19 @@ void TDBGridInplaceEdit::keyPressEvent(QKeyEvent *event)
                              || event->matches(QKeySequence::Redo);
         if (changes && !grid_->canEditModify())
             return;
+        if (event->matches(QKeySequence::Paste)) {
+            InputRouter::instance().paste(*this, QClipboard::Clipboard);
+            return;
+        }
         event->ignore();
         QLineEdit::keyPressEvent(event);
+    });
+}
+
+void TDBGridInplaceEdit::mouseReleaseEvent(QMouseEvent *event)
+{
+    dispatch::guarded([&] {
+        if (!InputRouter::instance().pasteSelection(*this, *event, [this] { return grid_->canEditModify(); }))
+            QLineEdit::mouseReleaseEvent(event);
     });
 }

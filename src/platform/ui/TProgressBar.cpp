@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "platform/ui/TProgressBar.h"
 
+#include <QAccessible>
+
 #include "platform/core/Dispatch.h"
 
 #include <QPainter>
@@ -36,8 +38,13 @@ void TProgressBar::setMax(int value)
 void TProgressBar::setPosition(int value)
 {
     // As the native bar keeps it: within the range, once the range is a range.
+    const int was = position_;
     position_ = min_ <= max_ ? std::clamp(value, min_, max_) : value;
     update();
+    if (position_ != was && QAccessible::isActive()) {
+        QAccessibleValueChangeEvent event(this, position_);
+        QAccessible::updateAccessibility(&event);
+    }
 }
 
 void TProgressBar::stepIt()

@@ -25,6 +25,7 @@ TToolBar::TToolBar(TComponent *owner) : QFrame(nullptr), TWinControl(owner, this
     client_->setAutoFillBackground(false);
     canvas_.setDevice(&overlay_);
     canvas_.onChange = [this](const QRect &changed) { update(changed.translated(client_->pos())); };
+    canvas_.onText = [this](const QString &text) { shownTexts_ << text; };
     layoutClient();
 }
 
@@ -94,6 +95,7 @@ void TToolBar::setBounds(int left, int top, int width, int height)
 void TToolBar::repaint()
 {
     overlay_.fill(Qt::transparent);
+    shownTexts_.clear();
     QWidget::repaint();
 }
 
@@ -117,6 +119,7 @@ void TToolBar::ensureOverlay()
     // in the wrong place; a new size starts clean.
     overlay_ = QImage(size, QImage::Format_ARGB32_Premultiplied);
     overlay_.fill(Qt::transparent);
+    shownTexts_.clear();
 }
 
 void TToolBar::paintEvent(QPaintEvent *)

@@ -9,6 +9,7 @@
 #include <QFrame>
 #include <QImage>
 #include <QPixmap>
+#include <QStringList>
 
 // A picture that cannot be read.
 DURF_DECLARE_EXCEPTION(EInvalidGraphic, Exception)
@@ -47,6 +48,8 @@ public:
     void repaint() override;
     // What the canvas has drawn and still shows (transparent where nothing is).
     const QImage &overlay() const { return overlay_; }
+    // The texts the canvas has drawn and still shows, in the order drawn.
+    const QStringList &shownTexts() const { return shownTexts_; }
 
     QWidget *clientWidget() const override { return client_; }
     void setBounds(int left, int top, int width, int height) override;
@@ -66,6 +69,7 @@ private:
     QWidget *client_;
     TCanvas canvas_;
     QImage overlay_;
+    QStringList shownTexts_;
     bool autoSize_ = false;
     bool flat_ = false;
     int buttonHeight_ = 22;

@@ -7,11 +7,16 @@
 //     post                  saves it → "saved", or "refused <kind> <message>"
 //     append <n> <tag>      appends n lines "<tag> <i>" with amount i, i = 1..n, one save each
 //                           → "saved <i>" or "refused <i> <kind> <message>" per line, then "done"
+//     visit <client id>     opens and links the tables anew for another taxpayer → "ready"
+//     close <percent>       saves the partner's share (adding the general record when the
+//                           visit found none) and hands the shares over, as a close does
+//                           → "closed", or "refused <kind> <message>"
 //     quit
 //
 //     module_second_clerk <client id>      (alias OVIX11 of OVIX_ALIASES; "ready" once linked)
 #include "data/DataModule.h"
 #include "data/Schema.h"
+#include "data/Totals.h"
 #include "startup/CallContext.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Dbi.h"
@@ -107,6 +112,21 @@ int main(int argc, char **argv)
                     }
                 }
                 say(QStringLiteral("done"));
+            } else if (command.startsWith(QStringLiteral("visit "))) {
+                for (TTable *t : {dm->Tbl_Pga_DurfkapitaalAlg, dm->Tbl_Pga_Durfkapitaal, dm->Tbl_Totalen,
+                                  dm->Tbl_B_EindTotalen, dm->Tbl_P_EindTotalen, dm->Tbl_Belastingplichtige})
+                    t->close();
+                ClientId = command.section(QLatin1Char(' '), 1, 1).toInt();
+                link(dm);
+                say(QStringLiteral("ready"));
+            } else if (command.startsWith(QStringLiteral("close "))) {
+                TTable *share = dm->Tbl_Pga_DurfkapitaalAlg;
+                share->edit();
+                dm->Tbl_Pga_DurfkapitaalAlgAANDEELPARTNER->setAsString(command.section(QLatin1Char(' '), 1, 1));
+                share->post();
+                DbiSaveChanges(share->handle());
+                HandOverShares();
+                say(QStringLiteral("closed"));
             } else if (command == QStringLiteral("post")) {
                 lines->post();
                 DbiSaveChanges(lines->handle());

@@ -92,17 +92,18 @@ TEST_F(PgDriverTest, AnIdleConnectionTheServerDroppedIsMadeAgainOnce)
     EXPECT_EQ(storedTotal(), 40000);
 }
 
-// Inside a save the connection's loss takes the save's first statements with it: trying
-// the rest again on a new connection would commit half a save.
+// Inside a save the connection's loss takes the save's first statements with it, once they
+// have gone to the server: trying the rest again on a new connection would commit half a save.
 TEST_F(PgDriverTest, AConnectionLostInsideASaveIsReportedAndTheSaveTriedWhole)
 {
     bool dropped = false;
     lines->beforeCommit = [&](TDataSet *) {
+        totals.execSQL();
         if (!dropped) {
             dropped = true;
             dropEngineConnection();
+            totals.execSQL();
         }
-        totals.execSQL();
     };
     setAmount(5);
     try {
@@ -113,6 +114,24 @@ TEST_F(PgDriverTest, AConnectionLostInsideASaveIsReportedAndTheSaveTriedWhole)
     }
     EXPECT_EQ(stored(), 10000);
     EXPECT_EQ(engine().transactionDepth(), 0);
+    EXPECT_NO_THROW(lines->post());
+    EXPECT_EQ(stored(), 50000);
+    EXPECT_EQ(storedTotal(), 50000);
+}
+
+// Lost before anything of the save went out, the connection is made again and the save
+// goes whole on the new one.
+TEST_F(PgDriverTest, AConnectionLostBeforeASaveSpokeIsMadeAgainForTheWholeSave)
+{
+    bool dropped = false;
+    lines->beforeCommit = [&](TDataSet *) {
+        if (!dropped) {
+            dropped = true;
+            dropEngineConnection();
+        }
+        totals.execSQL();
+    };
+    setAmount(5);
     EXPECT_NO_THROW(lines->post());
     EXPECT_EQ(stored(), 50000);
     EXPECT_EQ(storedTotal(), 50000);

@@ -6,7 +6,6 @@
 #include "platform/db/Session.h"
 #include "platform/db/Table.h"
 
-#include <QFile>
 
 namespace {
 // One loss line, the way the module opens it: persistent fields over every column.
@@ -112,11 +111,8 @@ protected:
     void SetUp() override
     {
         DbFixture::SetUp();
-        QFile aliases(aliasFilePath());
-        ASSERT_TRUE(aliases.open(QIODevice::Append | QIODevice::Text));
-        aliases.write((QStringLiteral("[%1]\n").arg(OtherAlias) + aliasSection()).toUtf8());
-        aliases.close();
-        ASSERT_NE(Session().database(Alias), Session().database(OtherAlias));
+        addAlias(OtherAlias);
+        ASSERT_FALSE(HasFatalFailure());
         exec(QStringLiteral("INSERT INTO Pga_Durfkapitaal (ID, OMSCHRIJVING, BEDRAG, AANGEVER) VALUES (7, 'Fonds A', 10000, '1')"));
         ours = std::make_unique<LossLine>(Alias);
         theirs = std::make_unique<LossLine>(OtherAlias);

@@ -4,7 +4,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
-#include <QStringDecoder>
 #include <algorithm>
 #include <bit>
 #include <cstring>
@@ -89,15 +88,6 @@ int fixedSize(ParadoxFieldType type)
 bool knownType(std::uint8_t type)
 {
     return !typeName(static_cast<ParadoxFieldType>(type)).isEmpty();
-}
-
-// The names the engine's code pages go by in Qt's converters: the Windows ones (125x, 874)
-// and the DOS ones (437, 850, ...) by their IBM names.
-QByteArray codecName(int codePage)
-{
-    if (codePage == 874 || (codePage >= 1250 && codePage <= 1258))
-        return "windows-" + QByteArray::number(codePage);
-    return "IBM" + QByteArray::number(codePage);
 }
 
 [[noreturn]] void corrupt(const QString &why)
@@ -210,9 +200,11 @@ ParadoxTable ParadoxTable::parse(const QByteArray &bytes)
     // Before 4.0 there is no code page in the header: those tables were written in DOS's.
     const int codePage = hasDataHeader ? le16(data + 0x6A) : 0;
     table.codePage_ = codePage == 0 ? 437 : codePage;
-    table.codecName_ = codecName(table.codePage_);
-    if (!QStringDecoder(table.codecName_.constData()).isValid())
-        throw EParadoxError(QStringLiteral("de codetabel %1 van de tabel wordt niet ondersteund").arg(table.codePage_));
+    table.text_ = CodePage::of(table.codePage_);
+    if (!table.text_)
+        throw EParadoxError(QStringLiteral("de kop noemt codetabel %1, waarin de databaseengine geen tabellen schrijft; "
+                                           "de kop is beschadigd of de tabel komt niet van de engine")
+                                .arg(table.codePage_));
 
     // Field types and sizes, the table name's pointer and one pointer per field name (both
     // meaningless on disk), the table name, then the field names one after another.
@@ -244,13 +236,17 @@ ParadoxTable ParadoxTable::parse(const QByteArray &bytes)
     const int tableNameLength = version >= 12 ? 261 : 79;
     need(4 + 4 * fieldCount + tableNameLength);
     at += 4 + 4 * fieldCount + tableNameLength;
-    QStringDecoder names(table.codecName_.constData());
     QSet<QString> seen;
     for (ParadoxField &field : table.fields_) {
         const char *end = static_cast<const char *>(std::memchr(data + at, 0, headerSize - at));
         if (!end)
             corrupt(QStringLiteral("de veldnamen lopen buiten de kop"));
-        field.name = names(QByteArrayView(data + at, end - (data + at)));
+        const std::optional<QString> name = table.text_->decode(QByteArrayView(data + at, end - (data + at)));
+        if (!name)
+            corrupt(QStringLiteral("de naam van veld %1 houdt tekens die codetabel %2 niet kent")
+                        .arg(&field - table.fields_.data() + 1)
+                        .arg(table.codePage_));
+        field.name = *name;
         if (field.name.isEmpty() || seen.contains(field.name.toUpper()))
             corrupt(QStringLiteral("veldnaam \"%1\" is leeg of dubbel").arg(field.name));
         seen.insert(field.name.toUpper());
@@ -357,9 +353,8 @@ std::optional<QString> ParadoxTable::text(int record, int field) const
     const qsizetype length = end ? end - p : size;
     if (length == 0)
         return std::nullopt;
-    QStringDecoder decode(codecName_.constData(), QStringDecoder::Flag::Stateless);
-    const QString text = decode(QByteArrayView(p, length));
-    if (decode.hasError())
+    std::optional<QString> text = text_->decode(QByteArrayView(p, length));
+    if (!text)
         throw EParadoxError(QStringLiteral("veld %1 houdt tekens die codetabel %2 niet kent").arg(fields_[field].name).arg(codePage_),
                             record + 1);
     return text;

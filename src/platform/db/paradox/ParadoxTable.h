@@ -3,6 +3,7 @@
 
 #include "platform/core/Currency.h"
 #include "platform/core/Exceptions.h"
+#include "platform/db/paradox/CodePage.h"
 
 #include <QByteArray>
 #include <QString>
@@ -78,7 +79,8 @@ public:
     const std::vector<ParadoxField> &fields() const { return fields_; }
     // Case-insensitive, as the engine compares field names; -1 when there is none.
     int fieldIndex(const QString &name) const;
-    // The code page its text is stored in.
+    // The code page its text is stored in: one of the engine's (CodePage), else the table
+    // is refused.
     int codePage() const { return codePage_; }
     // The engine's version byte (3 = 3.0 ... 12 = 7).
     int version() const { return version_; }
@@ -108,5 +110,5 @@ private:
     int recordCount_ = 0;
     int codePage_ = 0;
     int version_ = 0;
-    QByteArray codecName_;
+    std::optional<CodePage> text_; // always set once parsed
 };

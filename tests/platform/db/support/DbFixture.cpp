@@ -6,6 +6,7 @@
 #include "platform/db/Table.h"
 
 #include <QDir>
+#include <QFile>
 
 DbFixture::DbFixture() = default;
 DbFixture::~DbFixture() = default;
@@ -38,6 +39,15 @@ void DbFixture::TearDown()
         qputenv("OVIX_ALIASES", previousAliases_);
     else
         qunsetenv("OVIX_ALIASES");
+}
+
+void DbFixture::addAlias(const QString &name)
+{
+    QFile aliases(aliasFilePath());
+    ASSERT_TRUE(aliases.open(QIODevice::Append | QIODevice::Text));
+    aliases.write((QStringLiteral("[%1]\n").arg(name) + aliasSection()).toUtf8());
+    aliases.close();
+    ASSERT_NE(Session().database(Alias), Session().database(name));
 }
 
 void DbFixture::countWrites(const QString &table)

@@ -53,6 +53,9 @@ protected:
     std::vector<QVariantList> rows(const QString &sql, const QVariantList &values = {}) { return check_->rows(sql, values); }
     QVariant scalar(const QString &sql, const QVariantList &values = {}) { return check_->scalar(sql, values); }
 
+    // Another alias on the same database: its tables get a connection of their own, as another
+    // workstation's would.
+    void addAlias(const QString &name);
     // A table of the alias, not yet opened.
     std::unique_ptr<TTable> table(const QString &name, const QString &indexName = QString());
 
