@@ -254,12 +254,17 @@ void BM_PgOpenVisit(benchmark::State &state)
 {
     TDataModule1 &dm = dataModule();
     engineAgainstRaw(state, "Open a visit on PostgreSQL (vs raw libpq)", true, [&](const auto &listen) {
-        // Made here as the visit's first table would make it; it ends with the visit.
+        // Made here as a module's first visit makes it: the session keeps a connection from
+        // one visit to the next, so the one before goes first.
+        Session().closeDatabases();
         const auto db = engineConnection();
         listen(*db);
         openVisit(dm);
         closeVisit(dm);
     });
+    // The kept connection must not report to this benchmark's statements once it is gone.
+    if (BenchServer::instance().ready())
+        engineConnection()->onStatement = nullptr;
 }
 BENCHMARK(BM_PgOpenVisit)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
