@@ -241,12 +241,17 @@ public:
         };
         QString failure;
         const int n = visits_++;
+        bool ran = false;
+        bool over = false;
         std::function<void()> whenShown = [&] {
             TFrm_Hoofd *form = Frm_Hoofd;
+            if (over)
+                return;
             if (!form || !form->isVisible() || QApplication::activeWindow() != form || !form->DBGrid_Durfkapitaal->focused()) {
                 QTimer::singleShot(0, whenShown);
                 return;
             }
+            ran = true;
             try {
                 clerk(*form, n, boxes_, begin, record);
             } catch (const Exception &e) {
@@ -259,7 +264,10 @@ public:
         QTimer::singleShot(0, whenShown);
         std::int32_t result = -1;
         RunVisit(VisitTaxpayer, 0, TAnchorPosition{}, &result);
+        over = true;
         record(Close);
+        if (!ran)
+            failure = QStringLiteral("the visit ended before its form stood ready");
         if (failure.isEmpty() && !boxes_.texts.isEmpty())
             failure = QStringLiteral("a box was shown: ") + boxes_.texts.join(QStringLiteral(" | "));
         if (!failure.isEmpty())
