@@ -106,7 +106,7 @@ TEST_P(RoundTripTest, EachActionStaysWithinItsBudget)
     openForm();
     const bool closed = runModal([&](TFrm_Hoofd &form) {
         opened(form);
-        record("open a visit, connection included", 4, 6);
+        record("open a visit, connection included", 4, 4);
         TTable *table = DataModule1->Tbl_Pga_Durfkapitaal;
         ASSERT_EQ(table->recNo(), lines()) << "the visit starts on the last line";
 
@@ -144,11 +144,11 @@ TEST_P(RoundTripTest, EachActionStaysWithinItsBudget)
         start();
         dialogs().answer(mrOk);
         pressKey(Qt::Key_Delete);
-        record("delete a line", 2, 5);
+        record("delete a line", 2, 3);
 
         start();
         pressKey(Qt::Key_PageDown);
-        record("leave the loss page, nothing changed since the last save", 0, 5);
+        record("leave the loss page, nothing changed since the last save", 0, 4);
 
         ASSERT_TRUE(waitFor([&] { return form.DBEdit4->focused(); }));
         start();
@@ -157,23 +157,23 @@ TEST_P(RoundTripTest, EachActionStaysWithinItsBudget)
             pressKey(Qt::Key_Backspace);
         typeText(QStringLiteral("40"));
         pressKey(Qt::Key_PageDown);
-        record("save the partner's share (typed, then Page Down)", 2, 4);
+        record("save the partner's share (typed, then Page Down)", 2, 3);
         ASSERT_EQ(form.PageControl1->activePageIndex(), 2);
 
         start();
         pressKey(form, Qt::Key_F12);
     });
-    record("close with F12, the hand-over included", 2, 6);
+    record("close with F12, the hand-over included", 2, 5);
     EXPECT_TRUE(closed);
 
     start();
     openForm();
     const bool closedAgain = runModal([&](TFrm_Hoofd &form) {
         opened(form);
-        record("a second visit from the same loaded module: open", 4, 3, 0);
+        record("a second visit from the same loaded module: open", 4, 1, 0);
         start();
         pressKey(Qt::Key_PageDown);
-        record("a second visit: leave the loss page, nothing changed", 0, 2);
+        record("a second visit: leave the loss page, nothing changed", 0, 1);
         ASSERT_TRUE(waitFor([&] { return form.DBEdit4->focused(); }));
         start();
         pressKey(Qt::Key_PageDown);
@@ -182,7 +182,7 @@ TEST_P(RoundTripTest, EachActionStaysWithinItsBudget)
         start();
         pressKey(form, Qt::Key_F12);
     });
-    record("a second visit: close with F12, nothing changed", 2, 6);
+    record("a second visit: close with F12, nothing changed", 2, 4);
     EXPECT_TRUE(closedAgain);
 
     printTable();

@@ -50,8 +50,18 @@ bool TableKeys::unchangedSinceRead() const
 
 void TableKeys::refresh()
 {
-    if (!unchangedSinceRead())
-        forget();
+    if (unchangedSinceRead())
+        return;
+    forget();
+    // Where each statement is a round trip, the range is read again at once as it was read
+    // before: its first rows (often read ahead with a write's commit) hold the current row,
+    // which then needs no statement of its own.
+    if (rows_.db->exchanges() && !rows_.masterMissing()) {
+        if (readBackward_)
+            loadTailThrough(0);
+        else
+            loadThrough(0);
+    }
 }
 
 // Appends what a walk past `row` binds after the range's values: row's order values that the
@@ -264,6 +274,10 @@ int TableKeys::count()
 int TableKeys::countUpTo(int limit)
 {
     Keys &k = keys();
+    // Where each statement is a round trip, the rows from the end come first: a range of a
+    // screen or less is counted by reading them, which a grid on its last row does anyway.
+    if (!k.count && k.tail.empty() && !k.tailComplete && rows_.db->exchanges())
+        loadTailThrough(0);
     if (k.count)
         return std::min(*k.count, limit);
     const int known = std::max(k.atLeast, static_cast<int>(k.loaded.size()));
