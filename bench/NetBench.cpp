@@ -339,21 +339,25 @@ int runVisits(int repetitions)
     // The first visit loads the client library and warms the server's caches.
     bench.visit(0);
     std::vector<Sample> samples[ActionCount][2];
+    // The values typed take turns from visit to visit, and an action can cost a round trip
+    // more with one of them: an even number of repetitions gives each delay both alike.
+    repetitions += repetitions % 2;
     for (int r = 0; r < repetitions; ++r) {
         for (int side : {r % 2, 1 - r % 2}) {
             const auto visit = bench.visit(side ? NetworkDelayMs : 0);
             for (int a = 0; a < ActionCount; ++a)
                 samples[a][side].push_back(visit[a]);
-
         }
     }
     for (int a = 0; a < ActionCount; ++a) {
         std::vector<double> seconds[2];
+        QStringList counted[2]; // each visit's round trips, in order
         long long fewest = -1;
         long long most = 0;
         for (int side : {0, 1}) {
             for (const Sample &s : samples[a][side]) {
                 seconds[side].push_back(s.seconds);
+                counted[side] << QString::number(s.roundTrips);
                 fewest = fewest < 0 ? s.roundTrips : std::min(fewest, s.roundTrips);
                 most = std::max(most, s.roundTrips);
             }
@@ -363,10 +367,10 @@ int runVisits(int repetitions)
         const double added = at20 - at0;
         const double floor = Actions[a].budget * NetworkDelayMs / 1e3;
         const QString trips = fewest == most ? QString::number(most) : QStringLiteral("%1-%2").arg(fewest).arg(most);
-        say(QStringLiteral("netbench: %1: %2 at 0 ms, %3 at %4 ms, %5 round trips (budget %6)")
+        say(QStringLiteral("netbench: %1: %2 at 0 ms, %3 at %4 ms; round trips %5 at 0 ms, %6 at %4 ms (budget %7)")
                 .arg(QString::fromLatin1(Actions[a].title), duration(at0), duration(at20))
                 .arg(NetworkDelayMs)
-                .arg(trips)
+                .arg(counted[0].join(QLatin1Char(',')), counted[1].join(QLatin1Char(',')))
                 .arg(Actions[a].budget));
         printRow(QStringLiteral("%1 +%2 ms: %3 trips, budget %4")
                      .arg(QString::fromLatin1(Actions[a].title))
