@@ -3,7 +3,6 @@
 
 #include "data/Schema.h"
 #include "data/Totals.h"
-#include "platform/ui/Dialogs.h"
 #include "startup/CallContext.h"
 #include "startup/Config.h"
 
@@ -390,7 +389,8 @@ void TDataModule1::Tbl_Pga_DurfkapitaalPostError(TDataSet *DataSet, EDatabaseErr
     else if (DataSet == Tbl_Totalen)
         ExplainFailure(E, QStringLiteral("Het totaal van de verliezen"));
     // The action stays at fail: the engine's error follows this box to whoever saved.
-    MessageDlg(QStringLiteral("Fout bij opslaan (Durfkapitaal)/Pga "), mtError, {mbOK}, 0);
+    if (view_)
+        view_->showError(QStringLiteral("Fout bij opslaan (Durfkapitaal)/Pga "));
 }
 
 void TDataModule1::DtSrc_Pga_DurfkapitaalStateChange(TDataSource *)

@@ -23,6 +23,9 @@ public:
     virtual void beginProgress(int steps) = 0;
     virtual void stepProgress() = 0;
     virtual void endProgress() = 0;
+    // A failure the clerk must know of, in an error box with one OK button; the data module
+    // goes on when it is closed.
+    virtual void showError(const QString &text) = 0;
 
 protected:
     DeclarationView() = default;

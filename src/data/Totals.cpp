@@ -5,12 +5,19 @@
 #include "platform/db/Dbi.h"
 #include "platform/db/Session.h"
 #include "platform/db/SqlDriver.h"
-#include "platform/ui/Dialogs.h"
 #include "startup/CallContext.h"
 
 #include <cmath>
 
 bool TotalsCurrent = true;
+
+namespace {
+void showError(const QString &text)
+{
+    if (DeclarationView *view = DataModule1->view())
+        view->showError(text);
+}
+} // namespace
 
 void ExecTotalsStatement()
 {
@@ -41,13 +48,12 @@ void RecalcTotals()
         // A server out of reach is not a failed computation: the clerk is told what it is.
         const auto *engine = dynamic_cast<const EDBEngineError *>(&e);
         if (engine && engine->kind() == DbErrorKind::Connection)
-            MessageDlg(QStringLiteral("Het totaal van de verliezen is niet opnieuw berekend: de verbinding met de "
-                                      "databaseserver is verbroken. Het wordt opnieuw berekend zodra u de pagina "
-                                      "weer verlaat.\n\n(%1)")
-                           .arg(engine->engineMessage()),
-                       mtError, {mbOK}, 0);
+            showError(QStringLiteral("Het totaal van de verliezen is niet opnieuw berekend: de verbinding met de "
+                                     "databaseserver is verbroken. Het wordt opnieuw berekend zodra u de pagina "
+                                     "weer verlaat.\n\n(%1)")
+                          .arg(engine->engineMessage()));
         else
-            MessageDlg(QStringLiteral("Fout in berekening Durfkapitaal") + QChar(10) + e.message(), mtError, {mbOK}, 0);
+            showError(QStringLiteral("Fout in berekening Durfkapitaal") + QChar(10) + e.message());
     }
 
     if (view)

@@ -129,6 +129,7 @@ public:
     void beginProgress(int steps) override;
     void stepProgress() override;
     void endProgress() override;
+    void showError(const QString &text) override;
 
 protected:
     void wmMove(TWMMove &msg) override;

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "form/Hoofd.h"
 
+#include "platform/ui/Dialogs.h"
+
 // The few controls the data module's handlers act on. A control the design has not made
 // yet shows nothing.
 
@@ -31,4 +33,9 @@ void TFrm_Hoofd::stepProgress()
 void TFrm_Hoofd::endProgress()
 {
     ProgressBar_Durf->setPosition(0);
+}
+
+void TFrm_Hoofd::showError(const QString &text)
+{
+    MessageDlg(text, mtError, {mbOK}, 0);
 }

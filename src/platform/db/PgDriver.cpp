@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <QJsonDocument>
 #include <algorithm>
+#include <initializer_list>
 #include <cstring>
 #include <dlfcn.h>
 #include <libpq-fe.h>
@@ -94,16 +95,43 @@ int packSqlState(const char *state)
     return code;
 }
 
+// The server's condition codes (SQLSTATE) the driver tells apart, by their names in the
+// server's documentation; a class is the codes' first two characters.
+namespace SqlState {
+constexpr const char *LockNotAvailable = "55P03";
+constexpr const char *DeadlockDetected = "40P01";
+constexpr const char *SerializationFailure = "40001";
+constexpr const char *ObjectInUse = "55006";
+constexpr const char *IntegrityConstraintViolationClass = "23";
+constexpr const char *DataExceptionClass = "22";
+constexpr const char *UndefinedTable = "42P01";
+constexpr const char *UndefinedColumn = "42703";
+constexpr const char *UndefinedObject = "42704";
+constexpr const char *InvalidSchemaName = "3F000";
+constexpr const char *ConnectionExceptionClass = "08";
+constexpr const char *AdminShutdown = "57P01";
+constexpr const char *CrashShutdown = "57P02";
+constexpr const char *CannotConnectNow = "57P03";
+constexpr const char *InvalidAuthorizationSpecification = "28000";
+constexpr const char *InvalidPassword = "28P01";
+constexpr const char *InvalidCatalogName = "3D000";
+} // namespace SqlState
+
 DbErrorKind errorKind(const QByteArray &state)
 {
-    if (state == "55P03" || state == "40P01" || state == "40001" || state == "55006")
+    using namespace SqlState;
+    const auto is = [&](std::initializer_list<const char *> codes) {
+        return std::any_of(codes.begin(), codes.end(), [&](const char *code) { return state == code; });
+    };
+    if (is({LockNotAvailable, DeadlockDetected, SerializationFailure, ObjectInUse}))
         return DbErrorKind::Busy;
-    if (state.startsWith("23") || state.startsWith("22"))
+    if (state.startsWith(IntegrityConstraintViolationClass) || state.startsWith(DataExceptionClass))
         return DbErrorKind::Constraint;
-    if (state == "42P01" || state == "42703" || state == "42704" || state == "3F000")
+    if (is({UndefinedTable, UndefinedColumn, UndefinedObject, InvalidSchemaName}))
         return DbErrorKind::MissingObject;
-    if (state.startsWith("08") || state == "57P01" || state == "57P02" || state == "57P03" || state == "28000" ||
-        state == "28P01" || state == "3D000")
+    if (state.startsWith(ConnectionExceptionClass) ||
+        is({AdminShutdown, CrashShutdown, CannotConnectNow, InvalidAuthorizationSpecification, InvalidPassword,
+            InvalidCatalogName}))
         return DbErrorKind::Connection;
     return DbErrorKind::Other;
 }
