@@ -6,6 +6,8 @@
 //
 // The server: DURF_PG_CONNINFO (scripts/bench starts a throw-away one); the data live in a
 // schema of their own, made anew for each run and dropped after it.
+#include "PgBenchSchema.h"
+
 #include "data/DataModule.h"
 #include "data/Schema.h"
 #include "startup/CallContext.h"
@@ -15,14 +17,13 @@
 #include "platform/db/PgDriver.h"
 #include "platform/db/Session.h"
 
-#include <QCoreApplication>
-#include <QFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdio>
 #include <libpq-fe.h>
 #include <map>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -44,32 +45,14 @@ public:
     }
     bool ready() const { return error_.isEmpty(); }
     const QString &error() const { return error_; }
-    const QString &connection() const { return connection_; }
-
-    // Runs after the session is gone; the engine's idle connection holds no lock the drop
-    // waits for.
-    ~BenchServer()
-    {
-        try {
-            PgDriver::open(server_)->execute(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(schema_));
-        } catch (const Exception &) {
-        }
-    }
+    QString connection() const { return schema_->connection(); }
 
 private:
     BenchServer()
     {
-        server_ = qEnvironmentVariable("DURF_PG_CONNINFO");
-        if (server_.isEmpty()) {
-            error_ = QStringLiteral("DURF_PG_CONNINFO names no server");
-            return;
-        }
-        schema_ = QStringLiteral("bench_%1").arg(QCoreApplication::applicationPid());
-        connection_ = server_ + QStringLiteral(" options='-c search_path=%1'").arg(schema_);
         try {
-            PgDriver::open(server_)->execute(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE; CREATE SCHEMA %1").arg(schema_));
-            const auto db = PgDriver::open(connection_);
-            CreateDeclarationSchema(*db);
+            schema_ = std::make_unique<PgBenchSchema>(QStringLiteral("bench"));
+            const auto db = PgDriver::open(schema_->connection());
             const auto run = [&](const QString &sql, const QVariantList &values) { db->execute(sql, values); };
             run(QStringLiteral("INSERT INTO Belplichtige (ID, CORRESP_NAAM, FISCAAL_PARTNER) VALUES ($1, 'Jansen', 'J')"),
                 {Taxpayer});
@@ -80,28 +63,18 @@ private:
             run(QStringLiteral("INSERT INTO Tot_Pga (ID, DURFKAPITAAL) VALUES ($1, 550000000)"), {Taxpayer});
             for (const char *table : {"B_Totalen", "P_Totalen"})
                 run(QStringLiteral("INSERT INTO %1 (ID, PGA_DURFKAPITAAL) VALUES ($1, 0)").arg(QString::fromLatin1(table)), {Taxpayer});
+            schema_->useAsAlias(dir_.filePath(QStringLiteral("aliases.ini")));
         } catch (const Exception &e) {
             error_ = e.message();
             return;
         }
-        const QString aliases = dir_.filePath(QStringLiteral("aliases.ini"));
-        QFile file(aliases);
-        if (!file.open(QIODevice::WriteOnly)) {
-            error_ = QStringLiteral("cannot write %1").arg(aliases);
-            return;
-        }
-        file.write(QStringLiteral("[OVIX11]\nDRIVER=POSTGRES\nCONNECTION=%1\n").arg(connection_).toUtf8());
-        file.close();
-        qputenv("OVIX_ALIASES", aliases.toUtf8());
         ClientId = Taxpayer;
         DeclarantCode = 1;
     }
 
-    QString server_;
-    QString schema_;
-    QString connection_;
-    QString error_;
     QTemporaryDir dir_;
+    std::unique_ptr<PgBenchSchema> schema_;
+    QString error_;
 };
 
 TDataModule1 &dataModule()
@@ -281,12 +254,17 @@ void BM_PgOpenVisit(benchmark::State &state)
 {
     TDataModule1 &dm = dataModule();
     engineAgainstRaw(state, "Open a visit on PostgreSQL (vs raw libpq)", true, [&](const auto &listen) {
-        // Made here as the visit's first table would make it; it ends with the visit.
+        // Made here as a module's first visit makes it: the session keeps a connection from
+        // one visit to the next, so the one before goes first.
+        Session().closeDatabases();
         const auto db = engineConnection();
         listen(*db);
         openVisit(dm);
         closeVisit(dm);
     });
+    // The kept connection must not report to this benchmark's statements once it is gone.
+    if (BenchServer::instance().ready())
+        engineConnection()->onStatement = nullptr;
 }
 BENCHMARK(BM_PgOpenVisit)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
