@@ -247,6 +247,13 @@ TDataModule1::TDataModule1(TComponent *owner)
     Tbl_B_EindTotalen->setAutoCalcFields(false);
     Tbl_P_EindTotalen->setAutoCalcFields(false);
     Qry_Totalen->setAutoCalcFields(false);
+    // A line is not saved when its total cannot be (a sum beyond the range of money, a
+    // totals table that refuses the change): the message says which part failed. A lost
+    // connection or a lock is the save's, and the save's handler words it.
+    Qry_Totalen->onExecError = [](EDBEngineError &e) {
+        if (!notTheComputation(e))
+            e.setMessage(QStringLiteral("Fout in berekening Durfkapitaal") + QChar(10) + e.message());
+    };
 
     // The details show and take rows only while tied to a positioned taxpayer: a visit whose
     // opening or linking failed half-way must not show or change another taxpayer's rows.
@@ -368,18 +375,10 @@ void TDataModule1::Tbl_Pga_DurfkapitaalBeforeCommit(TDataSet *)
 {
     // The stored total follows every saved or deleted line in the same transaction, so no
     // crash between the two can leave a total that is handed over later for lines that are
-    // no longer there. Recomputing when the loss page is left still runs as before.
-    try {
-        ExecTotalsStatement();
-    } catch (EDatabaseError &e) {
-        // The line is not saved because its total cannot be (a sum beyond the range of
-        // money, a totals table that refuses the change): say which part failed. A lost
-        // connection or a lock is the save's, and the save's handler words it.
-        if (notTheComputation(e))
-            throw;
-        e.setMessage(QStringLiteral("Fout in berekening Durfkapitaal") + QChar(10) + e.message());
-        throw;
-    }
+    // no longer there. Recomputing when the loss page is left still runs as before. The
+    // statement goes to the server with the line's own; its failure is worded where it is
+    // raised (Qry_Totalen's onExecError).
+    ExecTotalsStatement();
 }
 
 void TDataModule1::Tbl_Pga_DurfkapitaalPostError(TDataSet *DataSet, EDatabaseError &E, TDataAction &)

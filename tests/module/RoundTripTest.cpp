@@ -115,7 +115,7 @@ TEST_P(RoundTripTest, EachActionStaysWithinItsBudget)
         start();
         typeText(QStringLiteral("110"));
         pressKey(Qt::Key_Return);
-        record("save a changed line with Enter, the first of the visit", 2, 4);
+        record("save a changed line with Enter, the first of the visit", 2, 3);
         ASSERT_EQ(table->state(), TDataSetState::dsInsert) << "Enter on the amount goes on to a new line";
 
         // Back from the empty new line to the line before the last, whose amount changes.
@@ -127,7 +127,7 @@ TEST_P(RoundTripTest, EachActionStaysWithinItsBudget)
         start();
         typeText(QStringLiteral("220"));
         pressKey(Qt::Key_Return);
-        record("save a changed line with Enter", 2, 3);
+        record("save a changed line with Enter", 2, 2);
 
         // On the new line Enter left.
         ASSERT_EQ(table->state(), TDataSetState::dsInsert);
@@ -136,7 +136,7 @@ TEST_P(RoundTripTest, EachActionStaysWithinItsBudget)
         pressKey(Qt::Key_Return);
         typeText(QStringLiteral("330"));
         pressKey(Qt::Key_Return);
-        record("save a new line with Enter", 1, 3);
+        record("save a new line with Enter", 1, 2);
 
         // The new line goes again.
         pressKey(Qt::Key_Up);
@@ -144,7 +144,7 @@ TEST_P(RoundTripTest, EachActionStaysWithinItsBudget)
         start();
         dialogs().answer(mrOk);
         pressKey(Qt::Key_Delete);
-        record("delete a line", 2, 3);
+        record("delete a line", 2, 2);
 
         start();
         pressKey(Qt::Key_PageDown);
@@ -157,7 +157,7 @@ TEST_P(RoundTripTest, EachActionStaysWithinItsBudget)
             pressKey(Qt::Key_Backspace);
         typeText(QStringLiteral("40"));
         pressKey(Qt::Key_PageDown);
-        record("save the partner's share (typed, then Page Down)", 2, 3);
+        record("save the partner's share (typed, then Page Down)", 2, 2);
         ASSERT_EQ(form.PageControl1->activePageIndex(), 2);
 
         start();

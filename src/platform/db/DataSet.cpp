@@ -721,7 +721,7 @@ void TDataSet::post()
             resetFieldsToNull(stored);
             key = internalWritten(key, stored, handled);
         });
-        internalStored(stored);
+        key = internalStored(key, stored);
     });
     Row written = std::move(pending_);
     dropPending();

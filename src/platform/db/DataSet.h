@@ -192,7 +192,7 @@ protected:
         internalReadRow(key, stored, nullptr);
         return key;
     }
-    virtual void internalStored(Row &) {}
+    virtual Key internalStored(Key key, Row &) { return key; }
     // Writes `fields` of `row` to a stored row, each where it still holds its value in
     // `originalRaw` (or already the new one). A row gone is an EDatabaseError; a field another
     // writer changed writes nothing, takes what is stored now into `originalRaw` and raises

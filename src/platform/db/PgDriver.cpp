@@ -115,6 +115,7 @@ constexpr const char *CannotConnectNow = "57P03";
 constexpr const char *InvalidAuthorizationSpecification = "28000";
 constexpr const char *InvalidPassword = "28P01";
 constexpr const char *InvalidCatalogName = "3D000";
+constexpr const char *DivisionByZero = "22012";
 } // namespace SqlState
 
 DbErrorKind errorKind(const QByteArray &state)
@@ -155,19 +156,25 @@ struct ResultDeleter {
 using ResultPtr = std::unique_ptr<PGresult, ResultDeleter>;
 
 // The failure a result reports, raised with its kind; a lost connection is one too.
+// The failure a result reports, with its kind; a lost connection is one too.
+EDBEngineError engineError(pg_conn *conn, const ResultPtr &result)
+{
+    const char *state = result ? pq().PQresultErrorField(result.get(), PG_DIAG_SQLSTATE) : nullptr;
+    const char *primary = result ? pq().PQresultErrorField(result.get(), PG_DIAG_MESSAGE_PRIMARY) : nullptr;
+    const QString message = primary ? QString::fromUtf8(primary) : connectionMessage(conn);
+    if (!state || pq().PQstatus(conn) == CONNECTION_BAD)
+        return EDBEngineError(message.isEmpty() ? QStringLiteral("The connection to the database server was lost")
+                                                : message,
+                              DbErrorKind::Connection, state ? packSqlState(state) : 0);
+    return EDBEngineError(message, errorKind(QByteArray(state)), packSqlState(state));
+}
+
 void check(pg_conn *conn, const ResultPtr &result)
 {
     const ExecStatusType status = result ? pq().PQresultStatus(result.get()) : PGRES_FATAL_ERROR;
     if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK)
         return;
-    const char *state = result ? pq().PQresultErrorField(result.get(), PG_DIAG_SQLSTATE) : nullptr;
-    const char *primary = result ? pq().PQresultErrorField(result.get(), PG_DIAG_MESSAGE_PRIMARY) : nullptr;
-    const QString message = primary ? QString::fromUtf8(primary) : connectionMessage(conn);
-    if (!state || pq().PQstatus(conn) == CONNECTION_BAD)
-        throw EDBEngineError(message.isEmpty() ? QStringLiteral("The connection to the database server was lost")
-                                               : message,
-                             DbErrorKind::Connection, state ? packSqlState(state) : 0);
-    throw EDBEngineError(message, errorKind(QByteArray(state)), packSqlState(state));
+    throw engineError(conn, result);
 }
 
 QVariant fromText(const PGresult *r, int row, int column)
@@ -467,11 +474,17 @@ std::shared_ptr<PgDriver::Result> PgDriver::run(const QString &sql, const QVaria
         if (e.kind() != DbErrorKind::Connection || !startsOver || !reconnect())
             throw;
     }
-    // What waited went nowhere: it goes again, but for what the new session was given anew.
-    for (const Queued &q : queued)
+    requeue(queued);
+    return send();
+}
+
+// What waited went nowhere: it goes again on the new connection, but for what the new
+// session was given anew.
+void PgDriver::requeue(const std::vector<Queued> &items)
+{
+    for (const Queued &q : items)
         if (!q.text.startsWith("SET ") && q.text != "DEALLOCATE ALL")
             queued_.push_back(q);
-    return send();
 }
 
 // Sends everything queued in one pipeline, each statement with values prepared first when
@@ -568,19 +581,27 @@ void PgDriver::exchange()
         broken = pq().PQstatus(conn_) == CONNECTION_BAD;
     }
     pq().PQexitPipelineMode(conn_);
-    if (broken || pq().PQstatus(conn_) == CONNECTION_BAD)
-        throw connectionLost(connectionMessage(conn_));
-    // What went through is taken note of, also when something after it failed: a BEGIN that
-    // went through left a transaction to undo, a statement prepared stays prepared.
-    for (size_t n = 0; n < sent.size() && n < failed; ++n) {
+    // What went through is taken note of, also when something after it failed or the
+    // connection went: a BEGIN that went through left a transaction to undo, its number says
+    // later what became of it, a statement prepared stays prepared.
+    for (size_t n = 0; n < sent.size() && n < failed && n < answers.size(); ++n) {
         const Queued &q = items[sent[n].item];
+        if (!answers[n] || pq().PQresultStatus(answers[n].get()) == PGRES_PIPELINE_ABORTED)
+            break;
         if (sent[n].prepare)
             prepared_.emplace(q.sql, sent[n].name);
         else if (q.take)
             q.take(std::make_shared<Result>(Result{std::move(answers[n])}));
     }
-    if (failure)
-        check(conn_, failure);
+    if (broken || pq().PQstatus(conn_) == CONNECTION_BAD)
+        throw connectionLost(connectionMessage(conn_));
+    if (failure) {
+        EDBEngineError error = engineError(conn_, failure);
+        const Queued &failed_ = items[sent[failed].item];
+        if (failed_.onFailure)
+            failed_.onFailure(error);
+        throw error;
+    }
 }
 
 void PgDriver::execute(const QString &sql)
@@ -618,10 +639,9 @@ int PgDriver::execute(const QString &sql, const QVariantList &values)
     return QByteArray(pq().PQcmdTuples(result->result.get())).toInt();
 }
 
-namespace {
 // The answer of a statement sent ahead, asked of its driver when it is wanted before it has
 // come.
-class AheadAnswer : public SqlAnswer {
+class PgDriver::AheadAnswer : public SqlAnswer {
 public:
     explicit AheadAnswer(std::function<void()> send) : send_(std::move(send)) {}
     int get() override { return arrived() ? QByteArray(pq().PQcmdTuples(result_->result.get())).toInt() : 0; }
@@ -631,6 +651,7 @@ public:
         return arrived() && row < rowCount() ? fromText(result_->result.get(), row, column) : QVariant();
     }
     void arrive(std::shared_ptr<PgDriver::Result> result) { result_ = std::move(result); }
+    bool ready() const override { return result_ != nullptr; }
 
 private:
     bool arrived()
@@ -642,18 +663,36 @@ private:
     std::function<void()> send_;
     std::shared_ptr<PgDriver::Result> result_;
 };
-} // namespace
 
 // How long an answer read ahead serves: the rest of the action it was read for, the repaint
 // that follows it.
 constexpr int AheadLifetimeMs = 10000;
 
-std::shared_ptr<SqlCount> PgDriver::executeAhead(const QString &sql, const QVariantList &values)
+std::shared_ptr<SqlCount> PgDriver::executeAhead(const QString &sql, const QVariantList &values, SqlFailure onFailure)
 {
-    return runAhead(sql, values);
+    return sendAhead(sql, values, std::move(onFailure));
 }
 
 std::shared_ptr<SqlAnswer> PgDriver::runAhead(const QString &sql, const QVariantList &values)
+{
+    return sendAhead(sql, values, {});
+}
+
+// The write itself fails when its guard holds it back: its rows (none) meet a division by
+// their count, which the server raises as it runs it, so the pipeline it went in stops there
+// and the transaction cannot commit what followed.
+std::shared_ptr<SqlAnswer> PgDriver::runGuardedAhead(const QString &sql, const QVariantList &values)
+{
+    const QString guarded = QStringLiteral("WITH written AS (%1) SELECT written.*, guard.one FROM written RIGHT JOIN "
+                                           "(SELECT 1 / (SELECT count(*)::int FROM written) AS one) AS guard ON true")
+                                .arg(sql);
+    return sendAhead(guarded, values, [](EDBEngineError &e) {
+        if (e.nativeCode() == packSqlState(SqlState::DivisionByZero))
+            throw EDBEngineError(GuardHeldBack, DbErrorKind::Conflict);
+    });
+}
+
+std::shared_ptr<PgDriver::AheadAnswer> PgDriver::sendAhead(const QString &sql, const QVariantList &values, SqlFailure onFailure)
 {
     if (onStatement)
         onStatement(sql, values);
@@ -665,6 +704,7 @@ std::shared_ptr<SqlAnswer> PgDriver::runAhead(const QString &sql, const QVariant
             driver->flush();
     });
     queue(sql, values, [answer](std::shared_ptr<Result> r) { answer->arrive(std::move(r)); });
+    queued_.back().onFailure = std::move(onFailure);
     return answer;
 }
 
@@ -906,10 +946,17 @@ void PgDriver::commit()
         return;
     }
     if (!begunOnServer_) {
-        // Nothing ran: there is nothing to commit.
-        queued_.clear();
-        depth_ = 0;
-        return;
+        // Nothing was sent yet: with nothing but the BEGIN and its question waiting there is
+        // nothing to commit; otherwise everything goes now, the COMMIT with it.
+        const auto begin = std::find_if(queued_.begin(), queued_.end(), [](const Queued &q) { return q.text == "BEGIN"; });
+        const bool idle = std::all_of(begin, queued_.end(), [](const Queued &q) {
+            return q.text == "BEGIN" || q.text == TransactionIdQuery;
+        });
+        if (idle) {
+            queued_.erase(begin, queued_.end());
+            depth_ = 0;
+            return;
+        }
     }
     // A failed transaction answers COMMIT with a rollback, not an error.
     if (pq().PQtransactionStatus(conn_) == PQTRANS_INERROR) {
@@ -917,20 +964,32 @@ void PgDriver::commit()
         throw EDBEngineError(QStringLiteral("The transaction failed and was rolled back"));
     }
     queue("COMMIT");
-    try {
-        exchange();
-    } catch (const EDBEngineError &e) {
-        // A failed COMMIT ended the transaction on the server, one way or the other; one that
-        // failed before it (a statement sent ahead) still has to be undone.
-        depth_ = 0;
-        queued_.clear();
-        if (e.kind() != DbErrorKind::Connection) {
-            if (pq().PQtransactionStatus(conn_) != PQTRANS_IDLE)
-                pq().PQclear(pq().PQexec(conn_, "ROLLBACK"));
-            throw;
+    // The whole transaction may go in this one exchange; lost before any of it was answered,
+    // it goes whole again on a new connection, once.
+    const bool startsOver = !begunOnServer_;
+    const std::vector<Queued> sending = queued_;
+    for (int attempt = 0;; ++attempt) {
+        try {
+            exchange();
+            break;
+        } catch (const EDBEngineError &e) {
+            // A failed COMMIT ended the transaction on the server, one way or the other; one
+            // that failed before it (a statement sent ahead) still has to be undone.
+            queued_.clear();
+            if (e.kind() != DbErrorKind::Connection) {
+                depth_ = 0;
+                if (pq().PQtransactionStatus(conn_) != PQTRANS_IDLE)
+                    pq().PQclear(pq().PQexec(conn_, "ROLLBACK"));
+                throw;
+            }
+            if (attempt == 0 && startsOver && !begunOnServer_ && reconnect()) {
+                requeue(sending);
+                continue;
+            }
+            depth_ = 0;
+            settleLostCommit(e);
+            return;
         }
-        settleLostCommit(e);
-        return;
     }
     depth_ = 0;
 }
@@ -972,14 +1031,19 @@ void PgDriver::rollback() noexcept
     if (depth_ == 0)
         return;
     --depth_;
-    // An inner level whose savepoint has not gone out yet has nothing to undo.
-    const QByteArray set = "SAVEPOINT " + savepointName(depth_);
-    if (depth_ > 0 && !queued_.empty() && queued_.back().text == set) {
-        queued_.pop_back();
+    // A level whose start has not gone out yet did nothing on the server: what waits from its
+    // start on is dropped, what waits before it (the levels around it) stays.
+    const QByteArray start = depth_ > 0 ? "SAVEPOINT " + savepointName(depth_) : QByteArrayLiteral("BEGIN");
+    const auto unsent = std::find_if(queued_.begin(), queued_.end(), [&](const Queued &q) { return q.text == start; });
+    if (unsent != queued_.end()) {
+        queued_.erase(unsent, queued_.end());
+        if (depth_ == 0)
+            begunOnServer_ = false;
         return;
     }
-    // What is queued belonged to what is undone now (a deeper level's release, a setting
-    // made inside the transaction, which the server would undo too).
+    // What waits was queued after the level's start went out, so it belongs to what is
+    // undone now (a deeper level's release, a setting made inside the transaction, which the
+    // server would undo too).
     queued_.clear();
     // A connection lost on the way took the transaction with it; one whose BEGIN never went
     // out did nothing.

@@ -40,8 +40,10 @@ public:
     void execute(const QString &sql) override;
     int execute(const QString &sql, const QVariantList &values) override;
     std::optional<SqlTableInfo> table(const QString &name) override;
-    std::shared_ptr<SqlCount> executeAhead(const QString &sql, const QVariantList &values) override;
+    std::shared_ptr<SqlCount> executeAhead(const QString &sql, const QVariantList &values,
+                                           SqlFailure onFailure = {}) override;
     std::shared_ptr<SqlAnswer> runAhead(const QString &sql, const QVariantList &values) override;
+    std::shared_ptr<SqlAnswer> runGuardedAhead(const QString &sql, const QVariantList &values) override;
     void readAhead(const QString &sql, const QVariantList &values) override;
     // Counts the schema changes made on this connection and its reconnects. table() answers
     // from a description of the whole schema made once per connection and made again for a
@@ -77,6 +79,7 @@ private:
         QString sql;
         QVariantList values;
         std::function<void(std::shared_ptr<Result>)> take; // hears the answer, when it went through
+        SqlFailure onFailure;                              // hears its failure, before it is raised
     };
     // An answer read ahead, or on its way.
     struct Ahead {
@@ -93,6 +96,9 @@ private:
     void queue(QByteArray text, std::function<void(const pg_result *)> take = {});
     void queue(const QString &sql, const QVariantList &values, std::function<void(std::shared_ptr<Result>)> take);
     void exchange();
+    void requeue(const std::vector<Queued> &items);
+    class AheadAnswer;
+    std::shared_ptr<AheadAnswer> sendAhead(const QString &sql, const QVariantList &values, SqlFailure onFailure);
     std::shared_ptr<Result> takeAhead(const QString &sql, const QVariantList &values);
     void dropArrivedAhead();
     void flush();

@@ -145,15 +145,30 @@ void TQuery::execSQL()
         return values;
     };
     const QVariantList values = valuesOf(t.parameters);
+    rowsAffected_.reset();
+    if (db->transactionDepth() > 0) {
+        // Inside a transaction the statement (after the lock on what it changes) goes ahead
+        // with what follows it; its failure is told to onExecError wherever it is raised.
+        const SqlFailure word = [hook = onExecError](EDBEngineError &e) {
+            if (hook)
+                hook(e);
+        };
+        db->transaction([&] {
+            if (!t.lockSql.isEmpty())
+                db->executeAhead(t.lockSql, valuesOf(t.lockParameters), word);
+            rowsAffected_ = db->executeAhead(t.sql, values, word);
+        });
+        return;
+    }
     if (t.lockSql.isEmpty()) {
-        rowsAffected_ = db->execute(t.sql, values);
+        rowsAffected_ = std::make_shared<KnownCount>(db->execute(t.sql, values));
         return;
     }
     const QVariantList lockValues = valuesOf(t.lockParameters);
     // The lock goes with the statement: one round trip on a server.
     db->transaction([&] {
         db->executeAhead(t.lockSql, lockValues);
-        rowsAffected_ = db->execute(t.sql, values);
+        rowsAffected_ = std::make_shared<KnownCount>(db->execute(t.sql, values));
     });
 }
 

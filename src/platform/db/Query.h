@@ -4,10 +4,12 @@
 #include "platform/core/Currency.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/SqlDialect.h"
+#include "platform/db/SqlDriver.h"
 
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -56,10 +58,15 @@ public:
     TParam &paramByName(const QString &name);
     int paramCount() const;
     // EDatabaseError with the engine's message on failure; "No value for parameter 'X'"
-    // for a parameter never set.
+    // for a parameter never set. Inside a transaction the statement goes with what its
+    // connection says next (on a server, in the same round trip): its failure may then be
+    // raised later, by whatever sends it, the transaction's commit at the latest.
     void execSQL();
-    // Rows changed by the last execSQL.
-    int rowsAffected() const { return rowsAffected_; }
+    // Hears a failure of execSQL's statement as it is raised, wherever that is, and may word
+    // it (the engine's own text stays beside). Only for statements run inside a transaction.
+    std::function<void(EDBEngineError &)> onExecError;
+    // Rows changed by the last execSQL (it waits for the answer of a statement gone ahead).
+    int rowsAffected() const { return rowsAffected_ ? rowsAffected_->get() : 0; }
 
 protected:
     void internalOpen() override;
@@ -82,6 +89,6 @@ private:
     QString databaseName_;
     QStringList sql_;
     std::map<QString, std::unique_ptr<TParam>> params_; // by upper-case name
-    int rowsAffected_ = 0;
+    std::shared_ptr<SqlCount> rowsAffected_;
     std::unique_ptr<Impl> d;
 };

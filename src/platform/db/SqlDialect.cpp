@@ -588,3 +588,10 @@ QString PgDialect::followGivenKeys(const QString &table, const QString &column) 
                           "MAX(%2) AS m FROM %1) k WHERE m IS NOT NULL")
         .arg(quoteIdentifier(table), quoteIdentifier(column));
 }
+
+// The engine key is an identity column: the last value its sequence gave on this connection
+// is the row inserted last.
+QString PgDialect::selectRowInsertedLast(const QString &table, const QStringList &columns, const QString &keyColumn) const
+{
+    return selectRow(table, columns, keyColumn).replace(placeholder(1), QStringLiteral("lastval()"));
+}

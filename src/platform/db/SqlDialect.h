@@ -87,6 +87,9 @@ public:
     QString findKey(const SqlRowSet &rows, const QStringList &keyColumns) const;
     // Values: the key.
     QString selectRow(const QString &table, const QStringList &columns, const QString &keyColumn) const;
+    // The row this connection inserted last with a key the engine gave, without knowing the
+    // key; empty where the dialect cannot say it.
+    virtual QString selectRowInsertedLast(const QString &, const QStringList &, const QString &) const { return {}; }
     // Gives the new row's engine key as its one result. Values: one per column.
     // With `returning`, those columns of the row as stored follow the key.
     virtual QString insertRow(const QString &table, const QStringList &columns, const QString &keyColumn,
@@ -189,6 +192,8 @@ public:
     QString lockTableForWrites(const QString &table) const override;
     QString lockRange(const QString &table, int rangeColumns) const override;
     QString followGivenKeys(const QString &table, const QString &column) const override;
+    QString selectRowInsertedLast(const QString &table, const QStringList &columns,
+                                  const QString &keyColumn) const override;
 
 protected:
     // Each statement reads what was committed when it started: an UPDATE that recomputes a

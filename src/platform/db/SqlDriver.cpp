@@ -24,17 +24,6 @@ const SqlIndexInfo *SqlTableInfo::index(const QString &logicalName) const
 }
 
 namespace {
-class KnownCount : public SqlCount {
-public:
-    explicit KnownCount(int count) : count_(count) {}
-    int get() override { return count_; }
-
-private:
-    int count_;
-};
-} // namespace
-
-namespace {
 class ReadAnswer : public SqlAnswer {
 public:
     explicit ReadAnswer(std::vector<QVariantList> rows) : rows_(std::move(rows)) {}
@@ -62,9 +51,23 @@ std::shared_ptr<SqlAnswer> SqlDriver::runAhead(const QString &sql, const QVarian
     return std::make_shared<ReadAnswer>(std::move(rows));
 }
 
-std::shared_ptr<SqlCount> SqlDriver::executeAhead(const QString &sql, const QVariantList &values)
+std::shared_ptr<SqlCount> SqlDriver::executeAhead(const QString &sql, const QVariantList &values, SqlFailure onFailure)
 {
-    return std::make_shared<KnownCount>(execute(sql, values));
+    try {
+        return std::make_shared<KnownCount>(execute(sql, values));
+    } catch (EDBEngineError &e) {
+        if (onFailure)
+            onFailure(e);
+        throw;
+    }
+}
+
+std::shared_ptr<SqlAnswer> SqlDriver::runGuardedAhead(const QString &sql, const QVariantList &values)
+{
+    auto answer = runAhead(sql, values);
+    if (answer->rowCount() == 0)
+        throw EDBEngineError(GuardHeldBack, DbErrorKind::Conflict);
+    return answer;
 }
 
 void SqlDriver::transaction(const std::function<void()> &work)

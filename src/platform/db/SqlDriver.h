@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "platform/core/Exceptions.h"
 #include "platform/db/SqlDialect.h"
 
 #include <QString>
@@ -49,7 +50,23 @@ class SqlCount {
 public:
     virtual ~SqlCount() = default;
     virtual int get() = 0;
+    // Whether the answer is here: asking before that sends what waits.
+    virtual bool ready() const { return true; }
 };
+
+// A count already known.
+class KnownCount : public SqlCount {
+public:
+    explicit KnownCount(int count) : count_(count) {}
+    int get() override { return count_; }
+
+private:
+    int count_;
+};
+
+// What a statement sent ahead does with its own failure when it is raised (at whichever
+// exchange that is): word it, or raise another error in its place.
+using SqlFailure = std::function<void(EDBEngineError &)>;
 
 // The rows a statement gave (its RETURNING), known once its answer has arrived; get() is the
 // rows it changed.
@@ -109,9 +126,14 @@ public:
     // server, in the same round trip); its failure is raised there, and what it changed is
     // told by the count when asked for (which sends it when it has not gone yet). A driver
     // without round trips to save runs it at once.
-    virtual std::shared_ptr<SqlCount> executeAhead(const QString &sql, const QVariantList &values);
+    virtual std::shared_ptr<SqlCount> executeAhead(const QString &sql, const QVariantList &values,
+                                                   SqlFailure onFailure = {});
     // The same for a statement that gives rows, one per row it changes (a write's RETURNING).
     virtual std::shared_ptr<SqlAnswer> runAhead(const QString &sql, const QVariantList &values);
+    // A guarded write (an UPDATE ... RETURNING whose guard may hold it back): one that writes
+    // no row fails with a Conflict, so nothing sent after it in its transaction is kept, its
+    // commit included.
+    virtual std::shared_ptr<SqlAnswer> runGuardedAhead(const QString &sql, const QVariantList &values);
     // The answer to a statement its caller is about to run, fetched along with the next
     // exchange: the same statement prepared and run with the same values soon after (within
     // the current action, before any write on this connection) takes it instead of asking
@@ -150,6 +172,9 @@ public:
     // The file or server the connection is on, for messages.
     virtual QString location() const = 0;
 };
+
+// The message of a guarded write that wrote nothing.
+inline const QString GuardHeldBack = QStringLiteral("Record changed by another user");
 
 // The engine's key column in tables that have no INTEGER PRIMARY KEY of their own; hidden
 // from default field lists.

@@ -60,6 +60,7 @@ struct TTable::PendingWrite {
     std::vector<size_t> written;
     QVariantList values;
     Row *originalRaw = nullptr;
+    bool keyAssigned = false; // an insert whose key the engine gives
 };
 
 struct TTable::Impl {
@@ -597,15 +598,60 @@ TDataSet::Key TTable::internalInsertRow(const Row &row, Row &originalRaw)
     }
     d->keys.writeStarts();
     // The new row's key comes with its answer, with the commit or the first statement after.
-    d->pending = PendingWrite{TableKeys::Write::Insert, d->rows.db->runAhead(d->insertSql, values), 0,
-                              d->rows.orderedByKeyInRange(row)};
+    PendingWrite write{TableKeys::Write::Insert, d->rows.db->runAhead(d->insertSql, values), 0,
+                       d->rows.orderedByKeyInRange(row)};
+    write.keyAssigned = true;
+    for (size_t i = 0; i < d->rows.column.size(); ++i)
+        if (shape[i] && d->rows.column[i].compare(d->rows.keyColumn, Qt::CaseInsensitive) == 0)
+            write.keyAssigned = false;
+    d->pending = std::move(write);
     return 0;
 }
 
+// The row as the post's write gave it back, and its key; a write whose answer has not come
+// yet (it goes with the commit) is taken after the commit, in internalStored.
 TDataSet::Key TTable::internalWritten(Key key, Row &stored, bool handled)
 {
     if (!d->pending)
         return TDataSet::internalWritten(key, stored, handled);
+    const bool inserted = d->pending->kind == TableKeys::Write::Insert;
+    if (d->pending->answer->ready())
+        key = takeWritten(stored);
+    else if (!inserted)
+        key = d->pending->key;
+    // What handlers made of the row is read as it stands at the commit, with it.
+    if (handled) {
+        if (d->readSql.isEmpty())
+            d->readSql = d->rows.dialect().selectRow(d->rows.info.name, d->rows.readColumns, d->rows.keyColumn);
+        if (!inserted || !d->pending)
+            d->readBack = d->rows.db->runAhead(d->readSql, {QVariant(static_cast<qlonglong>(key))});
+        else if (const QString sql = d->rows.dialect().selectRowInsertedLast(d->rows.info.name, d->rows.readColumns,
+                                                                            d->rows.keyColumn);
+                 !sql.isEmpty() && d->pending->keyAssigned)
+            d->readBack = d->rows.db->runAhead(sql, {});
+    }
+    return key;
+}
+
+TDataSet::Key TTable::internalStored(Key key, Row &stored)
+{
+    if (d->pending)
+        key = takeWritten(stored);
+    const std::shared_ptr<SqlAnswer> answer = std::move(d->readBack);
+    d->readBack.reset();
+    if (!answer || answer->rowCount() < 1)
+        return key;
+    for (size_t n = 0; n < d->rows.readFields.size(); ++n) {
+        const size_t i = d->rows.readFields[n];
+        if (i < stored.size())
+            stored[i] = fields()[i]->fromDatabase(answer->value(0, static_cast<int>(n)));
+    }
+    return key;
+}
+
+// Takes the pending write's answer: the row as stored, and its key.
+TDataSet::Key TTable::takeWritten(Row &stored)
+{
     const PendingWrite write = std::move(*d->pending);
     d->pending.reset();
     SqlAnswer &answer = *write.answer;
@@ -622,33 +668,13 @@ TDataSet::Key TTable::internalWritten(Key key, Row &stored, bool handled)
             stored[i] = fields()[i]->fromDatabase(answer.value(0, firstColumn + static_cast<int>(n)));
     }
     if (inserted) {
-        key = answer.value(0, 0).toLongLong();
+        const Key key = answer.value(0, 0).toLongLong();
         d->keys.written(TableKeys::Write::Insert, key, write.keepKeys);
-    } else {
-        key = write.key;
-        if (write.keepKeys)
-            d->keys.written(TableKeys::Write::Update, key);
+        return key;
     }
-    // What handlers made of the row is read as it stands at the commit, with it.
-    if (handled) {
-        if (d->readSql.isEmpty())
-            d->readSql = d->rows.dialect().selectRow(d->rows.info.name, d->rows.readColumns, d->rows.keyColumn);
-        d->readBack = d->rows.db->runAhead(d->readSql, {QVariant(static_cast<qlonglong>(key))});
-    }
-    return key;
-}
-
-void TTable::internalStored(Row &stored)
-{
-    const std::shared_ptr<SqlAnswer> answer = std::move(d->readBack);
-    d->readBack.reset();
-    if (!answer || answer->rowCount() < 1)
-        return;
-    for (size_t n = 0; n < d->rows.readFields.size(); ++n) {
-        const size_t i = d->rows.readFields[n];
-        if (i < stored.size())
-            stored[i] = fields()[i]->fromDatabase(answer->value(0, static_cast<int>(n)));
-    }
+    if (write.keepKeys)
+        d->keys.written(TableKeys::Write::Update, write.key);
+    return write.key;
 }
 
 // Each column written carries its own guard: it must still hold what was read, or already
@@ -691,8 +717,17 @@ void TTable::writeGuarded(Key key, const Row &row, const std::vector<size_t> &fi
         d->keys.writeStarts();
         // Whether a guard held it back is seen when its answer comes (internalWritten).
         const QString sql = d->rows.dialect().updateRow(d->rows.info.name, columns, d->rows.keyColumn, d->rows.readColumns);
-        d->pending = PendingWrite{TableKeys::Write::Update, d->rows.db->runAhead(sql, values), key, inKeysRead && !moves,
-                                  columns, written, values, &originalRaw};
+        PendingWrite write{TableKeys::Write::Update, nullptr, key, inKeysRead && !moves, columns, written, values,
+                           &originalRaw};
+        try {
+            write.answer = d->rows.db->runGuardedAhead(sql, values);
+        } catch (const EDBEngineError &e) {
+            // Held back at once, where nothing waits for the server.
+            if (e.kind() == DbErrorKind::Conflict)
+                heldBack(write);
+            throw;
+        }
+        d->pending = std::move(write);
         return;
     }
     // Nothing to write: does the row still exist?
@@ -751,11 +786,26 @@ void TTable::internalTransaction(const std::function<void()> &work)
             work();
             if (const auto deleted = std::exchange(d->pendingDelete, std::nullopt)) {
                 // A row another program had removed already: the range is not what was read.
-                if (deleted->second->get() == 1)
+                // (Where the answer comes only with the commit, the range is read again anyway.)
+                if (deleted->second->ready() && deleted->second->get() == 1)
                     d->keys.written(TableKeys::Write::Delete, deleted->first);
             }
+            // Inside a transaction of someone else's, a guard that holds the write back must
+            // be met here, where this post can still say so; its own commit meets it otherwise.
+            if (d->pending && d->rows.db->transactionDepth() > 1)
+                d->pending->answer->get();
             d->keys.readAheadAfterWrite();
         });
+    } catch (const EDBEngineError &e) {
+        // A guard held the update back: say what another writer changed, for the next post.
+        std::optional<PendingWrite> write = std::move(d->pending);
+        d->pending.reset();
+        d->readBack.reset();
+        d->pendingDelete.reset();
+        d->keys.transactionEnded(false);
+        if (e.kind() == DbErrorKind::Conflict && write && write->kind == TableKeys::Write::Update)
+            heldBack(*write);
+        throw;
     } catch (...) {
         d->pending.reset();
         d->pendingDelete.reset();

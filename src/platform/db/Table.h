@@ -82,7 +82,8 @@ protected:
     bool internalReadRow(Key key, Row &row, Row *raw) override;
     Key internalInsertRow(const Row &row, Row &originalRaw) override;
     Key internalWritten(Key key, Row &stored, bool handled) override;
-    void internalStored(Row &stored) override;
+    Key internalStored(Key key, Row &stored) override;
+    Key takeWritten(Row &stored);
     void internalUpdateRow(Key key, const Row &row, const std::vector<size_t> &fields, Row &originalRaw) override;
     void internalDeleteRow(Key key) override;
     void internalRefresh() override;

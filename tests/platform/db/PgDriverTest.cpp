@@ -101,6 +101,8 @@ TEST_F(PgDriverTest, AConnectionLostInsideASaveIsReportedAndTheSaveTriedWhole)
         totals.execSQL();
         if (!dropped) {
             dropped = true;
+            // Its count is asked for: the save so far goes to the server now.
+            totals.rowsAffected();
             dropEngineConnection();
             totals.execSQL();
         }
@@ -143,7 +145,7 @@ TEST_F(PgDriverTest, EveryStatementIsPreparedOnceOnItsConnection)
         setAmount(euros);
         lines->post();
     }
-    auto prepared = engine().prepare(QStringLiteral("SELECT COUNT(*) FROM pg_prepared_statements WHERE statement LIKE 'UPDATE \"pga_durfkapitaal\"%'"));
+    auto prepared = engine().prepare(QStringLiteral("SELECT COUNT(*) FROM pg_prepared_statements WHERE statement LIKE 'WITH written AS (UPDATE \"pga_durfkapitaal\"%'"));
     ASSERT_TRUE(prepared->step());
     EXPECT_EQ(prepared->value(0).toInt(), 1);
 }
