@@ -165,10 +165,11 @@ void TQuery::execSQL()
         return;
     }
     const QVariantList lockValues = valuesOf(t.lockParameters);
-    // The lock goes with the statement: one round trip on a server.
+    // The lock and the statement go with the commit: one round trip on a server, and what
+    // fails is raised by the commit, here.
     db->transaction([&] {
         db->executeAhead(t.lockSql, lockValues);
-        rowsAffected_ = std::make_shared<KnownCount>(db->execute(t.sql, values));
+        rowsAffected_ = db->executeAhead(t.sql, values);
     });
 }
 
