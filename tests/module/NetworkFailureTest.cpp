@@ -2,36 +2,25 @@
 // An office's network failing under the clerk's save, through the proxy the module's
 // connections go through: a commit whose answer never came is not stored twice, and a server
 // out of reach is told in Dutch, naming what was not saved, with what was typed kept.
-#include "support/ModuleFixture.h"
+#include "support/ProxiedOffice.h"
 
-#include "PgTestServer.h"
-#include "WireProxy.h"
 #include "data/DataModule.h"
 #include "form/Hoofd.h"
 #include "platform/ui/Dialogs.h"
 
 namespace {
 
-class NetworkFailureTest : public ModuleFixture {
+class NetworkFailureTest : public ProxiedOffice {
 protected:
-    DbDriver driver() const override { return DbDriver::Postgres; }
-
     void SetUp() override
     {
-        ModuleFixture::SetUp();
+        ProxiedOffice::SetUp();
         ASSERT_FALSE(HasFailure());
-        proxy_ = std::make_unique<WireProxy>(pgServerPort());
-        addToAliasConnection(throughPort(proxy_->port()));
         addTaxpayer(clientId(), QStringLiteral("N"));
         addLossLine(clientId(), QStringLiteral("Fonds A"), 300);
         addShare(clientId(), 0);
         addTotals(clientId(), 300);
         addEndTotals(clientId(), 0, 0);
-    }
-    void TearDown() override
-    {
-        ModuleFixture::TearDown();
-        proxy_.reset();
     }
 
     static void opened(TFrm_Hoofd &form) { ASSERT_TRUE(waitFor([&] { return form.DBGrid_Durfkapitaal->focused(); })); }
@@ -49,11 +38,6 @@ protected:
                            {clientId(), description})
             .toInt();
     }
-
-    WireProxy &proxy() { return *proxy_; }
-
-private:
-    std::unique_ptr<WireProxy> proxy_;
 };
 
 // The server committed the line, but its answer was lost with the connection: the module

@@ -4,10 +4,8 @@
 // authentication, sslmode left at its default, the TCP handshake not counted). A count is
 // deterministic: each action is held to what it costs now, and the table printed for the log
 // sets that beside the action's budget, marking those still over it.
-#include "support/ModuleFixture.h"
+#include "support/ProxiedOffice.h"
 
-#include "PgTestServer.h"
-#include "WireProxy.h"
 #include "data/DataModule.h"
 #include "form/Hoofd.h"
 #include "platform/ui/Dialogs.h"
@@ -30,16 +28,12 @@ struct Measured {
     long long reached = 0;
 };
 
-class RoundTripTest : public ModuleFixture, public ::testing::WithParamInterface<int> {
+class RoundTripTest : public ProxiedOffice, public ::testing::WithParamInterface<int> {
 protected:
-    DbDriver driver() const override { return DbDriver::Postgres; }
-
     void SetUp() override
     {
-        ModuleFixture::SetUp();
+        ProxiedOffice::SetUp();
         ASSERT_FALSE(HasFailure());
-        proxy_ = std::make_unique<WireProxy>(pgServerPort());
-        addToAliasConnection(throughPort(proxy_->port()));
         addTaxpayer(clientId(), QStringLiteral("J"));
         qlonglong sum = 0;
         for (int i = 1; i <= lines(); ++i) {
@@ -49,11 +43,6 @@ protected:
         addShare(clientId(), 25);
         addTotals(clientId(), double(sum));
         addEndTotals(clientId(), 0, 0);
-    }
-    void TearDown() override
-    {
-        ModuleFixture::TearDown();
-        proxy_.reset();
     }
 
     static int lines() { return GetParam(); }
@@ -68,12 +57,12 @@ protected:
         }
     }
     // Counts from here.
-    void start() { proxy_->resetCounts(); }
+    void start() { proxy().resetCounts(); }
     // What was counted since start().
     void record(const char *action, long long budget, long long reached, long long connectionBudget = -1)
     {
         settle();
-        table_.push_back({action, proxy_->roundTrips(), proxy_->connectionsAccepted(), budget, connectionBudget, reached});
+        table_.push_back({action, proxy().roundTrips(), proxy().connectionsAccepted(), budget, connectionBudget, reached});
     }
     // The visit's window has opened and shows its rows.
     static void opened(TFrm_Hoofd &form)
@@ -94,7 +83,6 @@ protected:
         std::fflush(stdout);
     }
 
-    std::unique_ptr<WireProxy> proxy_;
     std::vector<Measured> table_;
 };
 
