@@ -103,7 +103,7 @@ TEST_P(RoundTripTest, EachActionStaysWithinItsBudget)
         start();
         typeText(QStringLiteral("110"));
         pressKey(Qt::Key_Return);
-        record("save a changed line with Enter, the first of the visit", 2, 3);
+        record("save a changed line with Enter, the first of the visit", 2, 2);
         ASSERT_EQ(table->state(), TDataSetState::dsInsert) << "Enter on the amount goes on to a new line";
 
         // Back from the empty new line to the line before the last, whose amount changes.

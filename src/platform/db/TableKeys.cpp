@@ -350,12 +350,16 @@ std::optional<int> TableKeys::countRowsBefore(Key key)
 // ---- the table's own writes ----------------------------------------------------------
 
 // A driver that cannot tell what others did has the range read again after every write of
-// the table's own: what that read asks first (the first chunk from the end or from the start,
-// whichever the table was read by) goes to the server with the write's commit.
+// the table's own: what that read asks first (the first chunk from the end, and from the start
+// when the table was last read from there) goes to the server with the write's commit.
 void TableKeys::readAheadAfterWrite()
 {
-    if (!markNow())
-        readAheadFirstChunk(readBackward_);
+    if (markNow())
+        return;
+    // A range read whole from its start may be walked from either end next.
+    readAheadFirstChunk(readBackward_);
+    if (!readBackward_)
+        readAheadFirstChunk(true);
 }
 
 void TableKeys::readAheadFirstChunk(bool fromEnd)
