@@ -2,6 +2,7 @@
 #include "data/DataModule.h"
 
 #include "data/Totals.h"
+#include "platform/core/Int128.h"
 #include "platform/ui/Dialogs.h"
 #include "startup/CallContext.h"
 #include "startup/Config.h"
@@ -97,13 +98,13 @@ void explainConflict(EDatabaseError &E, const QString &what)
 // euro), rounded once to the nearest ten-thousandth with ties to even. Computed exactly in
 // 128 bits: a total near the 64-bit limit must give its true share or an error, never a
 // wrapped or approximated one.
-Currency sharePart(__int128 percent, std::int64_t total)
+Currency sharePart(Int128 percent, std::int64_t total)
 {
-    constexpr __int128 whole = 1000000; // 100 % in ten-thousandths
-    const __int128 product = percent * total;
-    __int128 quotient = product / whole;
-    const __int128 rest = product % whole; // carries the sign of product
-    const __int128 twice = 2 * (rest < 0 ? -rest : rest);
+    constexpr Int128 whole = 1000000; // 100 % in ten-thousandths
+    const Int128 product = percent * total;
+    Int128 quotient = product / whole;
+    const Int128 rest = product % whole; // carries the sign of product
+    const Int128 twice = 2 * (rest < 0 ? -rest : rest);
     if (twice > whole || (twice == whole && (quotient & 1) != 0))
         quotient += product < 0 ? -1 : 1;
     if (quotient > std::numeric_limits<std::int64_t>::max() || quotient < std::numeric_limits<std::int64_t>::min())
@@ -383,11 +384,11 @@ void TDataModule1::Tbl_TotalenCalcFields(TDataSet *)
 {
     // Both operands read anew for each share, so every result is the exact share rounded
     // once to ten-thousandths.
-    const auto partner = [this]() -> __int128 {
+    const auto partner = [this]() -> Int128 {
         return Tbl_Pga_DurfkapitaalAlg->active() ? Tbl_Pga_DurfkapitaalAlgAANDEELPARTNER->asCurrency().raw() : 0;
     };
     const auto total = [this]() { return Tbl_TotalenDURFKAPITAAL->asCurrency().raw(); };
-    constexpr __int128 whole = 1000000; // 100 % in ten-thousandths
+    constexpr Int128 whole = 1000000; // 100 % in ten-thousandths
     Tbl_TotalenCALC_AANDEELBELPL->setAsCurrency(sharePart(whole - partner(), total()));
     Tbl_TotalenCALC_AANDEELPARTNER->setAsCurrency(sharePart(partner(), total()));
 }
