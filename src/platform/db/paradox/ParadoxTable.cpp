@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "platform/db/paradox/ParadoxTable.h"
 
+#include "platform/core/CodePage.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
-#include <QStringDecoder>
 #include <algorithm>
 #include <bit>
 #include <cstring>
@@ -91,14 +92,6 @@ bool knownType(std::uint8_t type)
     return !typeName(static_cast<ParadoxFieldType>(type)).isEmpty();
 }
 
-// The names the engine's code pages go by in Qt's converters: the Windows ones (125x, 874)
-// and the DOS ones (437, 850, ...) by their IBM names.
-QByteArray codecName(int codePage)
-{
-    if (codePage == 874 || (codePage >= 1250 && codePage <= 1258))
-        return "windows-" + QByteArray::number(codePage);
-    return "IBM" + QByteArray::number(codePage);
-}
 
 [[noreturn]] void corrupt(const QString &why)
 {
@@ -210,8 +203,7 @@ ParadoxTable ParadoxTable::parse(const QByteArray &bytes)
     // Before 4.0 there is no code page in the header: those tables were written in DOS's.
     const int codePage = hasDataHeader ? le16(data + 0x6A) : 0;
     table.codePage_ = codePage == 0 ? 437 : codePage;
-    table.codecName_ = codecName(table.codePage_);
-    if (!QStringDecoder(table.codecName_.constData()).isValid())
+    if (!codePageKnown(table.codePage_))
         throw EParadoxError(QStringLiteral("de codetabel %1 van de tabel wordt niet ondersteund").arg(table.codePage_));
 
     // Field types and sizes, the table name's pointer and one pointer per field name (both
@@ -244,13 +236,13 @@ ParadoxTable ParadoxTable::parse(const QByteArray &bytes)
     const int tableNameLength = version >= 12 ? 261 : 79;
     need(4 + 4 * fieldCount + tableNameLength);
     at += 4 + 4 * fieldCount + tableNameLength;
-    QStringDecoder names(table.codecName_.constData());
     QSet<QString> seen;
     for (ParadoxField &field : table.fields_) {
         const char *end = static_cast<const char *>(std::memchr(data + at, 0, headerSize - at));
         if (!end)
             corrupt(QStringLiteral("de veldnamen lopen buiten de kop"));
-        field.name = names(QByteArrayView(data + at, end - (data + at)));
+        const QByteArrayView name(data + at, end - (data + at));
+        field.name = decodeCodePage(table.codePage_, name).value_or(QString::fromLatin1(name));
         if (field.name.isEmpty() || seen.contains(field.name.toUpper()))
             corrupt(QStringLiteral("veldnaam \"%1\" is leeg of dubbel").arg(field.name));
         seen.insert(field.name.toUpper());
@@ -357,10 +349,9 @@ std::optional<QString> ParadoxTable::text(int record, int field) const
     const qsizetype length = end ? end - p : size;
     if (length == 0)
         return std::nullopt;
-    QStringDecoder decode(codecName_.constData(), QStringDecoder::Flag::Stateless);
-    const QString text = decode(QByteArrayView(p, length));
-    if (decode.hasError())
+    const std::optional<QString> text = decodeCodePage(codePage_, QByteArrayView(p, length));
+    if (!text)
         throw EParadoxError(QStringLiteral("veld %1 houdt tekens die codetabel %2 niet kent").arg(fields_[field].name).arg(codePage_),
                             record + 1);
-    return text;
+    return *text;
 }

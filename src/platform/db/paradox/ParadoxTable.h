@@ -108,5 +108,4 @@ private:
     int recordCount_ = 0;
     int codePage_ = 0;
     int version_ = 0;
-    QByteArray codecName_;
 };
