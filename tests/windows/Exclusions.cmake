@@ -1,0 +1,25 @@
+# What the Windows suite leaves out, each with the reason; the one place that says so.
+# Everything else builds for Windows and runs under Wine.
+
+# Whole folders.
+set(DURF_WINDOWS_EXCLUDED_FOLDERS
+  # Kills child processes with SIGKILL at random moments and cuts the power through a SQLite
+  # VFS over the POSIX file calls: POSIX-only fault injection.
+  reliability
+  # Checks the Linux install tree (bin/, lib/durfkapitaal/, share/) and its symbolic link;
+  # the Windows package is one folder (packaging/windows.cmake).
+  install)
+
+# Single test programs.
+set(DURF_WINDOWS_EXCLUDED_PROGRAMS
+  # Asks the X server, through xcb, what the window manager did with the host's windows.
+  e2e_HostScreenTest
+  # Reads the ELF dynamic symbol table with nm; tests/windows/check-exports reads the DLL's
+  # export table instead (windows_ExportTable).
+  e2e_ExportsTest)
+
+# Single cases, as --gtest_filter patterns.
+set(DURF_WINDOWS_EXCLUDED_CASES
+  # The office's cases need the test run's PostgreSQL server and libpq.dll, which the Windows
+  # build does not have; the SQLite cases of the same behaviours run.
+  *Postgres* Office* */Office* PgDriverTest.* ImportOnServer.*)
