@@ -22,4 +22,16 @@ set(DURF_WINDOWS_EXCLUDED_PROGRAMS
 set(DURF_WINDOWS_EXCLUDED_CASES
   # The office's cases need the test run's PostgreSQL server and libpq.dll, which the Windows
   # build does not have; the SQLite cases of the same behaviours run.
-  *Postgres* Office* */Office* PgDriverTest.* ImportOnServer.*)
+  *Postgres* Office* */Office* PgDriverTest.* ImportOnServer.* Files/UnusableClientLibrary.*
+  # The Linux desktop's stand-in for the shell (DesktopShell: Windows paths translated onto
+  # this system, programs started through QProcess, documents through the desktop's browser);
+  # on Windows the module calls the shell itself (WindowsShell).
+  DesktopLaunch.* DesktopLaunchers.* Cases/PathTranslation.* Cases/ProgramResolution.*
+  Cases/HelpFileOpening.*
+  # Where the registry file lies under XDG_CONFIG_HOME; Windows reads its own registry.
+  Cases/RegistryFileName.*
+  # Directory names with '?' and ':' in them, and two table files whose names differ only in
+  # case, neither of which a Windows folder can hold; a table file that is a dangling symbolic
+  # link.
+  *AliasPathTest.NamesADirectoryOfThatLiteralName/*file* *AliasPathTest.NamesADirectoryOfThatLiteralName/*a?b*
+  *RefusedImport.*TwoFilesForOneTable *RefusedImport.*UnreadableTable)
