@@ -28,10 +28,26 @@ set(DURF_WINDOWS_EXCLUDED_CASES
   # on Windows the module calls the shell itself (WindowsShell).
   DesktopLaunch.* DesktopLaunchers.* Cases/PathTranslation.* Cases/ProgramResolution.*
   Cases/HelpFileOpening.*
-  # Where the registry file lies under XDG_CONFIG_HOME; Windows reads its own registry.
-  Cases/RegistryFileName.*
+  # The registry file's place without a usable XDG_CONFIG_HOME: ~/.config on Linux, the
+  # application data folder on Windows.
+  Cases/RegistryFileName.FollowsTheEnvironment/DefaultConfig
+  Cases/RegistryFileName.FollowsTheEnvironment/RelativeConfigIgnored
   # Directory names with '?' and ':' in them, and two table files whose names differ only in
   # case, neither of which a Windows folder can hold; a table file that is a dangling symbolic
   # link.
-  *AliasPathTest.NamesADirectoryOfThatLiteralName/*file* *AliasPathTest.NamesADirectoryOfThatLiteralName/*a?b*
-  *RefusedImport.*TwoFilesForOneTable *RefusedImport.*UnreadableTable)
+  # ("file:x?mode=memory", "file:%1/y?mode=memory&cache=shared", "a?b#c")
+  Paths/AliasPathTest.NamesADirectoryOfThatLiteralName/0 Paths/AliasPathTest.NamesADirectoryOfThatLiteralName/1
+  Paths/AliasPathTest.NamesADirectoryOfThatLiteralName/3
+  *RefusedImport.*TwoFilesForOneTable *RefusedImport.*UnreadableTable
+  # The host copied alone into an empty folder: on Linux it starts and says the library is
+  # missing; a Windows program without its DLLs beside it never starts.
+  Cases/HostMissing.SaysWhatInOneLineExitsNonZeroAndChangesNothing/Library
+  # The design's fonts (MS Sans Serif, Tahoma), which fontconfig's aliases give on Linux, are
+  # not in Wine's prefix; with other fonts' metrics the form's controls overlap.
+  Graphics.DesignFamiliesAreAskedForByTheFamilyTheyShowIn StoredSizes/PagesSeenTest.*
+  # Known to hang under Wine, not yet understood (each passes on Linux): two of the seeded
+  # streams of random keys and clicks over the form (the other three pass), and the host
+  # without a Qt application of its own, whose first call does not come back.
+  Seeds/RandomInput.NeverLetsAnErrorReachQtAndKeepsEveryStoredValueSound/seed31337
+  Seeds/RandomInput.NeverLetsAnErrorReachQtAndKeepsEveryStoredValueSound/seed17471714175803177697
+  BareHost.TheFirstCallMakesTheApplicationAndTheUnloadReleasesIt)

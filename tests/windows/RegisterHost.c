@@ -4,10 +4,11 @@
  * a window of its own, with the three first parameters in EAX, EDX and ECX and the address of
  * its anchor record and of its result pushed in that order, the library removing both.
  *
- *   RegisterHost.exe DLL CLIENT-ID [HOLD-MS]
+ *   RegisterHost.exe DLL CLIENT-ID [HOLD-MS [WIDTHxHEIGHT]]
  *
  * Each call is ended the way a clerk ends it: once the module's window has been shown for
- * HOLD-MS milliseconds (default 300), the host's timer closes it. The host prints one line per
+ * HOLD-MS milliseconds (default 300), the host's timer closes it; WIDTHxHEIGHT is the size the
+ * form's visible frame must have (the geometry stored in the registry). It prints one line per
  * check and a closing "N passed, M failed"; the exit status is 1 when any check failed.
  */
 #define _WIN32_WINNT 0x0A00
@@ -25,6 +26,7 @@ typedef struct AnchorRecord {
 static int passed, failed;
 static HWND hostWindow;
 static DWORD holdMs = 300;
+static long expectedWidth, expectedHeight;
 
 static void check(int ok, const char *what)
 {
@@ -129,6 +131,12 @@ static void visit(void *entry, const char *name, HWND window, int32_t clientId, 
     snprintf(what, sizeof what, "%s: the form's visible frame stood at the anchor (%ld, %ld)", name,
              (long)during.frame.left + gap, (long)during.frame.top);
     check(during.frame.left + gap == anchor.left && during.frame.top == anchor.top, what);
+    if (expectedWidth) {
+        const long width = during.frame.right - during.frame.left - 2 * gap;
+        const long height = during.frame.bottom - during.frame.top - gap;
+        snprintf(what, sizeof what, "%s: the form's visible frame had the stored size (%ldx%ld)", name, width, height);
+        check(width == expectedWidth && height == expectedHeight, what);
+    }
     if (window) {
         snprintf(what, sizeof what, "%s: host window hidden during the call", name);
         check(during.sawModule && !during.hostVisibleDuring, what);
@@ -145,12 +153,16 @@ static LRESULT CALLBACK hostProc(HWND window, UINT message, WPARAM wParam, LPARA
 int main(int argc, char **argv)
 {
     if (argc < 3) {
-        fprintf(stderr, "usage: %s DLL CLIENT-ID [HOLD-MS]\n", argv[0]);
+        fprintf(stderr, "usage: %s DLL CLIENT-ID [HOLD-MS [WIDTHxHEIGHT]]\n", argv[0]);
         return 2;
     }
     const int32_t clientId = atoi(argv[2]);
     if (argc > 3)
         holdMs = (DWORD)atol(argv[3]);
+    if (argc > 4 && sscanf(argv[4], "%ldx%ld", &expectedWidth, &expectedHeight) != 2) {
+        fprintf(stderr, "not a size: %s\n", argv[4]);
+        return 2;
+    }
 
     WNDCLASSA windowClass = {0};
     windowClass.lpfnWndProc = hostProc;

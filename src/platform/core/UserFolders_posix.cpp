@@ -3,11 +3,25 @@
 
 #include <QDir>
 
+namespace {
+
+// A relative XDG_* is invalid and must be ignored.
+QString xdgFolder(const char *variable, const char *fallback)
+{
+    const QString folder = qEnvironmentVariable(variable);
+    if (folder.isEmpty() || QDir::isRelativePath(folder))
+        return QDir::homePath() + QLatin1String(fallback);
+    return folder;
+}
+
+} // namespace
+
 QString userConfigFolder()
 {
-    const QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
-    // A relative XDG_CONFIG_HOME is invalid and must be ignored.
-    if (config.isEmpty() || QDir::isRelativePath(config))
-        return QDir::homePath() + QStringLiteral("/.config");
-    return config;
+    return xdgFolder("XDG_CONFIG_HOME", "/.config");
+}
+
+QString userDataFolder()
+{
+    return xdgFolder("XDG_DATA_HOME", "/.local/share");
 }
