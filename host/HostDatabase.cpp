@@ -4,6 +4,7 @@
 #include "HostError.h"
 #include "data/Schema.h"
 #include "platform/core/Exceptions.h"
+#include "platform/core/UserFolders.h"
 #include "platform/db/Session.h"
 #include "platform/db/PgDriver.h"
 #include "platform/db/SqliteDriver.h"
@@ -11,7 +12,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QStandardPaths>
 
 namespace {
 
@@ -62,8 +62,7 @@ void writeDemoAliasFile(const QString &file)
 
 QString demoDatabaseDirectory()
 {
-    return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
-        .filePath(QStringLiteral("Ovix/") + HostAlias);
+    return QDir(userDataFolder()).filePath(QStringLiteral("Ovix/") + HostAlias);
 }
 
 bool noConfiguration()

@@ -37,7 +37,7 @@ ModuleLibrary::~ModuleLibrary()
 
 QString ModuleLibrary::defaultPath()
 {
-    return QDir(executableDirectory()).filePath(QStringLiteral("libDurfkapitaal.so"));
+    return QDir(executableDirectory()).filePath(QStringLiteral(DURF_MODULE_FILE));
 }
 
 void ModuleLibrary::load(const QString &path)
@@ -82,6 +82,6 @@ int ModuleLibrary::open(std::int64_t clientId, WId hostWindow, int left, int top
         throw HostError(refusal(clientId));
     const DurfAnchorRecord anchor{left, top, 0, 0};
     std::int32_t result = -1;
-    entry_(0, static_cast<std::int32_t>(clientId), static_cast<uintptr_t>(hostWindow), anchor, &result);
+    DurfCallEntry(entry_, 0, static_cast<std::int32_t>(clientId), static_cast<uintptr_t>(hostWindow), anchor, &result);
     return result;
 }

@@ -5,9 +5,9 @@
 #include <stdint.h>
 
 /*
- * libDurfkapitaal.so: the module for losses on investments in venture capital ("Verliezen op
- * beleggingen in durfkapitaal"). Load it once (dlopen) and look up GetPga_DurfKapitaal, its
- * only exported function.
+ * libDurfkapitaal.so (Durfkapitaal.dll on Windows): the module for losses on investments in
+ * venture capital ("Verliezen op beleggingen in durfkapitaal"). Load it once (dlopen,
+ * LoadLibrary) and look up GetPga_DurfKapitaal, its only exported function.
  *
  * Loading the library shows nothing and runs no message loop. The module uses the process's
  * Qt application object when there is one: a host that created its QApplication before loading
@@ -39,7 +39,30 @@ typedef struct DurfAnchorRecord {
  * Call it on the thread that runs the Qt GUI (the main thread), one call at a time: it is not
  * re-entrant. If the window cannot be created, the error is reported to the user and the call
  * returns without writing *result.
+ *
+ * Call it through DurfCallEntry, which passes the five parameters as the library's target
+ * expects them.
  */
+#if defined(_WIN32) && defined(__i386__)
+/*
+ * Durfkapitaal.dll on 32-bit Windows keeps the suite's register convention: reserved,
+ * clientId and hostWindow in EAX, EDX and ECX; then the address of the caller's anchor record
+ * and result pushed in that order, so result lies next to the return address; the library
+ * removes those 8 bytes. In GCC's terms that is regparm(3) with the callee popping, the two
+ * stack parameters declared in reverse.
+ */
+#define DURF_ENTRY_CONVENTION __attribute__((regparm(3), stdcall))
+void DURF_ENTRY_CONVENTION GetPga_DurfKapitaal(int32_t reserved, int32_t clientId, uint32_t hostWindow,
+                                               int32_t *result, const DurfAnchorRecord *anchor);
+typedef void(DURF_ENTRY_CONVENTION *GetPga_DurfKapitaalFn)(int32_t, int32_t, uint32_t, int32_t *,
+                                                           const DurfAnchorRecord *);
+
+static inline void DurfCallEntry(GetPga_DurfKapitaalFn entry, int32_t reserved, int32_t clientId,
+                                 uintptr_t hostWindow, DurfAnchorRecord anchor, int32_t *result)
+{
+    entry(reserved, clientId, (uint32_t)hostWindow, result, &anchor);
+}
+#else
 #if defined(DURFKAPITAAL_BUILD)
 __attribute__((visibility("default")))
 #endif
@@ -47,6 +70,13 @@ void GetPga_DurfKapitaal(int32_t reserved, int32_t clientId, uintptr_t hostWindo
                          DurfAnchorRecord anchor, int32_t *result);
 
 typedef void (*GetPga_DurfKapitaalFn)(int32_t, int32_t, uintptr_t, DurfAnchorRecord, int32_t *);
+
+static inline void DurfCallEntry(GetPga_DurfKapitaalFn entry, int32_t reserved, int32_t clientId,
+                                 uintptr_t hostWindow, DurfAnchorRecord anchor, int32_t *result)
+{
+    entry(reserved, clientId, hostWindow, anchor, result);
+}
+#endif
 
 #ifdef __cplusplus
 }

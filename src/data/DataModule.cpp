@@ -3,6 +3,7 @@
 
 #include "data/Schema.h"
 #include "data/Totals.h"
+#include "platform/core/Int128.h"
 #include "startup/CallContext.h"
 #include "startup/Config.h"
 
@@ -104,14 +105,14 @@ bool notTheComputation(const EDatabaseError &E)
 // euro), rounded once to the nearest ten-thousandth with ties to even. Computed exactly in
 // 128 bits: a total near the 64-bit limit must give its true share or an error, never a
 // wrapped or approximated one.
-constexpr __int128 WholePercent = 1000000; // 100 % in ten-thousandths
+constexpr Int128 WholePercent = 1000000; // 100 % in ten-thousandths
 
-Currency sharePart(__int128 percent, std::int64_t total)
+Currency sharePart(Int128 percent, std::int64_t total)
 {
-    const __int128 product = percent * total;
-    __int128 quotient = product / WholePercent;
-    const __int128 rest = product % WholePercent; // carries the sign of product
-    const __int128 twice = 2 * (rest < 0 ? -rest : rest);
+    const Int128 product = percent * total;
+    Int128 quotient = product / WholePercent;
+    const Int128 rest = product % WholePercent; // carries the sign of product
+    const Int128 twice = 2 * (rest < 0 ? -rest : rest);
     if (twice > WholePercent || (twice == WholePercent && (quotient & 1) != 0))
         quotient += product < 0 ? -1 : 1;
     if (quotient > std::numeric_limits<std::int64_t>::max() || quotient < std::numeric_limits<std::int64_t>::min())
@@ -454,7 +455,7 @@ void TDataModule1::Tbl_TotalenCalcFields(TDataSet *)
 {
     // Both operands read anew for each share, so every result is the exact share rounded
     // once to ten-thousandths.
-    const auto partner = [this]() -> __int128 {
+    const auto partner = [this]() -> Int128 {
         return Tbl_Pga_DurfkapitaalAlg->active() ? Tbl_Pga_DurfkapitaalAlgAANDEELPARTNER->asCurrency().raw() : 0;
     };
     const auto total = [this]() { return Tbl_TotalenDURFKAPITAAL->asCurrency().raw(); };

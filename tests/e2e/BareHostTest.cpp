@@ -13,7 +13,7 @@ TEST_F(BareHost, TheFirstCallMakesTheApplicationAndTheUnloadReleasesIt)
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     host.setProcessEnvironment(env);
-    host.start(QStringLiteral(DURF_BARE_HOST_PATH), {QStringLiteral(DURF_LIBRARY_PATH)});
+    host.start(QStringLiteral(DURF_BARE_HOST_PATH), {QStringLiteral(DURF_LIBRARY_PATH)}, QIODevice::ReadWrite | QIODevice::Text);
     ASSERT_TRUE(host.waitForFinished(60000)) << "the bare host did not finish";
 
     const QString out = QString::fromLocal8Bit(host.readAllStandardOutput());

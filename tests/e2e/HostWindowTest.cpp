@@ -6,6 +6,7 @@
 #include "TaxpayerWindow.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableView>
@@ -41,7 +42,7 @@ TEST_P(HostWindow, OpensTheModuleForTheSelectedTaxpayerAndShowsTheNewEndTotals)
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     EXPECT_EQ(window.findChild<QLabel *>(QStringLiteral("database"))->text(),
-              QStringLiteral("Database OVIX11: ") + databaseFile());
+              QStringLiteral("Database OVIX11: ") + QDir::toNativeSeparators(databaseFile()));
     auto *table = window.findChild<QTableView *>(QStringLiteral("taxpayers"));
     ASSERT_NE(table, nullptr);
     ASSERT_EQ(table->model()->rowCount(), 2);

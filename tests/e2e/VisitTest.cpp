@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: MIT
 // Visits through the built library, called as the suite calls it.
 #include "LibraryFixture.h"
+#include "LoadedLibraries.h"
 
 #include <QEvent>
 #include <QPointer>
 #include <QTest>
 #include <climits>
 #include <cstring>
-#include <link.h>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -123,14 +123,7 @@ TEST_F(Visit, OnAnSQLiteDatabaseTheServersClientLibraryIsNeverLoaded)
 {
     EXPECT_EQ(visit(1, hostWindow().winId(), anchor100x50), 1);
 
-    std::vector<std::string> clientLibraries;
-    dl_iterate_phdr(
-        [](dl_phdr_info *info, size_t, void *found) {
-            if (info->dlpi_name && std::strstr(info->dlpi_name, "libpq.so"))
-                static_cast<std::vector<std::string> *>(found)->push_back(info->dlpi_name);
-            return 0;
-        },
-        &clientLibraries);
+    const std::vector<std::string> clientLibraries = loadedLibrariesNamed(DURF_LIBPQ_FILE);
     EXPECT_TRUE(clientLibraries.empty()) << clientLibraries.front();
 }
 

@@ -77,7 +77,8 @@ ProgramRun runProgram(const QString &program, const QStringList &args, const QPr
 {
     QProcess p;
     p.setProcessEnvironment(env);
-    p.start(program, args);
+    // Text: the lines end in \n whatever the program's system writes.
+    p.start(program, args, QIODevice::ReadWrite | QIODevice::Text);
     ProgramRun run;
     if (!p.waitForFinished(60000)) {
         ADD_FAILURE() << program.toStdString() << " did not finish: " << args.join(QLatin1Char(' ')).toStdString();

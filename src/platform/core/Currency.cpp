@@ -2,14 +2,15 @@
 #include "platform/core/Currency.h"
 
 #include "platform/core/Exceptions.h"
+#include "platform/core/Int128.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
 namespace {
-constexpr __int128 kMax = std::numeric_limits<std::int64_t>::max();
-constexpr __int128 kMin = std::numeric_limits<std::int64_t>::min();
+constexpr Int128 kMax = std::numeric_limits<std::int64_t>::max();
+constexpr Int128 kMin = std::numeric_limits<std::int64_t>::min();
 
 // How the part a rounding drops stands to one half of the last place kept.
 enum class Dropped { Nothing, BelowHalf, Half, AboveHalf };
@@ -26,17 +27,17 @@ bool roundsUp(RoundMode mode, Dropped dropped, bool keptOdd)
 }
 
 // n / 10^drop rounded to a whole number as mode says.
-__int128 roundScaled(__int128 n, int drop, RoundMode mode)
+Int128 roundScaled(Int128 n, int drop, RoundMode mode)
 {
     if (drop <= 0)
         return n;
-    __int128 div = 1;
+    Int128 div = 1;
     for (int i = 0; i < drop; ++i)
         div *= 10;
     const bool neg = n < 0;
-    const __int128 mag = neg ? -n : n;
-    __int128 q = mag / div;
-    const __int128 rest = (mag % div) * 2;
+    const Int128 mag = neg ? -n : n;
+    Int128 q = mag / div;
+    const Int128 rest = (mag % div) * 2;
     const Dropped dropped = rest == 0     ? Dropped::Nothing
                             : rest < div  ? Dropped::BelowHalf
                             : rest == div ? Dropped::Half
@@ -151,7 +152,7 @@ std::optional<DecimalText> readDecimal(const QString &input, const FormatSetting
 
 // The number in ten-thousandths, exact but for the last place (ties to even); empty when
 // it has more than twenty digits before that place.
-std::optional<__int128> toTenThousandths(const DecimalText &number)
+std::optional<Int128> toTenThousandths(const DecimalText &number)
 {
     const QString &digits = number.digits;
     if (digits.isEmpty())
@@ -160,7 +161,7 @@ std::optional<__int128> toTenThousandths(const DecimalText &number)
     const int keep = count + number.exponent + 4; // digits left of the cut
     if (keep > 20)
         return std::nullopt;
-    __int128 whole = 0;
+    Int128 whole = 0;
     for (int k = 0; k < std::min(keep, count); ++k)
         whole = whole * 10 + digits[k].digitValue();
     for (int k = count; k < keep; ++k)
@@ -191,7 +192,7 @@ std::optional<Currency> Currency::tryParse(const QString &input, const FormatSet
     const std::optional<DecimalText> number = readDecimal(input, fs);
     if (!number)
         return std::nullopt;
-    const std::optional<__int128> value = toTenThousandths(*number);
+    const std::optional<Int128> value = toTenThousandths(*number);
     if (!value || *value > kMax || *value < kMin)
         return std::nullopt;
     return Currency(static_cast<std::int64_t>(*value));
@@ -200,8 +201,7 @@ std::optional<Currency> Currency::tryParse(const QString &input, const FormatSet
 QString Currency::toString(const FormatSettings &fs) const
 {
     const bool neg = value_ < 0;
-    const unsigned __int128 mag = neg ? static_cast<unsigned __int128>(-static_cast<__int128>(value_))
-                                      : static_cast<unsigned __int128>(value_);
+    const Int128 mag = neg ? -Int128(value_) : Int128(value_);
     QString out = QString::number(static_cast<unsigned long long>(mag / 10000));
     unsigned frac = static_cast<unsigned>(mag % 10000);
     if (frac != 0) {
@@ -228,10 +228,10 @@ QString Currency::format(const QString &displayFormat, const FormatSettings &fs)
     const int maxDecimals = minDecimals + static_cast<int>(fracPart.count(QLatin1Char('#')));
 
     const int decimals = std::min(maxDecimals, 4);
-    const __int128 rounded = roundScaled(value_, 4 - decimals, RoundMode::HalfAwayFromZero);
+    const Int128 rounded = roundScaled(value_, 4 - decimals, RoundMode::HalfAwayFromZero);
     const bool neg = rounded < 0;
-    const __int128 mag = neg ? -rounded : rounded;
-    __int128 div = 1;
+    const Int128 mag = neg ? -rounded : rounded;
+    Int128 div = 1;
     for (int k = 0; k < decimals; ++k)
         div *= 10;
     const auto whole = static_cast<unsigned long long>(mag / div);

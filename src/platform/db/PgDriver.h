@@ -30,7 +30,7 @@ public:
     // The client library is not linked: the first open loads it and keeps it. EDBEngineError
     // (Connection) when it is missing or lacks what the driver calls.
     static std::shared_ptr<PgDriver> open(const QString &conninfo);
-    static constexpr const char *ClientLibraryFile = "libpq.so.5";
+    static constexpr const char *ClientLibraryFile = DURF_LIBPQ_FILE;
     // What open() raises when file could not serve as the client library; nothing when it could.
     static void checkClientLibrary(const char *file);
     ~PgDriver() override;

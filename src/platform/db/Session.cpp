@@ -2,6 +2,7 @@
 #include "platform/db/Session.h"
 
 #include "platform/core/Exceptions.h"
+#include "platform/core/UserFolders.h"
 #include "platform/db/PgDriver.h"
 #include "platform/db/SqliteDriver.h"
 
@@ -175,10 +176,7 @@ QString aliasFilePath()
     const QString explicitFile = qEnvironmentVariable("OVIX_ALIASES");
     if (!explicitFile.isEmpty())
         return explicitFile;
-    QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
-    if (config.isEmpty())
-        config = QDir::homePath() + QLatin1String("/.config");
-    return config + QLatin1String("/Ovix/aliases.ini");
+    return userConfigFolder() + QLatin1String("/Ovix/aliases.ini");
 }
 
 QString databaseFileName()

@@ -2,8 +2,12 @@
 #include "platform/win/Registry.h"
 
 #include "platform/core/Exceptions.h"
+#include "platform/core/UserFolders.h"
+#include "platform/win/NativeRegistry.h"
 
 #include <QDir>
+#include <QtEndian>
+#include <optional>
 
 namespace {
 
@@ -34,6 +38,44 @@ QString joinPath(const QString &base, const QString &key)
     return parts.join(u'\\');
 }
 
+RegistryValue valueFromSystem(const native::RawRegistryValue &raw)
+{
+    RegistryValue value;
+    value.type = raw.type;
+    if (raw.type == REG_SZ || raw.type == REG_EXPAND_SZ) {
+        value.text = QString::fromUtf16(reinterpret_cast<const char16_t *>(raw.data.constData()),
+                                        raw.data.size() / 2);
+        while (value.text.endsWith(QChar(0)))
+            value.text.chop(1);
+    } else if (raw.type == REG_DWORD && raw.data.size() == 4) {
+        value.dword = qFromLittleEndian<std::uint32_t>(raw.data.constData());
+    } else {
+        value.bytes = raw.data;
+    }
+    return value;
+}
+
+// The values of a key where the registry lives: a file in the registry editor's syntax
+// (TRegistry::fileName()), or on Windows the system's registry unless OVIX_REGISTRY names
+// such a file instead, as the tests do.
+std::optional<RegistryFile::Values> readKey(HKEY root, const QString &path)
+{
+    if (native::hasSystemRegistry() && qEnvironmentVariableIsEmpty("OVIX_REGISTRY")) {
+        QList<native::RawRegistryValue> raw;
+        if (!native::readRegistryKey(root, path, &raw))
+            return std::nullopt;
+        RegistryFile::Values values;
+        for (const native::RawRegistryValue &v : raw)
+            values.insert(RegistryFile::foldName(v.name), valueFromSystem(v));
+        return values;
+    }
+    const RegistryFile file = RegistryFile::load(TRegistry::fileName());
+    const RegistryFile::Values *found = file.key(RegistryFile::canonicalPath(rootName(root), path));
+    if (!found)
+        return std::nullopt;
+    return *found;
+}
+
 } // namespace
 
 TRegistry::TRegistry() = default;
@@ -59,13 +101,12 @@ bool TRegistry::openKey(const QString &key, bool canCreate)
     Q_UNUSED(canCreate); // nothing is ever created: the registry is only read
     ++opens;
     const QString path = resolve(key);
-    const RegistryFile file = RegistryFile::load(fileName());
-    const RegistryFile::Values *found = file.key(RegistryFile::canonicalPath(rootName(rootKey_), path));
+    std::optional<RegistryFile::Values> found = readKey(rootKey_, path);
     if (!found)
         return false;
     open_ = true;
     currentPath_ = path;
-    values_ = *found;
+    values_ = std::move(*found);
     return true;
 }
 
@@ -77,8 +118,7 @@ bool TRegistry::openKeyReadOnly(const QString &key)
 
 bool TRegistry::keyExists(const QString &key) const
 {
-    const RegistryFile file = RegistryFile::load(fileName());
-    return file.key(RegistryFile::canonicalPath(rootName(rootKey_), resolve(key))) != nullptr;
+    return readKey(rootKey_, resolve(key)).has_value();
 }
 
 void TRegistry::closeKey()
@@ -145,11 +185,7 @@ QString TRegistry::fileName()
     const QString explicitFile = qEnvironmentVariable("OVIX_REGISTRY");
     if (!explicitFile.isEmpty())
         return explicitFile;
-    QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
-    // A relative XDG_CONFIG_HOME is invalid and must be ignored.
-    if (config.isEmpty() || QDir::isRelativePath(config))
-        config = QDir::homePath() + QStringLiteral("/.config");
-    return config + QStringLiteral("/Ovix/user.reg");
+    return userConfigFolder() + QStringLiteral("/Ovix/user.reg");
 }
 
 int TRegistry::openCount()

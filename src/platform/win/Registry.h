@@ -18,7 +18,8 @@ inline constexpr unsigned KEY_ALL_ACCESS = 0xF003F;
 
 enum class TRegDataType { rdUnknown, rdString, rdExpandString, rdInteger, rdBinary };
 
-// The toolkit's registry access object over the per-user registry file (see fileName()).
+// The toolkit's registry access object over the per-user registry: on Windows the system's
+// (unless OVIX_REGISTRY names a file), elsewhere the registry file (see fileName()).
 // The registry is only ever read: a key opened with full access is still never written
 // and a missing key is never created. The file is read again at every openKey, so a
 // change to it is seen by the next open.
@@ -52,7 +53,8 @@ public:
     // Empty for a missing value; ERegistryException when it is not a string.
     QString readString(const QString &name) const;
 
-    // $OVIX_REGISTRY, else $XDG_CONFIG_HOME/Ovix/user.reg (XDG default ~/.config).
+    // The registry file: $OVIX_REGISTRY, else $XDG_CONFIG_HOME/Ovix/user.reg (XDG default
+    // ~/.config).
     static QString fileName();
     // Every openKey call since the last reset, whether the key was found or not.
     static int openCount();

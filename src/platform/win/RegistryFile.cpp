@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "platform/win/RegistryFile.h"
 
+#include "platform/core/CodePage.h"
+
 #include <QFile>
 #include <QStringDecoder>
 #include <QStringList>
@@ -12,12 +14,11 @@ const QString HeaderV4 = QStringLiteral("REGEDIT4");
 const QString HeaderV5 = QStringLiteral("Windows Registry Editor Version 5.00");
 
 // Files of the older format are written in the Windows code page, whose range 0x80-0x9F
-// differs from Latin-1 (the euro sign, the typographic quotes). Qt knows it through ICU; a
-// Qt built without ICU has no such decoder, and Latin-1 is then the nearest reading.
+// differs from Latin-1 (the euro sign, the typographic quotes). Where the system cannot read
+// it, or the file holds a byte it has no character for, Latin-1 is the nearest reading.
 QString decodeWindows1252(const QByteArray &bytes)
 {
-    QStringDecoder decoder("windows-1252");
-    return decoder.isValid() ? QString(decoder(bytes)) : QString::fromLatin1(bytes);
+    return decodeCodePage(1252, bytes).value_or(QString::fromLatin1(bytes));
 }
 
 QString decodeFile(const QByteArray &bytes)

@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "platform/win/Shell.h"
 
-#include "platform/win/DesktopShell.h"
-
 #include <algorithm>
 #include <utility>
 
@@ -14,8 +12,7 @@ ShellService *installed = nullptr;
 
 ShellService &shellService()
 {
-    static DesktopShell desktop;
-    return installed ? *installed : desktop;
+    return installed ? *installed : systemShell();
 }
 
 ShellService *setShellService(ShellService *service)

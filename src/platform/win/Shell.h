@@ -48,10 +48,12 @@ public:
     virtual QString currentDirectory() = 0;
 };
 
-// The service in force: the installed one, else the desktop one (DesktopShell).
+// The system's own: DesktopShell on Linux, WindowsShell on Windows.
+ShellService &systemShell();
+// The service in force: the installed one, else the system's.
 ShellService &shellService();
 // Installs a service (not owned) and returns the one installed before; nullptr goes
-// back to the desktop one.
+// back to the system's.
 ShellService *setShellService(ShellService *service);
 
 UINT WinExec(const QString &cmdLine, int nCmdShow);

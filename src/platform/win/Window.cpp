@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "platform/win/Window.h"
 
+#include "platform/win/NativeWindow.h"
+
 #include <QApplication>
 #include <QWidget>
 
@@ -21,7 +23,11 @@ QWidget *widgetFromHandle(HWND handle)
 bool ShowWindow(HWND hwnd, int nCmdShow)
 {
     QWidget *w = widgetFromHandle(hwnd);
-    if (!w || !w->isWindow())
+    if (!w) {
+        bool wasVisible = false;
+        return native::showForeignWindow(hwnd, nCmdShow, &wasVisible) && wasVisible;
+    }
+    if (!w->isWindow())
         return false;
     const bool wasVisible = w->isVisible();
     switch (nCmdShow) {

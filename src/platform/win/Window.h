@@ -16,8 +16,9 @@ inline constexpr int SW_SHOW = 5;
 inline constexpr int SW_MINIMIZE = 6;
 inline constexpr int SW_RESTORE = 9;
 
-// Hides or shows the top-level window with that handle. Returns whether it was visible
-// before; 0 or a handle of no window of ours does nothing and returns false.
+// Hides or shows the top-level window with that handle: one of Qt's, or one of this process
+// that Qt does not know (the suite's own window on Windows). Returns whether it was visible
+// before; 0 or a handle of no window of this process does nothing and returns false.
 bool ShowWindow(HWND hwnd, int nCmdShow);
 
 // The widget behind a handle: a top-level widget of this process, or a native child.

@@ -48,7 +48,7 @@ int main(int argc, char **argv)
     std::printf("before=%s\n", QCoreApplication::instance() ? "application" : "none");
     for (std::int32_t client : {1, 2}) {
         std::int32_t result = -1;
-        entry(0, client, 0, DurfAnchorRecord{100, 50, 0, 0}, &result);
+        DurfCallEntry(entry, 0, client, 0, DurfAnchorRecord{100, 50, 0, 0}, &result);
         std::printf("result=%d application=%s\n", result, QCoreApplication::instance() ? "kept" : "none");
         std::fflush(stdout);
     }

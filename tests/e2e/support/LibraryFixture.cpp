@@ -103,7 +103,7 @@ int LibraryFixture::visit(std::int32_t clientId, WId hostWindow, const DurfAncho
         }
     });
     std::int32_t result = -1;
-    entry_(reserved, clientId, static_cast<uintptr_t>(hostWindow), anchor, &result);
+    DurfCallEntry(entry_, reserved, clientId, static_cast<uintptr_t>(hostWindow), anchor, &result);
     EXPECT_TRUE(ran) << "the call returned before the visit was done";
     return result;
 }

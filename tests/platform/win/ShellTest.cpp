@@ -67,7 +67,7 @@ TEST(RecordingShell, InstallsForItsLifetimeAndAnswersDirectories)
         EXPECT_EQ(GetModuleFileName(), QStringLiteral("/opt/ovix/bin/host"));
         EXPECT_TRUE(outer.calls().empty()) << "directory queries are not launches";
     }
-    EXPECT_NE(dynamic_cast<DesktopShell *>(&shellService()), nullptr);
+    EXPECT_EQ(&shellService(), &systemShell()) << "the system's shell is back";
 }
 
 TEST(GetWindowsDirectory, CopiesWhenItFitsAndSaysWhatItNeedsWhenNot)

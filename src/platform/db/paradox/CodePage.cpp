@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "platform/db/paradox/CodePage.h"
 
-#include <QStringDecoder>
+#include "platform/core/CodePage.h"
 #include <cstdint>
 #include <map>
 #include <mutex>
@@ -12,21 +12,17 @@ enum class Kind { Dos, Windows, DoubleByte };
 
 struct Known {
     int number;
-    const char *converter;
     Kind kind;
 };
 
 constexpr Known KnownPages[] = {
-    {437, "IBM437", Kind::Dos},          {737, "IBM737", Kind::Dos},          {775, "IBM775", Kind::Dos},
-    {850, "IBM850", Kind::Dos},          {852, "IBM852", Kind::Dos},          {855, "IBM855", Kind::Dos},
-    {857, "IBM857", Kind::Dos},          {860, "IBM860", Kind::Dos},          {861, "IBM861", Kind::Dos},
-    {862, "IBM862", Kind::Dos},          {863, "IBM863", Kind::Dos},          {865, "IBM865", Kind::Dos},
-    {866, "IBM866", Kind::Dos},          {869, "IBM869", Kind::Dos},          {874, "windows-874", Kind::Windows},
-    {1250, "windows-1250", Kind::Windows}, {1251, "windows-1251", Kind::Windows}, {1252, "windows-1252", Kind::Windows},
-    {1253, "windows-1253", Kind::Windows}, {1254, "windows-1254", Kind::Windows}, {1255, "windows-1255", Kind::Windows},
-    {1256, "windows-1256", Kind::Windows}, {1257, "windows-1257", Kind::Windows}, {1258, "windows-1258", Kind::Windows},
-    {932, "windows-932", Kind::DoubleByte}, {936, "windows-936", Kind::DoubleByte}, {949, "windows-949", Kind::DoubleByte},
-    {950, "windows-950", Kind::DoubleByte},
+    {437, Kind::Dos},      {737, Kind::Dos},      {775, Kind::Dos},      {850, Kind::Dos},
+    {852, Kind::Dos},      {855, Kind::Dos},      {857, Kind::Dos},      {860, Kind::Dos},
+    {861, Kind::Dos},      {862, Kind::Dos},      {863, Kind::Dos},      {865, Kind::Dos},
+    {866, Kind::Dos},      {869, Kind::Dos},      {874, Kind::Windows},  {1250, Kind::Windows},
+    {1251, Kind::Windows}, {1252, Kind::Windows}, {1253, Kind::Windows}, {1254, Kind::Windows},
+    {1255, Kind::Windows}, {1256, Kind::Windows}, {1257, Kind::Windows}, {1258, Kind::Windows},
+    {932, Kind::DoubleByte}, {936, Kind::DoubleByte}, {949, Kind::DoubleByte}, {950, Kind::DoubleByte},
 };
 
 // Where the engine's table says otherwise than the converter's; 0 for a byte the code page
@@ -66,13 +62,12 @@ std::optional<CodePage> CodePage::of(int number)
         if (k.number == number)
             known = &k;
     }
-    if (!known || !QStringDecoder(known->converter).isValid())
+    if (!known || !codePageKnown(number))
         return std::nullopt;
     CodePage page;
     if (known->kind == Kind::DoubleByte) {
-        page.converter_ = known->converter;
-        QStringDecoder probe(known->converter, QStringDecoder::Flag::Stateless);
-        page.swapsControls_ = QString(probe(QByteArrayView("\x1A", 1))) == QStringView(u"\x1C");
+        page.doubleByte_ = number;
+        page.swapsControls_ = decodeCodePage(number, QByteArrayView("\x1A", 1)) == QString(QChar(0x1C));
         return page;
     }
 
@@ -85,9 +80,8 @@ std::optional<CodePage> CodePage::of(int number)
         auto bytes = std::make_shared<SingleByte>();
         for (int b = 0; b < 256; ++b) {
             const char byte = static_cast<char>(b);
-            QStringDecoder decode(known->converter, QStringDecoder::Flag::Stateless);
-            const QString c = decode(QByteArrayView(&byte, 1));
-            char16_t mapped = decode.hasError() || c.size() != 1 ? Undefined : c.at(0).unicode();
+            const std::optional<QString> c = decodeCodePage(number, QByteArrayView(&byte, 1));
+            char16_t mapped = !c || c->size() != 1 ? Undefined : c->at(0).unicode();
             if (b < 0x80)
                 mapped = static_cast<char16_t>(b);
             else if (known->kind == Kind::Windows && (isC1Control(mapped) || isPrivateUse(mapped)))
@@ -118,10 +112,10 @@ std::optional<QString> CodePage::decode(QByteArrayView bytes) const
         }
         return text;
     }
-    QStringDecoder decoder(converter_.constData(), QStringDecoder::Flag::Stateless);
-    text = decoder(bytes);
-    if (decoder.hasError())
+    const std::optional<QString> decoded = decodeCodePage(doubleByte_, bytes);
+    if (!decoded)
         return std::nullopt;
+    text = *decoded;
     if (swapsControls_) {
         // The converter gives 0x1A as U+001C, 0x1C as U+007F and 0x7F as U+001A; no
         // double-byte character decodes to a control, so each is the byte's own.

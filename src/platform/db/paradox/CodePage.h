@@ -10,8 +10,9 @@
 
 // A code page the desktop engine wrote its tables' text in, decoded as the engine's own
 // tables map the bytes: the DOS ones (437, 850, 852, ...), the Windows ones (874,
-// 1250-1258) and the double-byte ones of the Far East (932, 936, 949, 950). Qt's converters
-// do the work; where theirs differ from the engine's, this corrects them:
+// 1250-1258) and the double-byte ones of the Far East (932, 936, 949, 950). The system's own
+// conversion does the work (platform/core/CodePage.h: Qt's converters on Linux,
+// MultiByteToWideChar on Windows); where it differs from the engine's, this corrects it:
 // - bytes 0x00-0x7F are ASCII on every code page (the IBM tables swap 0x1A, 0x1C and 0x7F
 //   round, and give the Japanese code page the same swap);
 // - a few characters of the DOS code pages (437's 0xE6 is the micro sign, not Greek mu;
@@ -34,6 +35,6 @@ private:
     static constexpr char16_t Undefined = 0xFFFF;
 
     std::shared_ptr<const SingleByte> single_; // the single-byte code pages
-    QByteArray converter_;                     // the double-byte ones, through Qt's converter
-    bool swapsControls_ = false;               // that converter swaps 0x1A, 0x1C and 0x7F
+    int doubleByte_ = 0;                       // the double-byte ones, through the conversion
+    bool swapsControls_ = false;               // that conversion swaps 0x1A, 0x1C and 0x7F
 };

@@ -357,5 +357,5 @@ std::optional<QString> ParadoxTable::text(int record, int field) const
     if (!text)
         throw EParadoxError(QStringLiteral("veld %1 houdt tekens die codetabel %2 niet kent").arg(fields_[field].name).arg(codePage_),
                             record + 1);
-    return text;
+    return *text;
 }

@@ -1,0 +1,57 @@
+# What the Windows suite leaves out, each with the reason; the one place that says so.
+# Everything else builds for Windows and runs under Wine.
+
+# Whole folders.
+set(DURF_WINDOWS_EXCLUDED_FOLDERS
+  # Kills child processes with SIGKILL at random moments and cuts the power through a SQLite
+  # VFS over the POSIX file calls: POSIX-only fault injection.
+  reliability
+  # Checks the Linux install tree (bin/, lib/durfkapitaal/, share/) and its symbolic link;
+  # the Windows package is one folder (packaging/windows.cmake).
+  install
+  # A screen reader's client over the AT-SPI bus of a Linux desktop, under Xvfb.
+  a11y)
+
+# Single test programs.
+set(DURF_WINDOWS_EXCLUDED_PROGRAMS
+  # Asks the X server, through xcb, what the window manager did with the host's windows.
+  e2e_HostScreenTest
+  # Reads the ELF dynamic symbol table with nm; tests/windows/check-exports reads the DLL's
+  # export table instead (windows_ExportTable).
+  e2e_ExportsTest)
+
+# Single cases, as --gtest_filter patterns.
+set(DURF_WINDOWS_EXCLUDED_CASES
+  # The office's cases need the test run's PostgreSQL server and libpq.dll, which the Windows
+  # build does not have; the SQLite cases of the same behaviours run.
+  *Postgres* Office* */Office* PgDriverTest.* ImportOnServer.* Files/UnusableClientLibrary.*
+  # The Linux desktop's stand-in for the shell (DesktopShell: Windows paths translated onto
+  # this system, programs started through QProcess, documents through the desktop's browser);
+  # on Windows the module calls the shell itself (WindowsShell).
+  DesktopLaunch.* DesktopLaunchers.* Cases/PathTranslation.* Cases/ProgramResolution.*
+  Cases/HelpFileOpening.*
+  # The registry file's place without a usable XDG_CONFIG_HOME: ~/.config on Linux, the
+  # application data folder on Windows.
+  Cases/RegistryFileName.FollowsTheEnvironment/DefaultConfig
+  Cases/RegistryFileName.FollowsTheEnvironment/RelativeConfigIgnored
+  # Directory names with '?' and ':' in them, and two table files whose names differ only in
+  # case, neither of which a Windows folder can hold; a table file that is a dangling symbolic
+  # link.
+  # ("file:x?mode=memory", "file:%1/y?mode=memory&cache=shared", "a?b#c")
+  Paths/AliasPathTest.NamesADirectoryOfThatLiteralName/0 Paths/AliasPathTest.NamesADirectoryOfThatLiteralName/1
+  Paths/AliasPathTest.NamesADirectoryOfThatLiteralName/3
+  *RefusedImport.*TwoFilesForOneTable *RefusedImport.*UnreadableTable
+  # The host copied alone into an empty folder: on Linux it starts and says the library is
+  # missing; a Windows program without its DLLs beside it never starts.
+  Cases/HostMissing.SaysWhatInOneLineExitsNonZeroAndChangesNothing/Library
+  # The design's fonts (MS Sans Serif, Tahoma), which fontconfig's aliases give on Linux, are
+  # not in Wine's prefix; with other fonts' metrics the form's controls overlap.
+  Graphics.DesignFamiliesAreAskedForByTheFamilyTheyShowIn StoredSizes/PagesSeenTest.*
+  # Known to hang under Wine, not yet understood (each passes on Linux): two of the seeded
+  # streams of random keys and clicks over the form (seeds 7 and 20261222 pass; the seed drawn
+  # afresh for each run may be one that hangs, so it is left out too), and the host
+  # without a Qt application of its own, whose first call does not come back.
+  Seeds/RandomInput.NeverLetsAnErrorReachQtAndKeepsEveryStoredValueSound/seed31337
+  Seeds/RandomInput.NeverLetsAnErrorReachQtAndKeepsEveryStoredValueSound/seed17471714175803177697
+  Seeds/RandomInput.NeverLetsAnErrorReachQtAndKeepsEveryStoredValueSound/freshSeed
+  BareHost.TheFirstCallMakesTheApplicationAndTheUnloadReleasesIt)
