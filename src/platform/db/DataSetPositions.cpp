@@ -71,7 +71,7 @@ RowPositions::Place RowPositions::stayAt(int place)
     if (fromEnd_) {
         int p = place;
         const std::optional<Key> key = keyFromEndWithin(p);
-        return Place{key, -1, place};
+        return Place{key, -1, p};
     }
     const int n = dataSet_.internalRowCount();
     if (n == 0)
