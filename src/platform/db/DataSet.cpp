@@ -792,13 +792,10 @@ int TDataSet::displayRecordCountUpTo(int limit)
     return std::min(limit, internalRowCountUpTo(inserting ? limit - 1 : limit) + (inserting ? 1 : 0));
 }
 
+// The pending new row is shown where recNo counts it, so the two numbers are one.
 int TDataSet::displayRecNo()
 {
-    if (!active())
-        return 0;
-    if (state_ == TDataSetState::dsInsert)
-        return positions_.pendingInsertPosition() + 1;
-    return standsOnRow() ? std::max(0, positions_.position() + 1) : 0;
+    return recNo();
 }
 
 int TDataSet::displayNumber()
