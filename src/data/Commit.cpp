@@ -4,6 +4,8 @@
 #include "data/DataModule.h"
 #include "platform/db/Dbi.h"
 
+// Each save is followed by DbiSaveChanges, a flush that has nothing left to do here: the post
+// or delete was already committed (see Dbi.h).
 void PostPendingEdits()
 {
     for (TTable *table : {DataModule1->Tbl_Pga_Durfkapitaal, DataModule1->Tbl_Pga_DurfkapitaalAlg, DataModule1->Tbl_Totalen}) {

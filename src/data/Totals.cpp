@@ -78,6 +78,7 @@ void handOver(TTable *endTotals, TCurrencyField *target, const TCurrencyField *s
         ExplainFailure(e, what);
         throw;
     }
+    // A flush with nothing left to do: the post committed (see Dbi.h).
     DbiSaveChanges(endTotals->handle());
 }
 

@@ -74,6 +74,7 @@ void SaveActiveControlData(TControl *Control, bool Flush, QString &DataSetName)
         if (dataSet->editing()) {
             if (Flush) {
                 dataSet->post();
+                // A flush with nothing left to do: the post committed (see Dbi.h).
                 DbiSaveChanges(dataSet->handle());
             }
             DataSetName = dataSet->name();

@@ -1,12 +1,11 @@
 // SPDX-License-Identifier: MIT
-#include "form/Lifecycle.h"
-
 #include "data/Commit.h"
 #include "data/DataModule.h"
 #include "data/Schema.h"
 #include "data/Totals.h"
 #include "form/ControlCommit.h"
 #include "form/Hoofd.h"
+#include "form/ToolbarBanner.h"
 #include "platform/core/Dispatch.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/win/Window.h"
@@ -57,19 +56,6 @@ void discardPendingEdits(TDataModule1 *dm)
 }
 
 } // namespace
-
-void DrawToolbarBanner(TToolBar *ToolBar, const QString &Text, TColor Color)
-{
-    ToolBar->repaint();
-    TCanvas *canvas = ToolBar->canvas();
-    canvas->font().setSize(14);
-    canvas->font().setColor(Color);
-    canvas->brush().setColor(ToolBar->color());
-    // The right margin is as wide as the text's first letter.
-    const int x = ToolBar->width() - canvas->textWidth(Text) - canvas->textWidth(Text.left(1));
-    const int y = ToolBar->height() / 4;
-    canvas->textOut(x, y, Text);
-}
 
 void TFrm_Hoofd::FormShow(TComponent *)
 {

@@ -61,15 +61,21 @@ void TDataSet::shutdown() noexcept
     } catch (...) {
     }
     state_ = TDataSetState::dsInactive;
-    try {
-        internalClose();
-    } catch (...) {
-    }
-    current_.reset();
+    closeStorageQuietly();
     currentRow_.clear();
     displayCache_.clear();
     eof_ = bof_ = true;
     destroyDefaultFields();
+}
+
+// Closes the storage, whatever it says, and stands on no row.
+void TDataSet::closeStorageQuietly() noexcept
+{
+    try {
+        internalClose();
+    } catch (...) {
+    }
+    positions_.leave();
 }
 
 // ---- fields --------------------------------------------------------------------------
@@ -145,7 +151,7 @@ const TDataSet::Row &TDataSet::activeBuffer() const
     case TDataSetState::dsSetKey:
         return keyBuffer_;
     case TDataSetState::dsBrowse:
-        return current_ ? currentRow_ : nullRow_;
+        return positions_.standsOnRow() ? currentRow_ : nullRow_;
     default:
         return nullRow_;
     }
@@ -272,24 +278,19 @@ void TDataSet::open()
         dropPending();
         displayCache_.clear();
         hasCalculatedFields_ = std::any_of(fields_.begin(), fields_.end(), [](TField *f) { return f->calculated(); });
-        fromEnd_ = false;
-        standOn(internalKeyAt(0), 0);
+        standOn(positions_.first());
     } catch (...) {
         state_ = TDataSetState::dsInactive;
-        try {
-            internalClose();
-        } catch (...) {
-        }
-        current_.reset();
+        closeStorageQuietly();
         destroyDefaultFields();
         throw;
     }
     bof_ = true;
-    eof_ = !current_;
+    eof_ = !standsOnRow();
     state_ = TDataSetState::dsInactive;
     setState(TDataSetState::dsBrowse);
     doEvent(afterOpen);
-    if (current_)
+    if (standsOnRow())
         doEvent(afterScroll);
 }
 
@@ -301,7 +302,7 @@ void TDataSet::close()
     dropPending();
     setState(TDataSetState::dsInactive);
     internalClose();
-    current_.reset();
+    positions_.leave();
     currentRow_.clear();
     displayCache_.clear();
     noRecord_ = false;
@@ -341,66 +342,19 @@ bool TDataSet::readCurrent(Row *raw)
     if (raw)
         resetFieldsToNull(*raw);
     bool found = false;
-    if (current_) {
-        found = internalReadRow(current_->key, row, raw);
+    if (standsOnRow()) {
+        found = internalReadRow(positions_.key(), row, raw);
         calculate(row);
     }
     currentRow_ = std::move(row);
     return found;
 }
 
-void TDataSet::standOn(std::optional<Key> key, int position, int fromEnd)
+void TDataSet::standOn(const RowPositions::Place &place)
 {
     noRecord_ = false;
-    if (key) {
-        current_ = Current{*key, position, fromEnd};
-    } else {
-        current_.reset();
-        fromEnd_ = false;
-    }
+    positions_.standOn(place);
     readCurrent();
-}
-
-int TDataSet::currentPosition()
-{
-    if (!current_)
-        return -1;
-    if (current_->position < 0)
-        current_->position = current_->fromEnd >= 0 ? internalRowCount() - 1 - current_->fromEnd
-                                                    : internalPositionOf(current_->key);
-    return current_->position;
-}
-
-int TDataSet::currentFromEnd()
-{
-    if (!current_)
-        return -1;
-    if (current_->fromEnd < 0) {
-        const std::optional<int> n = current_->position >= 0 ? internalKnownRowCount() : std::nullopt;
-        current_->fromEnd = n ? *n - 1 - current_->position : internalPositionFromEndOf(current_->key);
-    }
-    return current_->fromEnd;
-}
-
-// The row `fromEnd` rows before the last, or the first row when the range is shorter (fromEnd
-// then tells which that is); none when the range is empty.
-std::optional<TDataSet::Key> TDataSet::keyFromEndWithin(int &fromEnd)
-{
-    fromEnd = std::max(0, fromEnd);
-    if (const std::optional<Key> key = internalKeyFromEnd(fromEnd))
-        return key;
-    const int n = rowCountReadBack();
-    if (n == 0 || fromEnd < n)
-        return std::nullopt;
-    fromEnd = n - 1;
-    return internalKeyFromEnd(fromEnd);
-}
-
-// Reading back past the first row has counted the rows.
-int TDataSet::rowCountReadBack()
-{
-    const std::optional<int> known = internalKnownRowCount();
-    return known ? *known : internalRowCount();
 }
 
 std::optional<TDataSet::Key> TDataSet::internalKeyFromEnd(int fromEnd)
@@ -417,30 +371,24 @@ int TDataSet::internalPositionFromEndOf(Key key)
 
 void TDataSet::first()
 {
-    checkActive();
-    checkBrowseMode();
-    doEvent(beforeScroll);
-    fromEnd_ = false;
-    standOn(internalKeyAt(0), 0);
-    bof_ = true;
-    eof_ = !current_;
-    dataEvent(TDataEvent::deDataSetChange);
-    doEvent(afterScroll);
+    standOnEnd(false);
 }
 
 // The last row is found reading backwards, and from here on rows are numbered from it: the
 // range need not be counted to stand on its end and show it.
 void TDataSet::last()
 {
+    standOnEnd(true);
+}
+
+void TDataSet::standOnEnd(bool last)
+{
     checkActive();
     checkBrowseMode();
     doEvent(beforeScroll);
-    const std::optional<Key> key = internalKeyFromEnd(0);
-    const std::optional<int> n = internalKnownRowCount();
-    fromEnd_ = true;
-    standOn(key, n ? *n - 1 : -1, 0);
-    eof_ = true;
-    bof_ = !current_;
+    standOn(last ? positions_.last() : positions_.first());
+    bof_ = !last || !standsOnRow();
+    eof_ = last || !standsOnRow();
     dataEvent(TDataEvent::deDataSetChange);
     doEvent(afterScroll);
 }
@@ -463,47 +411,15 @@ int TDataSet::moveBy(int distance)
     doEvent(beforeScroll);
     if ((distance > 0 && !eof_) || (distance < 0 && !bof_)) {
         bof_ = eof_ = false;
-        if (!current_) {
+        if (!standsOnRow()) {
             bof_ = eof_ = true;
-        } else if (fromEnd_) {
-            const int from = std::max(0, currentFromEnd());
-            long long target = static_cast<long long>(from) - distance;
-            if (target < 0) {
-                target = 0;
-                eof_ = true;
-            }
-            int at = static_cast<int>(std::min<long long>(target, std::numeric_limits<int>::max() - 1));
-            const std::optional<Key> key = keyFromEndWithin(at);
-            if (at < target)
-                bof_ = true;
-            if (!key) {
-                standOn(std::nullopt, -1);
-                bof_ = eof_ = true;
-            } else if (at != currentFromEnd()) {
-                standOn(key, -1, at);
-                moved = from - at;
-            }
         } else {
-            const int from = std::max(0, currentPosition());
-            long long target = static_cast<long long>(from) + distance;
-            // Whether the target is past the end needs the rows counted only as far as the target.
-            const int n = internalRowCountUpTo(
-                static_cast<int>(std::clamp<long long>(target + 1, 1, std::numeric_limits<int>::max())));
-            if (target >= n) {
-                target = n - 1;
-                eof_ = true;
-            }
-            if (target < 0) {
-                target = 0;
-                bof_ = true;
-            }
-            if (n == 0) {
-                standOn(std::nullopt, -1);
-                bof_ = eof_ = true;
-            } else if (target != currentPosition()) {
-                standOn(internalKeyAt(static_cast<int>(target)), static_cast<int>(target));
-                moved = static_cast<int>(target) - from;
-            }
+            const RowPositions::Step step = positions_.step(distance);
+            bof_ = step.bof;
+            eof_ = step.eof;
+            if (step.stand)
+                standOn(step.place);
+            moved = step.moved;
         }
         dataEvent(TDataEvent::deDataSetScroll, nullptr, moved);
         doEvent(afterScroll);
@@ -519,7 +435,7 @@ int TDataSet::recordCount()
 
 bool TDataSet::isEmpty()
 {
-    return !active() || (!current_ && state_ != TDataSetState::dsInsert);
+    return !active() || (!standsOnRow() && state_ != TDataSetState::dsInsert);
 }
 
 int TDataSet::recNo()
@@ -527,8 +443,8 @@ int TDataSet::recNo()
     if (!active())
         return 0;
     if (state_ == TDataSetState::dsInsert)
-        return pendingInsertPosition() + 1;
-    return current_ ? std::max(0, currentPosition() + 1) : 0;
+        return positions_.pendingInsertPosition() + 1;
+    return standsOnRow() ? std::max(0, positions_.position() + 1) : 0;
 }
 
 void TDataSet::setRecNo(int n)
@@ -539,9 +455,9 @@ void TDataSet::setRecNo(int n)
     if (count == 0)
         return;
     const int target = std::clamp(n, 1, count) - 1;
-    const int from = currentPosition();
+    const int from = positions_.position();
     doEvent(beforeScroll);
-    standOn(internalKeyAt(target), target, count - 1 - target);
+    standOn({internalKeyAt(target), target, count - 1 - target});
     bof_ = eof_ = false;
     if (from < 0)
         dataEvent(TDataEvent::deDataSetChange);
@@ -553,10 +469,9 @@ void TDataSet::setRecNo(int n)
 void TDataSet::rangeChanged()
 {
     displayCache_.clear();
-    fromEnd_ = false;
-    standOn(internalKeyAt(0), 0);
+    standOn(positions_.first());
     bof_ = true;
-    eof_ = !current_;
+    eof_ = !standsOnRow();
     dataEvent(TDataEvent::deDataSetChange);
     doEvent(afterScroll);
 }
@@ -564,7 +479,7 @@ void TDataSet::rangeChanged()
 void TDataSet::gotoFoundKey(Key key)
 {
     doEvent(beforeScroll);
-    standOn(key, -1);
+    standOn({key, -1, -1});
     bof_ = eof_ = false;
     dataEvent(TDataEvent::deDataSetChange);
     doEvent(afterScroll);
@@ -572,10 +487,9 @@ void TDataSet::gotoFoundKey(Key key)
 
 void TDataSet::gotoNoRecord()
 {
-    current_.reset();
+    positions_.standOn({});
     currentRow_ = nullRow_;
     noRecord_ = true;
-    fromEnd_ = false;
     bof_ = eof_ = true;
     dataEvent(TDataEvent::deDataSetChange);
 }
@@ -607,7 +521,7 @@ void TDataSet::edit()
     if (editing())
         return;
     checkBrowseMode();
-    if (!current_) {
+    if (!standsOnRow()) {
         insert();
         return;
     }
@@ -641,13 +555,6 @@ void TDataSet::insert()
     beginNewRecord(false);
 }
 
-int TDataSet::pendingInsertPosition()
-{
-    if (insertPosition_ < 0)
-        return internalRowCount();
-    return fromEnd_ ? internalRowCount() - 1 - insertPosition_ : insertPosition_;
-}
-
 void TDataSet::beginNewRecord(bool append)
 {
     checkActive();
@@ -657,7 +564,7 @@ void TDataSet::beginNewRecord(bool append)
     internalCheckCanModify();
     doEvent(beforeInsert);
     doEvent(beforeScroll);
-    insertPosition_ = append ? -1 : std::max(0, fromEnd_ ? currentFromEnd() : currentPosition());
+    positions_.beginInsert(append);
     dropPending();
     resetFieldsToNull(pending_);
     internalInitRecord(pending_);
@@ -706,7 +613,7 @@ void TDataSet::post()
             if (inserting) {
                 key = internalInsertRow(pending_, editRaw_);
             } else {
-                key = current_->key;
+                key = positions_.key();
                 const std::vector<size_t> changed = changedFields();
                 internalUpdateRow(key, pending_, changed, editRaw_);
                 written = !changed.empty();
@@ -727,7 +634,7 @@ void TDataSet::post()
     dropPending();
     displayCache_.clear();
     noRecord_ = false;
-    current_ = Current{key, -1, -1};
+    positions_.standOn({key, -1, -1});
     // The row is saved whatever happens here: when its calculated fields fail the set still
     // goes back to browsing, on the values it wrote, and the error is reported.
     try {
@@ -755,7 +662,7 @@ void TDataSet::cancel()
     const bool inserting = state_ == TDataSetState::dsInsert;
     // The stored values first: when they cannot be read the record stays pending as it
     // was, rather than in edit state with nothing in it.
-    if (!inserting && current_)
+    if (!inserting && standsOnRow())
         readCurrent();
     dropPending();
     setState(TDataSetState::dsBrowse);
@@ -774,7 +681,7 @@ void TDataSet::deleteRecord()
         setState(TDataSetState::dsBrowse);
         return;
     }
-    if (!current_)
+    if (!standsOnRow())
         databaseError(DataSetEmpty);
     if (internalReadOnly())
         databaseError(DataSetReadOnly);
@@ -782,8 +689,8 @@ void TDataSet::deleteRecord()
     dataEvent(TDataEvent::deCheckBrowseMode);
     doEvent(beforeDelete);
     doEvent(beforeScroll);
-    const int position = std::max(0, fromEnd_ ? currentFromEnd() : currentPosition());
-    const Key key = current_->key;
+    const int place = std::max(0, positions_.place());
+    const Key key = positions_.key();
     runWithErrorEvent(onDeleteError, [&] {
         internalTransaction([&] {
             internalDeleteRow(key);
@@ -792,21 +699,10 @@ void TDataSet::deleteRecord()
     });
     dropPending();
     displayCache_.clear();
-    if (fromEnd_) {
-        // The row that followed keeps its distance from the end; the last row's place goes to
-        // the one before it.
-        int p = position - 1;
-        standOn(keyFromEndWithin(p), -1, p);
-    } else {
-        const int n = internalRowCount();
-        if (n == 0) {
-            standOn(std::nullopt, -1);
-        } else {
-            const int p = std::min(position, n - 1);
-            standOn(internalKeyAt(p), p);
-        }
-    }
-    bof_ = eof_ = !current_;
+    // The row that followed takes the place; from the end it keeps its distance, one less than
+    // the deleted row's, and the last row's place goes to the one before it.
+    standOn(positions_.stayAt(positions_.numberedFromEnd() ? place - 1 : place));
+    bof_ = eof_ = !standsOnRow();
     setState(TDataSetState::dsBrowse);
     dataEvent(TDataEvent::deDataSetChange);
     doEvent(afterDelete);
@@ -820,28 +716,16 @@ void TDataSet::refresh()
     checkBrowseMode();
     internalRefresh();
     displayCache_.clear();
-    if (current_) {
-        const int old = fromEnd_ ? current_->fromEnd : current_->position;
-        current_->position = current_->fromEnd = -1;
-        if (!readCurrent()) {
-            // The row went elsewhere; stay at its place in the range.
-            if (fromEnd_) {
-                int p = old;
-                standOn(keyFromEndWithin(p), -1, p);
-            } else {
-                const int n = internalRowCount();
-                if (n == 0) {
-                    standOn(std::nullopt, -1);
-                } else {
-                    const int p = std::clamp(old, 0, n - 1);
-                    standOn(internalKeyAt(p), p);
-                }
-            }
-        }
+    if (standsOnRow()) {
+        const int old = positions_.knownPlace();
+        positions_.forgetNumbers();
+        // The row went elsewhere; stay at its place in the range.
+        if (!readCurrent())
+            standOn(positions_.stayAt(old));
     } else if (!noRecord_) {
-        standOn(internalKeyAt(0), 0);
+        standOn({internalKeyAt(0), 0, -1});
     }
-    if (!current_)
+    if (!standsOnRow())
         bof_ = eof_ = true;
     internalRefreshed();
     dataEvent(TDataEvent::deDataSetChange);
@@ -908,104 +792,59 @@ int TDataSet::displayRecordCountUpTo(int limit)
     return std::min(limit, internalRowCountUpTo(inserting ? limit - 1 : limit) + (inserting ? 1 : 0));
 }
 
+// The pending new row is shown where recNo counts it, so the two numbers are one.
 int TDataSet::displayRecNo()
 {
-    if (!active())
-        return 0;
-    if (state_ == TDataSetState::dsInsert)
-        return pendingInsertPosition() + 1;
-    return current_ ? std::max(0, currentPosition() + 1) : 0;
+    return recNo();
 }
 
 int TDataSet::displayNumber()
 {
     if (!active())
         return 0;
-    if (!fromEnd_)
+    if (!positions_.numberedFromEnd())
         return displayRecNo();
-    if (state_ == TDataSetState::dsInsert)
-        return LastFromEnd - insertPosition_;
-    const int fromEnd = currentFromEnd();
-    return fromEnd >= 0 ? LastFromEnd - fromEnd : 0;
+    return positions_.displayNumberFromEnd(state_ == TDataSetState::dsInsert);
 }
 
-// The pending new row takes the number of the row it goes before, which moves on by one with
-// the rows after it, as it is shown.
-TDataSet::Shown TDataSet::shownAt(int number)
+RowPositions::Shown TDataSet::shownAt(int number)
 {
-    Shown shown;
-    if (!active() || number < 1)
-        return shown;
-    const bool inserting = state_ == TDataSetState::dsInsert;
-    if (fromEnd_) {
-        int e = LastFromEnd - number;
-        if (inserting) {
-            if (e == insertPosition_) {
-                shown.pending = true;
-                return shown;
-            }
-            if (e < insertPosition_)
-                ++e;
-        }
-        if (e >= 0 && internalKeyFromEnd(e))
-            shown.stored = e;
-        return shown;
-    }
-    int d = number - 1;
-    if (inserting) {
-        const int at = pendingInsertPosition();
-        if (d == at) {
-            shown.pending = true;
-            return shown;
-        }
-        if (d > at)
-            --d;
-    }
-    if (internalRowCountUpTo(d + 1) > d)
-        shown.stored = d;
-    return shown;
+    if (!active())
+        return {};
+    return positions_.shownAt(number, state_ == TDataSetState::dsInsert);
 }
 
 int TDataSet::displayRowsFrom(int number, int limit)
 {
     if (!active() || limit <= 0 || number < 1)
         return 0;
-    if (!fromEnd_) {
+    if (!positions_.numberedFromEnd()) {
         const int through = static_cast<int>(std::min<long long>(static_cast<long long>(number) + limit - 1,
                                                                  std::numeric_limits<int>::max() - 1));
         return std::clamp(displayRecordCountUpTo(through) - number + 1, 0, limit);
     }
-    const Shown shown = shownAt(number);
-    if (!shown.pending && shown.stored < 0)
-        return 0;
-    const int last = LastFromEnd + (state_ == TDataSetState::dsInsert ? 1 : 0);
-    return std::clamp(last - number + 1, 0, limit);
+    return positions_.rowsFromEnd(number, limit, state_ == TDataSetState::dsInsert);
 }
 
 int TDataSet::displayRowsBefore(int number, int limit)
 {
     if (!active() || limit <= 0)
         return 0;
-    if (!fromEnd_)
+    if (!positions_.numberedFromEnd())
         return std::clamp(number - 1, 0, limit);
-    const Shown far = shownAt(number - limit);
-    if (far.pending || far.stored >= 0)
-        return limit;
-    // Fewer rows than that: the first row shown has the last one's number less the rows.
-    const int first = LastFromEnd - rowCountReadBack() + 1;
-    return std::clamp(number - first, 0, limit);
+    return positions_.rowsBeforeFromEnd(number, limit, state_ == TDataSetState::dsInsert);
 }
 
 const TDataSet::Row *TDataSet::displayRow(int number)
 {
-    const Shown shown = shownAt(number);
+    const RowPositions::Shown shown = shownAt(number);
     if (shown.pending)
         return &pending_;
     if (shown.stored < 0)
         return nullptr;
-    if (current_ && (fromEnd_ ? currentFromEnd() : currentPosition()) == shown.stored)
+    if (standsOnRow() && positions_.place() == shown.stored)
         return state_ == TDataSetState::dsEdit ? &pending_ : &currentRow_;
-    const std::optional<Key> key = fromEnd_ ? internalKeyFromEnd(shown.stored) : internalKeyAt(shown.stored);
+    const std::optional<Key> key = positions_.keyAt(shown.stored);
     if (!key)
         return nullptr;
     const auto cached = displayCache_.find(*key);

@@ -3,6 +3,7 @@
 
 #include "platform/core/Component.h"
 #include "platform/core/Exceptions.h"
+#include "platform/db/DataSetPositions.h"
 #include "platform/db/DbTypes.h"
 
 #include <QString>
@@ -18,7 +19,8 @@ class TDataSource;
 class TField;
 
 // The record-oriented data set of the toolkit. TTable and TQuery supply the rows; this class
-// keeps the state machine, the record buffers, the events and the notifications.
+// keeps the state machine, the record buffers, the events and the notifications; where it
+// stands and how its rows are numbered is its RowPositions' part (DataSetPositions.h).
 //
 // States: dsInactive (closed), dsBrowse, dsEdit (a stored row pending), dsInsert (a new row
 // pending), dsSetKey (entering search values), and dsCalcFields while onCalcFields runs
@@ -120,7 +122,7 @@ public:
     int displayRowsFrom(int number, int limit);
     // Rows shown before the row with `number`, at most `limit`.
     int displayRowsBefore(int number, int limit);
-    bool displayNumberedFromEnd() const { return fromEnd_; }
+    bool displayNumberedFromEnd() const { return positions_.numberedFromEnd(); }
 
     // While one lives, field reads return the row shown with `displayNumber` without
     // moving the current record or firing events; for the current row while editing or
@@ -221,7 +223,7 @@ protected:
     void gotoFoundKey(Key key);
     // Stand on no row: eof and bof true, fields read null; dependants show nothing.
     void gotoNoRecord();
-    bool standsOnRow() const { return current_.has_value(); }
+    bool standsOnRow() const { return positions_.standsOnRow(); }
     void setState(TDataSetState state);
     void dataEvent(TDataEvent event, TField *field = nullptr, int info = 0);
     // Records kept for drawing; dropped whenever the rows may have changed.
@@ -236,20 +238,7 @@ protected:
 private:
     friend class TField;
     friend class TDataSource;
-
-    struct Current {
-        Key key;
-        int position; // -1 until asked
-        int fromEnd;  // the same counted back from the last row
-    };
-    // Where a display number stands: the pending new row, or a stored row by position (from
-    // the end while numbered from the end); -1 for none.
-    struct Shown {
-        bool pending = false;
-        int stored = -1;
-    };
-    // The display number of the last row while numbered from the end.
-    static constexpr int LastFromEnd = 1 << 30;
+    friend class RowPositions;
 
     void attachField(TField *field);
     void detachField(TField *field);
@@ -262,19 +251,18 @@ private:
 
     bool readCurrent(Row *raw = nullptr);
     void calculate(Row &row);
-    int currentPosition();
-    int currentFromEnd();
-    std::optional<Key> keyFromEndWithin(int &fromEnd);
-    int rowCountReadBack();
-    Shown shownAt(int number);
+    RowPositions::Shown shownAt(int number);
     void beginNewRecord(bool append);
     void writePending();
     void resetFieldsToNull(Row &row) const;
     void dropPending();
     std::vector<size_t> changedFields() const;
     const Row *displayRow(int number);
-    int pendingInsertPosition();
-    void standOn(std::optional<Key> key, int position, int fromEnd = -1);
+    // Reads the row it stands on now.
+    void standOn(const RowPositions::Place &place);
+    // first() (false) and last() (true).
+    void standOnEnd(bool last);
+    void closeStorageQuietly() noexcept;
     template <class Operation>
     void runWithErrorEvent(const ErrorEvent &event, Operation operation);
     void destroyDefaultFields();
@@ -289,7 +277,7 @@ private:
     bool modified_ = false;
     bool noRecord_ = false; // stands on no row after a failed search
     bool autoCalcFields_ = true;
-    std::optional<Current> current_;
+    RowPositions positions_{*this};
     Row currentRow_;
     Row pending_;
     Row editRaw_;                // editing: the row as the engine returned it when the edit began;
@@ -297,10 +285,6 @@ private:
     std::vector<bool> assigned_; // editing: the fields given a value since
     Row keyBuffer_;
     Row nullRow_;
-    // Where the pending new row is shown: before the stored row at this position (counted back
-    // from the last row while numbered from the end); -1 after the last.
-    int insertPosition_ = 0;
-    bool fromEnd_ = false; // display numbers count back from the last row
     const Row *display_ = nullptr;
     Row *calcTarget_ = nullptr;
     const TField *validating_ = nullptr;

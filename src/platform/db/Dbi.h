@@ -28,6 +28,8 @@ static_assert(offsetof(DBDesc, szPhyName) == 64);
 // Fills desc for the alias. DBIERR_UNKNOWNDB for an unknown alias, DBIERR_INVALIDPARAM for
 // null arguments or a path that does not fit.
 DBIResult DbiGetDatabaseDesc(const char *alias, DBDesc *desc) noexcept;
-// Every post and delete is committed and flushed when it returns, so there is nothing left
-// to write: DBIERR_NONE for an open data set's handle, DBIERR_INVALIDHNDL for null.
+// Writes a cursor's buffered changes to disk. The module calls it after each save, as it did
+// on an engine that cached writes, and ignores the result. Here every post and delete is a
+// committed, flushed transaction when it returns, so there is nothing left to write and the
+// call only checks the handle: DBIERR_NONE for an open data set's, DBIERR_INVALIDHNDL for null.
 DBIResult DbiSaveChanges(hDBICur cursor) noexcept;

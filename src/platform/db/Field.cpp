@@ -457,11 +457,6 @@ void TCurrencyField::setAsVariant(const QVariant &value)
         setAsString(value.toString());
 }
 
-QString TCurrencyField::text() const
-{
-    return asString();
-}
-
 QString TCurrencyField::displayText() const
 {
     if (isNull())

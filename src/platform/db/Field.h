@@ -102,6 +102,21 @@ private:
     bool readOnly_ = false;
 };
 
+// The conversions each typed field gives its own meaning, declared once for all of them; the
+// text to edit and to show stay TField's (asString) unless a field says otherwise.
+#define DURF_FIELD_CONVERSIONS                                   \
+    QString asString() const override;                          \
+    int asInteger() const override;                             \
+    Currency asCurrency() const override;                       \
+    long double asFloat() const override;                       \
+    QVariant asVariant() const override;                        \
+    void setAsString(const QString &text) override;             \
+    void setAsInteger(int value) override;                      \
+    void setAsCurrency(Currency value) override;                \
+    void setAsFloat(long double value) override;                \
+    void setAsVariant(const QVariant &value) override;          \
+    QVariant fromDatabase(const QVariant &stored) const override;
+
 class TIntegerField : public TField {
 public:
     using TField::TField;
@@ -110,19 +125,7 @@ public:
     TAlignment alignment() const override { return TAlignment::taRightJustify; }
     int displayWidth() const override { return 11; }
 
-    QString asString() const override;
-    int asInteger() const override;
-    Currency asCurrency() const override;
-    long double asFloat() const override;
-    QVariant asVariant() const override;
-    void setAsString(const QString &text) override;
-    void setAsInteger(int value) override;
-    void setAsCurrency(Currency value) override;
-    void setAsFloat(long double value) override;
-    void setAsVariant(const QVariant &value) override;
-    QString text() const override { return asString(); }
-    QString displayText() const override { return asString(); }
-    QVariant fromDatabase(const QVariant &stored) const override;
+    DURF_FIELD_CONVERSIONS
 };
 
 // An identifier the engine assigns when the row is first stored; read-only.
@@ -143,19 +146,7 @@ public:
     void setSize(int size) { size_ = size; }
     int displayWidth() const override { return size_; }
 
-    QString asString() const override;
-    int asInteger() const override;
-    Currency asCurrency() const override;
-    long double asFloat() const override;
-    QVariant asVariant() const override;
-    void setAsString(const QString &text) override;
-    void setAsInteger(int value) override;
-    void setAsCurrency(Currency value) override;
-    void setAsFloat(long double value) override;
-    void setAsVariant(const QVariant &value) override;
-    QString text() const override { return asString(); }
-    QString displayText() const override { return asString(); }
-    QVariant fromDatabase(const QVariant &stored) const override;
+    DURF_FIELD_CONVERSIONS
 
 private:
     int size_ = 20;
@@ -176,26 +167,17 @@ public:
     const QString &displayFormat() const { return displayFormat_; }
     void setDisplayFormat(const QString &format) { displayFormat_ = format; }
 
-    QString asString() const override;
-    int asInteger() const override;
-    Currency asCurrency() const override;
-    long double asFloat() const override;
-    QVariant asVariant() const override;
-    // Bad text raises EDatabaseError "'%1' is not a valid floating point value for field '%2'".
-    void setAsString(const QString &text) override;
-    void setAsInteger(int value) override;
-    void setAsCurrency(Currency value) override;
-    // Rounded to four decimals, ties to the even neighbour.
-    void setAsFloat(long double value) override;
-    void setAsVariant(const QVariant &value) override;
-    QString text() const override;
+    // setAsString: bad text raises EDatabaseError "'%1' is not a valid floating point value for
+    // field '%2'". setAsFloat: rounded to four decimals, ties to the even neighbour.
+    DURF_FIELD_CONVERSIONS
     QString displayText() const override;
-    QVariant fromDatabase(const QVariant &stored) const override;
 
 private:
     bool currency_ = true;
     QString displayFormat_;
 };
+
+#undef DURF_FIELD_CONVERSIONS
 
 // A field for a column that has no persistent field, by its declared type: INTEGER gives an
 // integer field (an auto-increment field when it is the row's engine key), MONEY a money field

@@ -250,16 +250,36 @@ QString SqlDialect::selectKeysHead(const SqlRowSet &rows) const
 
 QString SqlDialect::selectKeys(const SqlRowSet &rows, const std::vector<bool> *afterNull) const
 {
+    return selectKeysPage(rows, false, afterNull);
+}
+
+QString SqlDialect::selectKeysBackward(const SqlRowSet &rows, const std::vector<bool> *beforeNull) const
+{
+    return selectKeysPage(rows, true, beforeNull);
+}
+
+QString SqlDialect::selectKeysPage(const SqlRowSet &rows, bool backward, const std::vector<bool> *pastNull) const
+{
     int marks = 0;
     QString sql = selectKeysHead(rows);
-    if (!afterNull) {
+    if (!pastNull) {
         sql += rangeWhere(rows, marks, false);
     } else {
         // The range's marks come first: two calls in one expression number them in any order.
         sql += rangeWhere(rows, marks, true);
-        sql += orderedAfter(rows, marks, *afterNull);
+        sql += backward ? orderedBefore(rows, marks, pastNull) : orderedAfter(rows, marks, *pastNull);
     }
-    return sql + orderBy(rows) + QLatin1String(" LIMIT ") + placeholder(++marks);
+    return sql + orderBy(rows, backward) + QLatin1String(" LIMIT ") + placeholder(++marks);
+}
+
+// The order columns the range does not bind, quoted, each with its place in the order.
+std::vector<std::pair<size_t, QString>> SqlDialect::unboundOrder(const SqlRowSet &rows) const
+{
+    std::vector<std::pair<size_t, QString>> columns;
+    for (int i = 0; i < rows.order.size(); ++i)
+        if (!containsName(rows.range, rows.order.at(i)))
+            columns.emplace_back(static_cast<size_t>(i), quoteIdentifier(rows.order.at(i)));
+    return columns;
 }
 
 // After (v1, .., vn): for some i, the same on the first i-1 columns and greater on the i-th
@@ -269,12 +289,9 @@ QString SqlDialect::orderedAfter(const SqlRowSet &rows, int &marks, const std::v
 {
     QStringList alternatives;
     QStringList sameSoFar;
-    for (int i = 0; i < rows.order.size(); ++i) {
-        if (containsName(rows.range, rows.order.at(i)))
-            continue;
-        const QString c = quoteIdentifier(rows.order.at(i));
+    for (const auto &[i, c] : unboundOrder(rows)) {
         QStringList parts = sameSoFar;
-        if (nulls.at(static_cast<size_t>(i))) {
+        if (nulls.at(i)) {
             parts.append(c + QLatin1String(" IS NOT NULL"));
             sameSoFar.append(c + QLatin1String(" IS NULL"));
         } else {
@@ -294,11 +311,8 @@ QString SqlDialect::orderedBefore(const SqlRowSet &rows, int &marks, const std::
 {
     QStringList alternatives;
     QStringList sameSoFar;
-    for (int i = 0; i < rows.order.size(); ++i) {
-        if (containsName(rows.range, rows.order.at(i)))
-            continue;
-        const QString c = quoteIdentifier(rows.order.at(i));
-        if (nulls && nulls->at(static_cast<size_t>(i))) {
+    for (const auto &[i, c] : unboundOrder(rows)) {
+        if (nulls && nulls->at(i)) {
             sameSoFar.append(c + QLatin1String(" IS NULL"));
             continue;
         }
@@ -311,20 +325,6 @@ QString SqlDialect::orderedBefore(const SqlRowSet &rows, int &marks, const std::
     }
     return alternatives.isEmpty() ? QStringLiteral("1 = 0")
                                   : QLatin1String("(") + joined(alternatives, " OR ") + QLatin1String(")");
-}
-
-QString SqlDialect::selectKeysBackward(const SqlRowSet &rows, const std::vector<bool> *beforeNull) const
-{
-    int marks = 0;
-    QString sql = selectKeysHead(rows);
-    if (!beforeNull) {
-        sql += rangeWhere(rows, marks, false);
-    } else {
-        // The range's marks come first: two calls in one expression number them in any order.
-        sql += rangeWhere(rows, marks, true);
-        sql += orderedBefore(rows, marks, beforeNull);
-    }
-    return sql + orderBy(rows, true) + QLatin1String(" LIMIT ") + placeholder(++marks);
 }
 
 QString SqlDialect::selectOrderValues(const SqlRowSet &rows) const
@@ -502,21 +502,30 @@ QString SqlDialect::positional(const QString &sql) const
     return out;
 }
 
-QString SqliteDialect::columnType(const SqlColumnDef &column) const
+QString SqlDialect::columnType(const SqlColumnDef &column) const
 {
     switch (column.type) {
     case SqlColumnType::Integer:
         return QStringLiteral("INTEGER");
     case SqlColumnType::Text:
         return QStringLiteral("VARCHAR(%1)").arg(column.size);
+    default:
+        return productColumnType(column.type);
+    }
+}
+
+QString SqliteDialect::productColumnType(SqlColumnType type) const
+{
+    switch (type) {
     case SqlColumnType::Money:
         return QStringLiteral("MONEY");
     case SqlColumnType::EngineKey:
         return QStringLiteral("INTEGER PRIMARY KEY");
     case SqlColumnType::Identity:
         return QStringLiteral("INTEGER PRIMARY KEY AUTOINCREMENT");
+    default:
+        return QString();
     }
-    return QString();
 }
 
 QString PgDialect::quoteIdentifier(const QString &name) const
@@ -533,21 +542,18 @@ QString PgDialect::lockFirst(const QString &localSql) const
     return QLatin1String("SELECT 1 FROM ") + target + QLatin1String(" WHERE ") + condition + QLatin1String(" FOR UPDATE");
 }
 
-QString PgDialect::columnType(const SqlColumnDef &column) const
+QString PgDialect::productColumnType(SqlColumnType type) const
 {
-    switch (column.type) {
-    case SqlColumnType::Integer:
-        return QStringLiteral("INTEGER");
-    case SqlColumnType::Text:
-        return QStringLiteral("VARCHAR(%1)").arg(column.size);
+    switch (type) {
     case SqlColumnType::Money:
         return PgMoneyDomain;
     case SqlColumnType::EngineKey:
         return QStringLiteral("BIGINT GENERATED BY DEFAULT AS IDENTITY PRIMARY KEY");
     case SqlColumnType::Identity:
         return QStringLiteral("INTEGER GENERATED BY DEFAULT AS IDENTITY PRIMARY KEY");
+    default:
+        return QString();
     }
-    return QString();
 }
 
 QStringList PgDialect::createTypes() const

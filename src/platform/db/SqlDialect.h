@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <utility>
 #include <vector>
 
 // What a table is made of, said once for every database product.
@@ -109,7 +110,8 @@ public:
     // ---- schema ----
     // Creates the table and its indexes unless they exist; never changes what is there.
     QStringList createTable(const SqlTableDef &table) const;
-    virtual QString columnType(const SqlColumnDef &column) const = 0;
+    // INTEGER and VARCHAR(size) alike on every product; the rest as the product writes it.
+    QString columnType(const SqlColumnDef &column) const;
     // What the tables' column types need, made unless it exists; run before createTable.
     virtual QStringList createTypes() const { return {}; }
 
@@ -150,6 +152,8 @@ public:
     static QStringList parameterNames(const QString &localSql);
 
 protected:
+    // The column types the products write differently: money and the two kinds of key.
+    virtual QString productColumnType(SqlColumnType type) const = 0;
     // Local SQL that locks the rows an UPDATE will change, for products on which the
     // UPDATE's reads could otherwise miss a write committed while it waited for those rows;
     // empty when there is nothing to lock first.
@@ -162,6 +166,9 @@ private:
     QString orderBy(const SqlRowSet &rows, bool backward = false) const;
     // "SELECT key, order columns FROM table": the head of a walk over a range's keys.
     QString selectKeysHead(const SqlRowSet &rows) const;
+    // selectKeys (forward, after the row bound next) and selectKeysBackward (before it).
+    QString selectKeysPage(const SqlRowSet &rows, bool backward, const std::vector<bool> *pastNull) const;
+    std::vector<std::pair<size_t, QString>> unboundOrder(const SqlRowSet &rows) const;
     // The rows ordered after / before the one whose order values are bound next, as one
     // condition.
     QString orderedAfter(const SqlRowSet &rows, int &marks, const std::vector<bool> &nulls) const;
@@ -176,7 +183,9 @@ public:
         return left + QLatin1String(" IS ") + right;
     }
     QString ascending(const QString &column) const override { return column; }
-    QString columnType(const SqlColumnDef &column) const override;
+
+protected:
+    QString productColumnType(SqlColumnType type) const override;
 };
 
 // Names are kept in lower case, as PostgreSQL folds unquoted names: local SQL and plain
@@ -187,7 +196,6 @@ public:
     QString placeholder(int n) const override { return QStringLiteral("$%1").arg(n); }
     QString ascending(const QString &column) const override { return column + QLatin1String(" NULLS FIRST"); }
     QString descending(const QString &column) const override { return column + QLatin1String(" DESC NULLS LAST"); }
-    QString columnType(const SqlColumnDef &column) const override;
     QStringList createTypes() const override;
     QString lockTableForWrites(const QString &table) const override;
     QString lockRange(const QString &table, int rangeColumns) const override;
@@ -196,6 +204,7 @@ public:
                                   const QString &keyColumn) const override;
 
 protected:
+    QString productColumnType(SqlColumnType type) const override;
     // Each statement reads what was committed when it started: an UPDATE that recomputes a
     // sum and waits for the row's lock would write the sum as it was before the other
     // writer's lines. Locking the row in a statement of its own first makes the UPDATE

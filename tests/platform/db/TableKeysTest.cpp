@@ -215,6 +215,31 @@ TEST_P(TableKeysTest, TheLastRowFollowsRowsStoredHereAndElsewhere)
     EXPECT_EQ(currentKey(), "other");
 }
 
+// Numbered from the end, a refresh after another writer deleted the current row and most of
+// the range stands on the first row left, and knows where that is: its number, and a walk on
+// through the rows that are left.
+TEST_P(TableKeysTest, ARefreshAfterTheRangeShrankUnderARowNumberedFromTheEndStandsOnTheFirstLeft)
+{
+    link(8);
+    const std::vector<std::string> before = expectedKeys(8);
+    lines->last();
+    for (int i = 0; i < 20; ++i)
+        lines->prior();
+    ASSERT_EQ(currentKey(), before.at(before.size() - 21));
+
+    exec(QStringLiteral("DELETE FROM Pga_Durfkapitaal WHERE ID = 8 AND ROW_KEY NOT IN "
+                        "(SELECT ROW_KEY FROM Pga_Durfkapitaal WHERE ID = 8 ORDER BY ROW_KEY DESC LIMIT 3)"));
+    lines->refresh();
+    const std::vector<std::string> left = expectedKeys(8);
+    ASSERT_EQ(left.size(), 3u);
+    EXPECT_EQ(currentKey(), left.at(0));
+    EXPECT_EQ(lines->recNo(), 1);
+    std::vector<std::string> walked{currentKey()};
+    for (lines->next(); !lines->eof(); lines->next())
+        walked.push_back(currentKey());
+    EXPECT_EQ(walked, left);
+}
+
 // The table's own posts and deletes leave the range as the database has it, whatever part
 // of the range was read (from the start, from the end, only counted): ranges of every size
 // across the first chunks. Deleting the last rows and storing a new one matters most: the
