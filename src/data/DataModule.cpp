@@ -78,11 +78,18 @@ TCurrencyField *createMoney(TComponent *owner, TTable *table, const QString &fie
 
 const QString WholeEuros = QStringLiteral("#,0");
 
-void openAndReread(TTable *table)
+// Opens and re-reads `table` at the start of the save of `saved`: the first the server hears
+// of that save, so a connection gone or a lock held elsewhere is told as its failure.
+void openAndReread(TTable *table, const QString &saved)
 {
-    if (!table->active())
-        table->open();
-    table->refresh();
+    try {
+        if (!table->active())
+            table->open();
+        table->refresh();
+    } catch (EDatabaseError &e) {
+        ExplainFailure(e, saved);
+        throw;
+    }
 }
 
 // At the start of a sentence.
@@ -400,13 +407,7 @@ void TDataModule1::DtSrc_Pga_DurfkapitaalStateChange(TDataSource *)
 
 void TDataModule1::DtSrc_Pga_DurfkapitaalUpdateData(TDataSource *)
 {
-    // The first the server hears of a save: a connection gone is told as the line's.
-    try {
-        openAndReread(Tbl_Totalen);
-    } catch (EDatabaseError &e) {
-        ExplainFailure(e, lineName(Tbl_Pga_DurfkapitaalOMSCHRIJVING->asString()));
-        throw;
-    }
+    openAndReread(Tbl_Totalen, lineName(Tbl_Pga_DurfkapitaalOMSCHRIJVING->asString()));
 }
 
 void TDataModule1::Tbl_Pga_DurfkapitaalAlgBeforePost(TDataSet *)
@@ -443,12 +444,7 @@ void TDataModule1::DtSrc_DurfkapitaalAlgUpdateData(TDataSource *)
 {
     // Re-reading Tot_Pga now, while the general record still holds the value being saved,
     // brings the overview's shares in step with it.
-    try {
-        openAndReread(Tbl_Totalen);
-    } catch (EDatabaseError &e) {
-        ExplainFailure(e, QStringLiteral("Het aandeel van de partner"));
-        throw;
-    }
+    openAndReread(Tbl_Totalen, QStringLiteral("Het aandeel van de partner"));
 }
 
 void TDataModule1::Tbl_TotalenCalcFields(TDataSet *)
