@@ -4,9 +4,8 @@
 #include "platform/core/Currency.h"
 #include "platform/core/Exceptions.h"
 
-#include <QCoreApplication>
 #include <QJsonArray>
-#include <QTimer>
+#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <algorithm>
 #include <initializer_list>
@@ -724,32 +723,31 @@ QByteArrayList sentForm(const QVariantList &values)
 
 void PgDriver::readAhead(const QString &sql, const QVariantList &values)
 {
+    dropStaleAhead();
     const QByteArrayList sent = sentForm(values);
     for (const auto &a : ahead_)
         if (a->sql == sql && a->values == sent)
             return;
     auto ahead = std::make_shared<Ahead>(Ahead{sql, sent, nullptr});
     ahead_.push_back(ahead);
-    std::weak_ptr<PgDriver> self = weak_from_this();
-    queue(sql, values, [ahead, self](std::shared_ptr<Result> r) {
+    queue(sql, values, [ahead](std::shared_ptr<Result> r) {
         ahead->result = std::move(r);
         ahead->arrived = true;
-        // An answer read ahead serves the action under way; the next one asks again.
-        const auto driver = self.lock();
-        if (driver && !driver->aheadExpiry_ && QCoreApplication::instance()) {
-            driver->aheadExpiry_ = true;
-            QTimer::singleShot(AheadLifetimeMs, QCoreApplication::instance(), [self] {
-                if (const auto d = self.lock()) {
-                    d->aheadExpiry_ = false;
-                    d->dropArrivedAhead();
-                }
-            });
-        }
+        ahead->since.start();
     });
+}
+
+// An answer read ahead serves the action under way; one that waited longer asks again.
+void PgDriver::dropStaleAhead()
+{
+    ahead_.erase(std::remove_if(ahead_.begin(), ahead_.end(),
+                                [](const auto &a) { return a->arrived && a->since.elapsed() > AheadLifetimeMs; }),
+                 ahead_.end());
 }
 
 std::shared_ptr<PgDriver::Result> PgDriver::takeAhead(const QString &sql, const QVariantList &values)
 {
+    dropStaleAhead();
     if (ahead_.empty())
         return nullptr;
     const QByteArrayList sent = sentForm(values);

@@ -4,6 +4,7 @@
 #include "platform/db/SqlDriver.h"
 
 #include <QByteArrayList>
+#include <QElapsedTimer>
 #include <QString>
 #include <functional>
 #include <optional>
@@ -87,6 +88,7 @@ private:
         QByteArrayList values; // as sent
         std::shared_ptr<Result> result;
         bool arrived = false;
+        QElapsedTimer since; // since it arrived
     };
     struct Catalog;
     static constexpr const char *TransactionIdQuery = "SELECT txid_current()";
@@ -101,6 +103,7 @@ private:
     std::shared_ptr<AheadAnswer> sendAhead(const QString &sql, const QVariantList &values, SqlFailure onFailure);
     std::shared_ptr<Result> takeAhead(const QString &sql, const QVariantList &values);
     void dropArrivedAhead();
+    void dropStaleAhead();
     void flush();
     const Catalog &catalog(const QString &wanted);
     void settleLostCommit(const EDBEngineError &lost);
@@ -117,6 +120,5 @@ private:
     std::vector<Queued> queued_;
     quint64 exchanges_ = 0;
     std::vector<std::shared_ptr<Ahead>> ahead_;
-    bool aheadExpiry_ = false; // a drop of what arrived is due at the end of the current action
     std::unique_ptr<Catalog> catalog_;
 };
