@@ -437,6 +437,8 @@ void TTable::internalClose()
     d->insertShape.clear();
     d->rows.column.clear();
     d->rows.db.reset();
+    // Counted on the connection just let go: the next one counts afresh.
+    d->refreshedAt.reset();
 }
 
 int TTable::internalRowCount()
