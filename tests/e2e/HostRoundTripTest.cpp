@@ -43,7 +43,7 @@ TEST_F(HostRoundTrips, AVisitWithOnceCostsTheModulesRoundTripsAlone)
     // its close with the hand-over (at most 2), on its one connection. The host adds no
     // connection and no round trip; the module's own are held to what they cost now.
     constexpr long long ModuleBudget = 4 + 2;
-    constexpr long long ModuleReached = 15;
+    constexpr long long ModuleReached = 13;
     std::printf("\ndurfkapitaal-host --client-id 1 --once: %lld round trips on %lld connections (",
                 proxy.roundTrips(), proxy.connectionsAccepted());
     for (const WireProxy::Connection &c : proxy.connections())

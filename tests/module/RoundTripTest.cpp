@@ -151,7 +151,7 @@ TEST_P(RoundTripTest, EachActionStaysWithinItsBudget)
         start();
         pressKey(form, Qt::Key_F12);
     });
-    record("close with F12, the hand-over included", 2, 5);
+    record("close with F12, the hand-over included", 2, 4);
     EXPECT_TRUE(closed);
 
     start();

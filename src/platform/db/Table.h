@@ -64,7 +64,8 @@ public:
     // On a server, where each read is a round trip, the reads the table is about to make go
     // out together with the next statement of its connection, whoever makes it. readAhead:
     // the first rows from the start (and from the end) it shows when it opens, or moves to
-    // its last row, linked to a master row whose values are rangeValues (none: unlinked).
+    // its last row, linked to a master row whose values are rangeValues (none: as the table
+    // stands linked now, or unlinked).
     // readAheadKey: the search of a gotoKey/findKey on these index values.
     void readAhead(const QVariantList &rangeValues = {}, bool fromEnd = false);
     void readAheadKey(const QVariantList &keyValues);
