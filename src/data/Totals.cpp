@@ -40,7 +40,13 @@ void RecalcTotals()
 
     bool recomputed = false;
     try {
-        ExecTotalsStatement();
+        // The statement, and after it the read of the row it changed, go to the server with
+        // their commit, in one round trip: the re-read below takes that answer.
+        Session().database(DataModule1->Qry_Totalen->databaseName())->transaction([] {
+            ExecTotalsStatement();
+            if (DataModule1->Tbl_Totalen->active())
+                DataModule1->Tbl_Totalen->readAhead();
+        });
         recomputed = true;
         if (view)
             view->stepProgress();
@@ -53,7 +59,8 @@ void RecalcTotals()
                                      "weer verlaat.\n\n(%1)")
                           .arg(engine->engineMessage()));
         else
-            showError(QStringLiteral("Fout in berekening Durfkapitaal") + QChar(10) + e.message());
+            showError(QStringLiteral("Fout in berekening Durfkapitaal") + QChar(10) +
+                      (engine ? engine->engineMessage() : e.message()));
     }
 
     if (view)

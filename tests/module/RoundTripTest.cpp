@@ -136,7 +136,7 @@ TEST_P(RoundTripTest, EachActionStaysWithinItsBudget)
 
         start();
         pressKey(Qt::Key_PageDown);
-        record("leave the loss page, nothing changed since the last save", 0, 3);
+        record("leave the loss page, nothing changed since the last save", 0, 2);
 
         ASSERT_TRUE(waitFor([&] { return form.DBEdit4->focused(); }));
         start();
