@@ -14,6 +14,17 @@
 #include <algorithm>
 
 namespace {
+bool isConflict(const std::exception_ptr &failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const EDBEngineError &e) {
+        return e.kind() == DbErrorKind::Conflict;
+    } catch (...) {
+        return false;
+    }
+}
+
 const QString TableNotFound = QStringLiteral("Table does not exist: %1");
 const QString IndexNotFound = QStringLiteral("Index '%1' not found");
 const QString FieldNotFound = QStringLiteral("Field '%1' not found");
@@ -262,11 +273,7 @@ bool TTable::gotoKey()
         if (statement->step()) {
             found = statement->value(0).toLongLong();
             // The row comes with its key: standing on it needs no statement of its own.
-            const int carriedFrom = 1 + static_cast<int>(d->rows.fullOrder().size());
-            QVariantList carried;
-            for (int n = 0; n < d->rows.readColumns.size(); ++n)
-                carried.append(statement->value(carriedFrom + n));
-            d->keys.keepRowRead(*found, std::move(carried));
+            d->keys.keepRowFrom(*found, *statement);
         }
     }
     if (found)
@@ -480,19 +487,9 @@ bool TTable::internalReadRow(Key key, Row &row, Row *raw)
 {
     if (d->rows.masterMissing())
         return false;
-    const auto take = [&](const auto &storedValue) {
-        for (size_t n = 0; n < d->rows.readFields.size(); ++n) {
-            const size_t i = d->rows.readFields[n];
-            const QVariant stored = storedValue(static_cast<int>(n));
-            if (i < row.size())
-                row[i] = fields()[i]->fromDatabase(stored);
-            if (raw && i < raw->size())
-                (*raw)[i] = stored;
-        }
-    };
     // A row a walk or search read along with its key, while nothing changed it since.
     if (const QVariantList *read = d->keys.rowRead(key)) {
-        take([&](int n) { return read->value(n); });
+        fillRow(row, raw, [&](int n) { return read->value(n); });
         return true;
     }
     if (d->readSql.isEmpty())
@@ -504,11 +501,25 @@ bool TTable::internalReadRow(Key key, Row &row, Row *raw)
     QVariantList stored;
     for (int n = 0; n < static_cast<int>(d->rows.readFields.size()); ++n)
         stored.append(statement->value(n));
-    take([&](int n) { return stored.value(n); });
+    fillRow(row, raw, [&](int n) { return stored.value(n); });
     // Kept as a walk's rows are: read again when the table is.
     if (d->rows.db->transactionDepth() == 0)
         d->keys.keepRowRead(key, std::move(stored));
     return true;
+}
+
+// A row's fields from its read columns' stored values (`stored(n)`: the n-th read column), and
+// those values as stored into raw when it is given.
+void TTable::fillRow(Row &row, Row *raw, const std::function<QVariant(int)> &stored) const
+{
+    for (size_t n = 0; n < d->rows.readFields.size(); ++n) {
+        const size_t i = d->rows.readFields[n];
+        const QVariant value = stored(static_cast<int>(n));
+        if (i < row.size())
+            row[i] = fields()[i]->fromDatabase(value);
+        if (raw && i < raw->size())
+            (*raw)[i] = value;
+    }
 }
 
 // The range's row as stored now, looked for under the range's lock: a row that another
@@ -641,13 +652,8 @@ TDataSet::Key TTable::internalStored(Key key, Row &stored)
         key = takeWritten(stored);
     const std::shared_ptr<SqlAnswer> answer = std::move(d->readBack);
     d->readBack.reset();
-    if (!answer || answer->rowCount() < 1)
-        return key;
-    for (size_t n = 0; n < d->rows.readFields.size(); ++n) {
-        const size_t i = d->rows.readFields[n];
-        if (i < stored.size())
-            stored[i] = fields()[i]->fromDatabase(answer->value(0, static_cast<int>(n)));
-    }
+    if (answer && answer->rowCount() > 0)
+        fillRow(stored, nullptr, [&](int n) { return answer->value(0, n); });
     return key;
 }
 
@@ -664,11 +670,7 @@ TDataSet::Key TTable::takeWritten(Row &stored)
         heldBack(write);
     }
     const int firstColumn = inserted ? 1 : 0;
-    for (size_t n = 0; n < d->rows.readFields.size(); ++n) {
-        const size_t i = d->rows.readFields[n];
-        if (i < stored.size())
-            stored[i] = fields()[i]->fromDatabase(answer.value(0, firstColumn + static_cast<int>(n)));
-    }
+    fillRow(stored, nullptr, [&](int n) { return answer.value(0, firstColumn + n); });
     if (inserted) {
         const Key key = answer.value(0, 0).toLongLong();
         d->keys.written(TableKeys::Write::Insert, key, write.keepKeys);
@@ -798,21 +800,15 @@ void TTable::internalTransaction(const std::function<void()> &work)
                 d->pending->answer->get();
             d->keys.readAheadAfterWrite();
         });
-    } catch (const EDBEngineError &e) {
-        // A guard held the update back: say what another writer changed, for the next post.
-        std::optional<PendingWrite> write = std::move(d->pending);
-        d->pending.reset();
-        d->readBack.reset();
-        d->pendingDelete.reset();
-        d->keys.transactionEnded(false);
-        if (e.kind() == DbErrorKind::Conflict && write && write->kind == TableKeys::Write::Update)
-            heldBack(*write);
-        throw;
     } catch (...) {
-        d->pending.reset();
-        d->pendingDelete.reset();
+        // What the write left waiting went with its transaction.
+        const std::optional<PendingWrite> write = std::exchange(d->pending, std::nullopt);
         d->readBack.reset();
+        d->pendingDelete.reset();
         d->keys.transactionEnded(false);
+        // A guard held the update back: say what another writer changed, for the next post.
+        if (write && write->kind == TableKeys::Write::Update && isConflict(std::current_exception()))
+            heldBack(*write);
         throw;
     }
     d->keys.transactionEnded(true);

@@ -85,6 +85,7 @@ protected:
     Key internalWritten(Key key, Row &stored, bool handled) override;
     Key internalStored(Key key, Row &stored) override;
     Key takeWritten(Row &stored);
+    void fillRow(Row &row, Row *raw, const std::function<QVariant(int)> &stored) const;
     void internalUpdateRow(Key key, const Row &row, const std::vector<size_t> &fields, Row &originalRaw) override;
     void internalDeleteRow(Key key) override;
     void internalRefresh() override;

@@ -36,6 +36,17 @@ const QVariantList *TableKeys::rowRead(Key key) const
     return found == rowsRead_.end() ? nullptr : &found->second;
 }
 
+void TableKeys::keepRowFrom(Key key, const SqlStatement &statement)
+{
+    // After the key and the order values.
+    const int from = 1 + static_cast<int>(rows_.fullOrder().size());
+    QVariantList values;
+    values.reserve(rows_.readColumns.size());
+    for (int i = 0; i < rows_.readColumns.size(); ++i)
+        values.append(statement.value(from + i));
+    keepRowRead(key, std::move(values));
+}
+
 void TableKeys::keepRowRead(Key key, QVariantList values)
 {
     if (rowsRead_.size() >= CarriedRows)
@@ -87,21 +98,16 @@ namespace {
 
 // Steps through a chunk of (key, order values, carried values) rows: the keys go to `keys`,
 // the order values of the chunk's last row to `lastOrder`, where the next chunk starts, and
-// what is carried to `carry`. Returns the rows read.
-int readChunk(SqlStatement &statement, int chunk, int orderColumns, int carried, std::vector<TableKeys::Key> &keys,
-              QVariantList &lastOrder, const std::function<void(TableKeys::Key, QVariantList)> &carry)
+// each row to `carry` when it carries its columns. Returns the rows read.
+int readChunk(SqlStatement &statement, int chunk, int orderColumns, bool carried, std::vector<TableKeys::Key> &keys,
+              QVariantList &lastOrder, const std::function<void(TableKeys::Key, const SqlStatement &)> &carry)
 {
     int read = 0;
     while (statement.step()) {
         const TableKeys::Key key = statement.value(0).toLongLong();
         keys.push_back(key);
-        if (carried > 0) {
-            QVariantList values;
-            values.reserve(carried);
-            for (int i = 0; i < carried; ++i)
-                values.append(statement.value(1 + orderColumns + i));
-            carry(key, std::move(values));
-        }
+        if (carried)
+            carry(key, statement);
         if (++read == chunk) {
             lastOrder.clear();
             for (int i = 0; i < orderColumns; ++i)
@@ -121,9 +127,8 @@ SqlRowSet TableKeys::chunkRows(int chunk) const
 
 int TableKeys::readKeys(SqlStatement &statement, int chunk, std::vector<Key> &keys, QVariantList &lastOrder)
 {
-    const int carried = chunk <= CarriedRows ? static_cast<int>(rows_.readColumns.size()) : 0;
-    return readChunk(statement, chunk, static_cast<int>(rows_.fullOrder().size()), carried, keys, lastOrder,
-                     [this](Key key, QVariantList values) { keepRowRead(key, std::move(values)); });
+    return readChunk(statement, chunk, static_cast<int>(rows_.fullOrder().size()), chunk <= CarriedRows, keys,
+                     lastOrder, [this](Key key, const SqlStatement &row) { keepRowFrom(key, row); });
 }
 
 // Loads keys until position `position` is known or the range is exhausted. Each chunk starts

@@ -45,8 +45,10 @@ public:
     // The stored values of a row (one per read column) as a walk or a key search read them
     // along with its key, while they hold; null when not kept.
     const QVariantList *rowRead(Key key) const;
-    // Keeps a row read along with its key by a search of the table's own.
+    // Keeps a row read along with its key: its stored values, or those a walk's or a key
+    // search's statement stands on (the key, the order values, then the carried columns).
     void keepRowRead(Key key, QVariantList values);
+    void keepRowFrom(Key key, const SqlStatement &statement);
     // What a re-read would find: the keys stay when nothing changed the table since they were
     // read, otherwise they go.
     void refresh();
