@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
 
 TDataModule1 *DataModule1 = nullptr;
 
@@ -78,14 +79,14 @@ TCurrencyField *createMoney(TComponent *owner, TTable *table, const QString &fie
 
 const QString WholeEuros = QStringLiteral("#,0");
 
-// Opens and re-reads `table` at the start of the save of `saved`: the first the server hears
-// of that save, so a connection gone or a lock held elsewhere is told as its failure.
-void openAndReread(TTable *table, const QString &saved)
+// Opens `table` at the start of the save of `saved` when it is closed: then the first the
+// server hears of that save, so a connection gone or a lock held elsewhere is told as its
+// failure.
+void openForSave(TTable *table, const QString &saved)
 {
     try {
         if (!table->active())
             table->open();
-        table->refresh();
     } catch (EDatabaseError &e) {
         ExplainFailure(e, saved);
         throw;
@@ -297,6 +298,7 @@ void TDataModule1::wireEvents()
     Tbl_Pga_Durfkapitaal->afterEdit = [this](TDataSet *d) { Tbl_Pga_DurfkapitaalAfterEdit(d); };
     Tbl_Pga_Durfkapitaal->beforePost = [this](TDataSet *d) { Tbl_Pga_DurfkapitaalBeforePost(d); };
     Tbl_Pga_Durfkapitaal->afterPost = [this](TDataSet *d) { Tbl_Pga_DurfkapitaalAfterPost(d); };
+    Tbl_Pga_Durfkapitaal->beforeDelete = [this](TDataSet *) { totalRecomputedWithSave_ = false; };
     Tbl_Pga_Durfkapitaal->afterDelete = [this](TDataSet *d) { Tbl_Pga_DurfkapitaalAfterDelete(d); };
     Tbl_Pga_Durfkapitaal->beforeCommit = [this](TDataSet *d) { Tbl_Pga_DurfkapitaalBeforeCommit(d); };
     Tbl_Pga_Durfkapitaal->onPostError = [this](TDataSet *d, EDatabaseError &e, TDataAction &a) {
@@ -306,6 +308,7 @@ void TDataModule1::wireEvents()
     DtSrc_Pga_Durfkapitaal->onUpdateData = [this](TDataSource *s) { DtSrc_Pga_DurfkapitaalUpdateData(s); };
 
     Tbl_Pga_DurfkapitaalAlg->beforePost = [this](TDataSet *d) { Tbl_Pga_DurfkapitaalAlgBeforePost(d); };
+    Tbl_Pga_DurfkapitaalAlg->afterPost = [this](TDataSet *d) { Tbl_Pga_DurfkapitaalAlgAfterPost(d); };
     Tbl_Pga_DurfkapitaalAlg->afterDelete = [this](TDataSet *d) { Tbl_Pga_DurfkapitaalAlgAfterDelete(d); };
     Tbl_Pga_DurfkapitaalAlg->onPostError = [this](TDataSet *d, EDatabaseError &e, TDataAction &a) {
         Tbl_Pga_DurfkapitaalAlgPostError(d, e, a);
@@ -358,6 +361,7 @@ void TDataModule1::Tbl_Pga_DurfkapitaalAfterEdit(TDataSet *)
 
 void TDataModule1::Tbl_Pga_DurfkapitaalBeforePost(TDataSet *DataSet)
 {
+    totalRecomputedWithSave_ = false;
     // A new line with neither description nor amount is nobody's input, whichever road
     // saves it (a commit from the grid on an empty table, a close after deleting the last
     // line): it is dropped, and the post that asked for it writes nothing.
@@ -372,11 +376,27 @@ void TDataModule1::Tbl_Pga_DurfkapitaalBeforePost(TDataSet *DataSet)
 void TDataModule1::Tbl_Pga_DurfkapitaalAfterPost(TDataSet *)
 {
     TotalsCurrent = false;
+    rereadTotalsAfterSave();
 }
 
 void TDataModule1::Tbl_Pga_DurfkapitaalAfterDelete(TDataSet *)
 {
     TotalsCurrent = false;
+    rereadTotalsAfterSave();
+}
+
+// The re-read of Tot_Pga the save asked for when it began, made once it is stored: where the
+// save's transaction recomputed the total, this reads the total of the lines as they are
+// now stored, and the total is current again (nothing to recompute when the page is left).
+// On a server the read went out with the save's own statements.
+void TDataModule1::rereadTotalsAfterSave()
+{
+    const bool recomputed = std::exchange(totalRecomputedWithSave_, false);
+    if (!Tbl_Totalen->active())
+        return;
+    Tbl_Totalen->refresh();
+    if (recomputed)
+        TotalsCurrent = true;
 }
 
 void TDataModule1::Tbl_Pga_DurfkapitaalBeforeCommit(TDataSet *)
@@ -387,6 +407,9 @@ void TDataModule1::Tbl_Pga_DurfkapitaalBeforeCommit(TDataSet *)
     // statement goes to the server with the line's own; its failure is worded where it is
     // raised (Qry_Totalen's onExecError).
     ExecTotalsStatement();
+    if (Tbl_Totalen->active())
+        Tbl_Totalen->readAhead();
+    totalRecomputedWithSave_ = true;
 }
 
 void TDataModule1::Tbl_Pga_DurfkapitaalPostError(TDataSet *DataSet, EDatabaseError &E, TDataAction &)
@@ -407,7 +430,8 @@ void TDataModule1::DtSrc_Pga_DurfkapitaalStateChange(TDataSource *)
 
 void TDataModule1::DtSrc_Pga_DurfkapitaalUpdateData(TDataSource *)
 {
-    openAndReread(Tbl_Totalen, lineName(Tbl_Pga_DurfkapitaalOMSCHRIJVING->asString()));
+    // Tot_Pga is re-read when the line is stored (AfterPost), with the total its save made.
+    openForSave(Tbl_Totalen, lineName(Tbl_Pga_DurfkapitaalOMSCHRIJVING->asString()));
 }
 
 void TDataModule1::Tbl_Pga_DurfkapitaalAlgBeforePost(TDataSet *)
@@ -442,9 +466,16 @@ void TDataModule1::DtSrc_DurfkapitaalAlgStateChange(TDataSource *)
 
 void TDataModule1::DtSrc_DurfkapitaalAlgUpdateData(TDataSource *)
 {
-    // Re-reading Tot_Pga now, while the general record still holds the value being saved,
-    // brings the overview's shares in step with it.
-    openAndReread(Tbl_Totalen, QStringLiteral("Het aandeel van de partner"));
+    // Tot_Pga is re-read when the share is stored (AfterPost), which brings the overview's
+    // shares in step with it; on a server the read goes out with the save.
+    openForSave(Tbl_Totalen, QStringLiteral("Het aandeel van de partner"));
+    Tbl_Totalen->readAhead();
+}
+
+void TDataModule1::Tbl_Pga_DurfkapitaalAlgAfterPost(TDataSet *)
+{
+    if (Tbl_Totalen->active())
+        Tbl_Totalen->refresh();
 }
 
 void TDataModule1::Tbl_TotalenCalcFields(TDataSet *)

@@ -78,6 +78,7 @@ public:
     void Tbl_Pga_DurfkapitaalAlgBeforePost(TDataSet *DataSet);
     void Tbl_Pga_DurfkapitaalAlgAANDEELPARTNERValidate(TField *Sender);
     void Tbl_Pga_DurfkapitaalAlgPostError(TDataSet *DataSet, EDatabaseError &E, TDataAction &Action);
+    void Tbl_Pga_DurfkapitaalAlgAfterPost(TDataSet *DataSet);
     void Tbl_Pga_DurfkapitaalAlgAfterDelete(TDataSet *DataSet);
     void DtSrc_DurfkapitaalAlgStateChange(TDataSource *Sender);
     void DtSrc_DurfkapitaalAlgUpdateData(TDataSource *Sender);
@@ -92,8 +93,11 @@ public:
 private:
     void wireEvents();
     void showState(DeclarationView::Page page, const TDataSet *table);
+    void rereadTotalsAfterSave();
 
     DeclarationView *view_ = nullptr;
+    // The loss line's save under way recomputed the total in its own transaction.
+    bool totalRecomputedWithSave_ = false;
 };
 
 extern TDataModule1 *DataModule1;

@@ -103,7 +103,7 @@ TEST_P(RoundTripTest, EachActionStaysWithinItsBudget)
         start();
         typeText(QStringLiteral("110"));
         pressKey(Qt::Key_Return);
-        record("save a changed line with Enter, the first of the visit", 2, 2);
+        record("save a changed line with Enter, the first of the visit", 2, 1);
         ASSERT_EQ(table->state(), TDataSetState::dsInsert) << "Enter on the amount goes on to a new line";
 
         // Back from the empty new line to the line before the last, whose amount changes.
@@ -115,7 +115,7 @@ TEST_P(RoundTripTest, EachActionStaysWithinItsBudget)
         start();
         typeText(QStringLiteral("220"));
         pressKey(Qt::Key_Return);
-        record("save a changed line with Enter", 2, 2);
+        record("save a changed line with Enter", 2, 1);
 
         // On the new line Enter left.
         ASSERT_EQ(table->state(), TDataSetState::dsInsert);
@@ -124,7 +124,7 @@ TEST_P(RoundTripTest, EachActionStaysWithinItsBudget)
         pressKey(Qt::Key_Return);
         typeText(QStringLiteral("330"));
         pressKey(Qt::Key_Return);
-        record("save a new line with Enter", 1, 2);
+        record("save a new line with Enter", 1, 1);
 
         // The new line goes again.
         pressKey(Qt::Key_Up);
@@ -136,7 +136,7 @@ TEST_P(RoundTripTest, EachActionStaysWithinItsBudget)
 
         start();
         pressKey(Qt::Key_PageDown);
-        record("leave the loss page, nothing changed since the last save", 0, 2);
+        record("leave the loss page, nothing changed since the last save", 0, 0);
 
         ASSERT_TRUE(waitFor([&] { return form.DBEdit4->focused(); }));
         start();
@@ -145,7 +145,7 @@ TEST_P(RoundTripTest, EachActionStaysWithinItsBudget)
             pressKey(Qt::Key_Backspace);
         typeText(QStringLiteral("40"));
         pressKey(Qt::Key_PageDown);
-        record("save the partner's share (typed, then Page Down)", 2, 2);
+        record("save the partner's share (typed, then Page Down)", 2, 1);
         ASSERT_EQ(form.PageControl1->activePageIndex(), 2);
 
         start();

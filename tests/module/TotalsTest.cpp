@@ -103,7 +103,9 @@ TEST_P(TotalsTest, LeavingTheLossPageUnchangedRunsNoStatement)
     EXPECT_EQ(storedTotal(clientId()), 999.0);
 }
 
-TEST_P(TotalsTest, AChangedLineRecomputesTheTotalOnceOnLeaving)
+// The save of a line recomputes the total in its own transaction and reads it again: the
+// overview shows it, and leaving the loss page has nothing left to recompute.
+TEST_P(TotalsTest, AChangedLineRecomputesTheTotalOnceWithItsSave)
 {
     addTaxpayer(clientId());
     addLossLine(clientId(), QStringLiteral("Fonds A"), 300);
@@ -123,16 +125,15 @@ TEST_P(TotalsTest, AChangedLineRecomputesTheTotalOnceOnLeaving)
         EXPECT_TRUE(waitFor([&] { return form.PageControl1->activePageIndex() == 2; }));
         EXPECT_EQ(DataModule1->Tbl_TotalenDURFKAPITAAL->asCurrency(), Currency::fromUnits(600));
         EXPECT_EQ(form.DBEdit5->text(), QStringLiteral("600"));
-        EXPECT_EQ(form.ProgressBar_Durf->max(), 1);
-        EXPECT_EQ(form.ProgressBar_Durf->position(), 0);
+        EXPECT_TRUE(TotalsCurrent);
+        EXPECT_EQ(form.ProgressBar_Durf->max(), 100) << "no recomputation when the page was left";
         // Back and away again without a change: nothing more runs.
         clickTab(form, 0);
         EXPECT_TRUE(waitFor([&] { return form.PageControl1->activePageIndex() == 0; }));
         clickTab(form, 1);
         EXPECT_TRUE(waitFor([&] { return form.PageControl1->activePageIndex() == 1; }));
     });
-    // One in the save's own transaction, one when the loss page was left.
-    EXPECT_EQ(totalsUpdates(), 2);
+    EXPECT_EQ(totalsUpdates(), 1);
     EXPECT_EQ(storedTotal(clientId()), 600.0);
     EXPECT_EQ(storedTotal(otherClientId()), 5000.0);
 }

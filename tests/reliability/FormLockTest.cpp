@@ -101,9 +101,10 @@ protected:
     ChildProgram holder_;
 };
 
-// A changed line saved before the lock: leaving the loss page cannot recompute the total. The
-// save itself already brought the stored total in step; the recomputation is tried again at
-// the next page leave.
+// A changed line saved before the lock brought the stored total in step in its own
+// transaction; a line begun after it and dropped when the page is left leaves the total to
+// be recomputed, which the lock refuses: the recomputation is tried again at the next page
+// leave.
 TEST_F(FormLockTest, LeavingTheLossPageReportsTheFailedRecalculationAndTriesAgain)
 {
     seedSavedFigures();
@@ -115,6 +116,7 @@ TEST_F(FormLockTest, LeavingTheLossPageReportsTheFailedRecalculationAndTriesAgai
         ASSERT_EQ(lossLineCount(clientId()), 2) << "the line is saved before the lock";
 
         lock();
+        pressKey(Qt::Key_Insert);
         clickTab(form, 1);
         EXPECT_EQ(dialogs().texts(), QStringList{QStringLiteral("Fout in berekening Durfkapitaal\n") + lockedMessage()});
         EXPECT_EQ(form.PageControl1->activePageIndex(), 1) << "a failed recalculation does not hold the page";

@@ -17,7 +17,7 @@
 namespace {
 // Every entry point of the client library the driver calls.
 #define DURF_PQ_ENTRY_POINTS(X)                                                                                        \
-    X(PQbackendPID) X(PQclear) X(PQcmdStatus) X(PQcmdTuples) X(PQconnectdbParams) X(PQconninfoFree)                    \
+    X(PQbackendPID) X(PQclear) X(PQcmdStatus) X(PQcmdTuples) X(PQconnectdbParams) X(PQconninfoFree) X(PQconsumeInput)  \
     X(PQconninfoParse) X(PQenterPipelineMode) X(PQerrorMessage) X(PQexec) X(PQexitPipelineMode) X(PQfinish) X(PQfname) \
     X(PQfreemem) X(PQftable) X(PQftablecol) X(PQftype) X(PQgetisnull) X(PQgetlength) X(PQgetResult) X(PQgetvalue)      \
     X(PQnfields) X(PQntuples) X(PQpipelineSync) X(PQreset) X(PQresultErrorField) X(PQresultStatus) X(PQsendPrepare)    \
@@ -511,7 +511,11 @@ void PgDriver::exchange()
     };
     std::vector<Sent> sent;
     std::unordered_map<QString, QByteArray> preparing; // in this pipeline
-    if (!pq().PQenterPipelineMode(conn_))
+    // A connection the server or the network closed while it was idle is seen to be gone
+    // before anything goes out on it (the read takes only what has arrived already): then
+    // what this exchange carries is known never to have reached the server.
+    unsent_ = !pq().PQconsumeInput(conn_) || pq().PQstatus(conn_) == CONNECTION_BAD;
+    if (unsent_ || !pq().PQenterPipelineMode(conn_))
         throw connectionLost(connectionMessage(conn_));
     bool ok = true;
     for (size_t i = 0; i < items.size() && ok; ++i) {
@@ -985,6 +989,8 @@ void PgDriver::commit()
                 continue;
             }
             depth_ = 0;
+            if (unsent_)
+                throw;
             settleLostCommit(e);
             return;
         }

@@ -119,6 +119,7 @@ private:
     std::unordered_map<QString, QByteArray> prepared_; // statement text → its server-side name
     std::vector<Queued> queued_;
     quint64 exchanges_ = 0;
+    bool unsent_ = false; // the last exchange failed before anything of it went out
     std::vector<std::shared_ptr<Ahead>> ahead_;
     std::unique_ptr<Catalog> catalog_;
 };
