@@ -325,6 +325,15 @@ void TDataModule1::wireEvents()
         Tbl_Pga_DurfkapitaalPostError(d, e, a);
     };
     DtSrc_Totalen->onStateChange = [this](TDataSource *s) { DtSrc_Pga_DurfkapitaalStateChange(s); };
+
+    // What the hand-over writes, named in its failures.
+    const auto explainAs = [](TTable *table, const QString &what) {
+        table->onEditError = table->onPostError = [what](TDataSet *, EDatabaseError &e, TDataAction &) {
+            ExplainFailure(e, what);
+        };
+    };
+    explainAs(Tbl_B_EindTotalen, QStringLiteral("Het eindtotaal van de belastingplichtige"));
+    explainAs(Tbl_P_EindTotalen, QStringLiteral("Het eindtotaal van de partner"));
 }
 
 void BindAlias(TComponent *Module)

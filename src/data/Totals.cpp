@@ -73,18 +73,15 @@ void RecalcTotals()
 
 namespace {
 
-void handOver(TTable *endTotals, TCurrencyField *target, const TCurrencyField *share, const QString &what)
+// A failure of either table is worded by its own error events, also one its write meets
+// only with the commit of both (see the data module).
+void handOver(TTable *endTotals, TCurrencyField *target, const TCurrencyField *share)
 {
-    try {
-        // On a taxpayer without a row this starts one; the master link gives it the ID.
-        endTotals->edit();
-        const long double euros = static_cast<long double>(share->asCurrency().raw()) / 10000.0L;
-        target->setAsCurrency(Currency::fromUnits(RoundAway(euros)));
-        endTotals->post();
-    } catch (EDatabaseError &e) {
-        ExplainFailure(e, what);
-        throw;
-    }
+    // On a taxpayer without a row this starts one; the master link gives it the ID.
+    endTotals->edit();
+    const long double euros = static_cast<long double>(share->asCurrency().raw()) / 10000.0L;
+    target->setAsCurrency(Currency::fromUnits(RoundAway(euros)));
+    endTotals->post();
     // A flush with nothing left to do: the post committed (see Dbi.h).
     DbiSaveChanges(endTotals->handle());
 }
@@ -102,14 +99,13 @@ void HandOverShares()
     TTable *const endTotals[] = {dm->Tbl_B_EindTotalen, dm->Tbl_P_EindTotalen};
     try {
         Session().database(dm->Tbl_B_EindTotalen->databaseName())->transaction([&] {
-            handOver(endTotals[0], dm->Tbl_B_EindTotalenPGA_DURFKAPITAAL, dm->Tbl_TotalenCALC_AANDEELBELPL,
-                     QStringLiteral("Het eindtotaal van de belastingplichtige"));
-            handOver(endTotals[1], dm->Tbl_P_EindTotalenPGA_DURFKAPITAAL, dm->Tbl_TotalenCALC_AANDEELPARTNER,
-                     QStringLiteral("Het eindtotaal van de partner"));
+            handOver(endTotals[0], dm->Tbl_B_EindTotalenPGA_DURFKAPITAAL, dm->Tbl_TotalenCALC_AANDEELBELPL);
+            handOver(endTotals[1], dm->Tbl_P_EindTotalenPGA_DURFKAPITAAL, dm->Tbl_TotalenCALC_AANDEELPARTNER);
         });
     } catch (...) {
-        // A total saved before the other failed went with the transaction: it is read again
-        // as stored. The one that failed keeps its value pending for the next close.
+        // A total saved before the other failed went with the transaction, as did one whose
+        // write failed only with the commit: each is read again as stored. One whose post
+        // failed at once keeps its value pending for the next close.
         for (TTable *t : endTotals) {
             try {
                 if (t->active() && !t->editing())

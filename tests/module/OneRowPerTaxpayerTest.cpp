@@ -124,6 +124,40 @@ TEST_P(EndTotalsAddedMeanwhileTest, AreBothWrittenOrNeitherAndNeverTwice)
 
 DURF_ON_EACH_DRIVER(EndTotalsAddedMeanwhileTest);
 
+using EndTotalsChangedMeanwhileTest = OnEachDriver<EndTotalsFixture>;
+
+// The taxpayer's end total, the first the close writes, was changed by another workstation
+// after the visit read it: the close is refused naming that total, the partner's stays as it
+// was, and the next close writes over both.
+TEST_P(EndTotalsChangedMeanwhileTest, RefuseTheCloseNamingTheTotalUntilClosedAgain)
+{
+    addTaxpayer(clientId(), QStringLiteral("J"));
+    addLossLine(clientId(), QStringLiteral("Fonds A"), 1000);
+    addTotals(clientId(), 1000);
+    addShare(clientId(), 25);
+    addEndTotals(clientId(), 0, 0);
+    openForm();
+    runModal([&](TFrm_Hoofd &form) {
+        ASSERT_TRUE(waitFor([&] { return form.DBGrid_Durfkapitaal->focused(); }));
+        db().exec(QStringLiteral("UPDATE B_Totalen SET PGA_DURFKAPITAAL = ? WHERE ID = ?"), {money(999), clientId()});
+        pressKey(form, Qt::Key_F12);
+        EXPECT_TRUE(form.isVisible()) << "the refused close keeps the form";
+        EXPECT_TRUE(toldOfConflict(dialogs(), QStringLiteral("Het eindtotaal van de belastingplichtige")))
+            << dialogs().texts().join(QStringLiteral(" | ")).toStdString();
+        EXPECT_EQ(endTotalTaxpayer(clientId()), 999.0);
+        EXPECT_EQ(endTotalPartner(clientId()), 0.0) << "one end total without the other";
+
+        dialogs().clear();
+        pressKey(form, Qt::Key_F12);
+    });
+    EXPECT_EQ(dialogs().count(), 0) << dialogs().texts().join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(endTotalRows(QStringLiteral("B_Totalen")), 1);
+    EXPECT_EQ(endTotalTaxpayer(clientId()), 750.0);
+    EXPECT_EQ(endTotalPartner(clientId()), 250.0);
+}
+
+DURF_ON_EACH_DRIVER(EndTotalsChangedMeanwhileTest);
+
 using TwoWorkstationsTest = OnEachDriver<EndTotalsFixture>;
 
 // Round after round a taxpayer with a total but no share and no end totals is opened on two

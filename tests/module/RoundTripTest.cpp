@@ -151,7 +151,7 @@ TEST_P(RoundTripTest, EachActionStaysWithinItsBudget)
         start();
         pressKey(form, Qt::Key_F12);
     });
-    record("close with F12, the hand-over included", 2, 4);
+    record("close with F12, the hand-over included", 2, 2);
     EXPECT_TRUE(closed);
 
     start();
@@ -170,7 +170,7 @@ TEST_P(RoundTripTest, EachActionStaysWithinItsBudget)
         start();
         pressKey(form, Qt::Key_F12);
     });
-    record("a second visit: close with F12, nothing changed", 2, 4);
+    record("a second visit: close with F12, nothing changed", 2, 2);
     EXPECT_TRUE(closedAgain);
 
     printTable();

@@ -684,14 +684,21 @@ std::shared_ptr<SqlAnswer> PgDriver::runAhead(const QString &sql, const QVariant
 // The write itself fails when its guard holds it back: its rows (none) meet a division by
 // their count, which the server raises as it runs it, so the pipeline it went in stops there
 // and the transaction cannot commit what followed.
-std::shared_ptr<SqlAnswer> PgDriver::runGuardedAhead(const QString &sql, const QVariantList &values)
+std::shared_ptr<SqlAnswer> PgDriver::runGuardedAhead(const QString &sql, const QVariantList &values,
+                                                     SqlFailure onFailure)
 {
     const QString guarded = QStringLiteral("WITH written AS (%1) SELECT written.*, guard.one FROM written RIGHT JOIN "
                                            "(SELECT 1 / (SELECT count(*)::int FROM written) AS one) AS guard ON true")
                                 .arg(sql);
-    return sendAhead(guarded, values, [](EDBEngineError &e) {
-        if (e.nativeCode() == packSqlState(SqlState::DivisionByZero))
-            throw EDBEngineError(GuardHeldBack, DbErrorKind::Conflict);
+    return sendAhead(guarded, values, [onFailure = std::move(onFailure)](EDBEngineError &e) {
+        if (e.nativeCode() == packSqlState(SqlState::DivisionByZero)) {
+            EDBEngineError conflict(GuardHeldBack, DbErrorKind::Conflict);
+            if (onFailure)
+                onFailure(conflict);
+            throw conflict;
+        }
+        if (onFailure)
+            onFailure(e);
     });
 }
 

@@ -44,7 +44,8 @@ public:
     std::shared_ptr<SqlCount> executeAhead(const QString &sql, const QVariantList &values,
                                            SqlFailure onFailure = {}) override;
     std::shared_ptr<SqlAnswer> runAhead(const QString &sql, const QVariantList &values) override;
-    std::shared_ptr<SqlAnswer> runGuardedAhead(const QString &sql, const QVariantList &values) override;
+    std::shared_ptr<SqlAnswer> runGuardedAhead(const QString &sql, const QVariantList &values,
+                                               SqlFailure onFailure = {}) override;
     void readAhead(const QString &sql, const QVariantList &values) override;
     // Counts the schema changes made on this connection and its reconnects. table() answers
     // from a description of the whole schema made once per connection and made again for a

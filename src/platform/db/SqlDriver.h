@@ -132,8 +132,10 @@ public:
     virtual std::shared_ptr<SqlAnswer> runAhead(const QString &sql, const QVariantList &values);
     // A guarded write (an UPDATE ... RETURNING whose guard may hold it back): one that writes
     // no row fails with a Conflict, so nothing sent after it in its transaction is kept, its
-    // commit included.
-    virtual std::shared_ptr<SqlAnswer> runGuardedAhead(const QString &sql, const QVariantList &values);
+    // commit included. onFailure hears that failure (or another of the write's) before it is
+    // raised, at whichever exchange that is.
+    virtual std::shared_ptr<SqlAnswer> runGuardedAhead(const QString &sql, const QVariantList &values,
+                                                       SqlFailure onFailure = {});
     // The answer to a statement its caller is about to run, fetched along with the next
     // exchange: the same statement prepared and run with the same values soon after (within
     // the current action, before any write on this connection) takes it instead of asking

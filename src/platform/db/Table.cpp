@@ -72,6 +72,10 @@ struct TTable::PendingWrite {
     QVariantList values;
     Row *originalRaw = nullptr;
     bool keyAssigned = false; // an insert whose key the engine gives
+    // An update's row as written, and whether its post ended before the answer came (inside
+    // another's transaction, whose commit brings it).
+    Row row;
+    std::shared_ptr<bool> settledEarly;
 };
 
 struct TTable::Impl {
@@ -648,6 +652,17 @@ TDataSet::Key TTable::internalWritten(Key key, Row &stored, bool handled)
 
 TDataSet::Key TTable::internalStored(Key key, Row &stored)
 {
+    // Inside a transaction of someone else's an update's answer comes with that transaction's
+    // commit: the row stands as written until then, and a guard that holds it back fails that
+    // commit, told as this post's failure (onPostError) before it is raised.
+    if (d->pending && d->pending->kind == TableKeys::Write::Update && d->pending->settledEarly &&
+        !d->pending->answer->ready() && !d->readBack && d->rows.db->transactionDepth() > 0) {
+        const PendingWrite write = std::move(*d->pending);
+        d->pending.reset();
+        *write.settledEarly = true;
+        stored = write.row;
+        return write.key;
+    }
     if (d->pending)
         key = takeWritten(stored);
     const std::shared_ptr<SqlAnswer> answer = std::move(d->readBack);
@@ -723,8 +738,15 @@ void TTable::writeGuarded(Key key, const Row &row, const std::vector<size_t> &fi
         const QString sql = d->rows.dialect().updateRow(d->rows.info.name, columns, d->rows.keyColumn, d->rows.readColumns);
         PendingWrite write{TableKeys::Write::Update, nullptr, key, inKeysRead && !moves, columns, written, values,
                            &originalRaw};
+        write.row = row;
+        write.settledEarly = std::make_shared<bool>(false);
         try {
-            write.answer = d->rows.db->runGuardedAhead(sql, values);
+            write.answer =
+                d->rows.db->runGuardedAhead(sql, values, [this, early = write.settledEarly](EDBEngineError &e) {
+                    TDataAction action = TDataAction::daFail;
+                    if (*early && onPostError)
+                        onPostError(this, e, action);
+                });
         } catch (const EDBEngineError &e) {
             // Held back at once, where nothing waits for the server.
             if (e.kind() == DbErrorKind::Conflict)
@@ -734,8 +756,23 @@ void TTable::writeGuarded(Key key, const Row &row, const std::vector<size_t> &fi
         d->pending = std::move(write);
         return;
     }
-    // Nothing to write: does the row still exist?
-    if (!d->rows.run(d->rows.dialect().probeRow(d->rows.info.name, columns, d->rows.keyColumn), values)->step())
+    // Nothing to write: does the row still exist? Inside a transaction of someone else's the
+    // answer comes with its commit, which a row gone fails.
+    const QString probe = d->rows.dialect().probeRow(d->rows.info.name, columns, d->rows.keyColumn);
+    if (d->rows.db->transactionDepth() > 1) {
+        const auto gone = [](const EDBEngineError &e) {
+            if (e.kind() == DbErrorKind::Conflict)
+                databaseError(RowGone);
+        };
+        try {
+            d->rows.db->runGuardedAhead(probe, values, gone);
+        } catch (const EDBEngineError &e) {
+            gone(e);
+            throw;
+        }
+        return;
+    }
+    if (!d->rows.run(probe, values)->step())
         databaseError(RowGone);
 }
 
@@ -794,10 +831,6 @@ void TTable::internalTransaction(const std::function<void()> &work)
                 if (deleted->second->ready() && deleted->second->get() == 1)
                     d->keys.written(TableKeys::Write::Delete, deleted->first);
             }
-            // Inside a transaction of someone else's, a guard that holds the write back must
-            // be met here, where this post can still say so; its own commit meets it otherwise.
-            if (d->pending && d->rows.db->transactionDepth() > 1)
-                d->pending->answer->get();
             d->keys.readAheadAfterWrite();
         });
     } catch (...) {
