@@ -397,15 +397,15 @@ void TDataModule1::Tbl_Pga_DurfkapitaalAfterDelete(TDataSet *)
 // The re-read of Tot_Pga the save asked for when it began, made once it is stored: where the
 // save's transaction recomputed the total, this reads the total of the lines as they are
 // now stored, and the total is current again (nothing to recompute when the page is left).
-// On a server the read went out with the save's own statements.
+// On a server the read went out with the save's own statements. A save that wrote nothing
+// leaves the total to be recomputed, which reads it again before anything shows it or hands
+// it over.
 void TDataModule1::rereadTotalsAfterSave()
 {
-    const bool recomputed = std::exchange(totalRecomputedWithSave_, false);
-    if (!Tbl_Totalen->active())
+    if (!std::exchange(totalRecomputedWithSave_, false) || !Tbl_Totalen->active())
         return;
     Tbl_Totalen->refresh();
-    if (recomputed)
-        TotalsCurrent = true;
+    TotalsCurrent = true;
 }
 
 void TDataModule1::Tbl_Pga_DurfkapitaalBeforeCommit(TDataSet *)

@@ -41,11 +41,13 @@ void RecalcTotals()
     bool recomputed = false;
     try {
         // The statement, and after it the read of the row it changed, go to the server with
-        // their commit, in one round trip: the re-read below takes that answer.
+        // their commit, in one round trip: the re-read below takes that answer. So does the
+        // loss lines' re-read that follows when the page is left or the form closes.
         Session().database(DataModule1->Qry_Totalen->databaseName())->transaction([] {
             ExecTotalsStatement();
             if (DataModule1->Tbl_Totalen->active())
                 DataModule1->Tbl_Totalen->readAhead();
+            DataModule1->Tbl_Pga_Durfkapitaal->readAheadRefresh();
         });
         recomputed = true;
         if (view)

@@ -41,9 +41,11 @@ TEST_F(HostRoundTrips, AVisitWithOnceCostsTheModulesRoundTripsAlone)
 
     // The module's visit without a change: its open (at most 4, the connection included) and
     // its close with the hand-over (at most 2), on its one connection. The host adds no
-    // connection and no round trip; the module's own are held to what they cost now.
+    // connection and no round trip; the module's own are held to what they cost now (F12 on
+    // the loss grid saves the line it stands on, though unchanged, and so recomputes the
+    // total: one round trip over the close's budget).
     constexpr long long ModuleBudget = 4 + 2;
-    constexpr long long ModuleReached = 13;
+    constexpr long long ModuleReached = 7;
     std::printf("\ndurfkapitaal-host --client-id 1 --once: %lld round trips on %lld connections (",
                 proxy.roundTrips(), proxy.connectionsAccepted());
     for (const WireProxy::Connection &c : proxy.connections())

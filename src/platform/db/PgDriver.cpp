@@ -977,18 +977,23 @@ void PgDriver::commit()
     // it goes whole again on a new connection, once.
     const bool startsOver = !begunOnServer_;
     const std::vector<Queued> sending = queued_;
+    // A failed COMMIT ended the transaction on the server, one way or the other; one that
+    // failed before it (a statement sent ahead, its failure perhaps worded in its place as
+    // another error) still has to be undone.
+    const auto ended = [this] {
+        queued_.clear();
+        depth_ = 0;
+        if (pq().PQtransactionStatus(conn_) != PQTRANS_IDLE)
+            pq().PQclear(pq().PQexec(conn_, "ROLLBACK"));
+    };
     for (int attempt = 0;; ++attempt) {
         try {
             exchange();
             break;
         } catch (const EDBEngineError &e) {
-            // A failed COMMIT ended the transaction on the server, one way or the other; one
-            // that failed before it (a statement sent ahead) still has to be undone.
             queued_.clear();
             if (e.kind() != DbErrorKind::Connection) {
-                depth_ = 0;
-                if (pq().PQtransactionStatus(conn_) != PQTRANS_IDLE)
-                    pq().PQclear(pq().PQexec(conn_, "ROLLBACK"));
+                ended();
                 throw;
             }
             if (attempt == 0 && startsOver && !begunOnServer_ && reconnect()) {
@@ -1000,6 +1005,9 @@ void PgDriver::commit()
                 throw;
             settleLostCommit(e);
             return;
+        } catch (...) {
+            ended();
+            throw;
         }
     }
     depth_ = 0;

@@ -400,6 +400,12 @@ void TTable::readAheadKey(const QVariantList &keyValues)
     });
 }
 
+void TTable::readAheadRefresh()
+{
+    if (active())
+        readAheadWith([&] { d->keys.readAheadAfterWrite(); });
+}
+
 // Runs `ask` on the table's description, made for the purpose when the table is closed, and
 // leaves the table as it was. Reading ahead never fails: what goes wrong is the open's to say.
 void TTable::readAheadWith(const std::function<void()> &ask)
@@ -756,10 +762,10 @@ void TTable::writeGuarded(Key key, const Row &row, const std::vector<size_t> &fi
         d->pending = std::move(write);
         return;
     }
-    // Nothing to write: does the row still exist? Inside a transaction of someone else's the
-    // answer comes with its commit, which a row gone fails.
+    // Nothing to write: does the row still exist? Inside a transaction (the post's own, or one
+    // around it) the answer comes with its commit, which a row gone fails.
     const QString probe = d->rows.dialect().probeRow(d->rows.info.name, columns, d->rows.keyColumn);
-    if (d->rows.db->transactionDepth() > 1) {
+    if (d->rows.db->transactionDepth() > 0) {
         const auto gone = [](const EDBEngineError &e) {
             if (e.kind() == DbErrorKind::Conflict)
                 databaseError(RowGone);

@@ -66,9 +66,11 @@ public:
     // the first rows from the start (and from the end) it shows when it opens, or moves to
     // its last row, linked to a master row whose values are rangeValues (none: as the table
     // stands linked now, or unlinked).
-    // readAheadKey: the search of a gotoKey/findKey on these index values.
+    // readAheadKey: the search of a gotoKey/findKey on these index values. readAheadRefresh:
+    // what a refresh of the open table reads.
     void readAhead(const QVariantList &rangeValues = {}, bool fromEnd = false);
     void readAheadKey(const QVariantList &keyValues);
+    void readAheadRefresh();
 
 protected:
     void internalOpen() override;
