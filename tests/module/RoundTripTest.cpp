@@ -173,6 +173,17 @@ TEST_P(RoundTripTest, EachActionStaysWithinItsBudget)
     record("a second visit: close with F12, nothing changed", 2, 2);
     EXPECT_TRUE(closedAgain);
 
+    // F12 on the loss grid saves the line it stands on, changed or not, and so recomputes the
+    // total before the hand-over.
+    openForm();
+    const bool closedFromTheGrid = runModal([&](TFrm_Hoofd &form) {
+        opened(form);
+        start();
+        pressKey(form, Qt::Key_F12);
+    });
+    record("a third visit: close with F12 on the loss grid at once", 2, 3);
+    EXPECT_TRUE(closedFromTheGrid);
+
     printTable();
     for (const Measured &m : table_) {
         EXPECT_LE(m.roundTrips, m.reached) << m.action << " (budget " << m.budget << ")";
