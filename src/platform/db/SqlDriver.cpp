@@ -64,7 +64,6 @@ std::shared_ptr<SqlCount> SqlDriver::executeAhead(const QString &sql, const QVar
 
 std::shared_ptr<SqlAnswer> SqlDriver::runGuardedAhead(const QString &sql, const QVariantList &values, SqlFailure)
 {
-    // Run at once: its failure reaches the caller here, where it is heard anyway.
     auto answer = runAhead(sql, values);
     if (answer->rowCount() == 0)
         throw EDBEngineError(GuardHeldBack, DbErrorKind::Conflict);

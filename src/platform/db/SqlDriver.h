@@ -132,8 +132,9 @@ public:
     virtual std::shared_ptr<SqlAnswer> runAhead(const QString &sql, const QVariantList &values);
     // A guarded write (an UPDATE ... RETURNING whose guard may hold it back): one that writes
     // no row fails with a Conflict, so nothing sent after it in its transaction is kept, its
-    // commit included. onFailure hears that failure (or another of the write's) before it is
-    // raised, at whichever exchange that is.
+    // commit included. Where that failure (or another of the write's) comes later than this
+    // call, at whichever exchange that is, onFailure hears it before it is raised; a driver
+    // that runs the write at once raises it here.
     virtual std::shared_ptr<SqlAnswer> runGuardedAhead(const QString &sql, const QVariantList &values,
                                                        SqlFailure onFailure = {});
     // The answer to a statement its caller is about to run, fetched along with the next
