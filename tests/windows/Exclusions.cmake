@@ -26,9 +26,6 @@ set(DURF_WINDOWS_EXCLUDED_PROGRAMS
 
 # Single cases, as --gtest_filter patterns.
 set(DURF_WINDOWS_EXCLUDED_CASES
-  # The office's cases need the test run's PostgreSQL server and libpq.dll, which the Windows
-  # build does not have; the SQLite cases of the same behaviours run.
-  *Postgres* Office* */Office* PgDriverTest.* ImportOnServer.* Files/UnusableClientLibrary.*
   # The Linux desktop's stand-in for the shell (DesktopShell: Windows paths translated onto
   # this system, programs started through QProcess, documents through the desktop's browser);
   # on Windows the module calls the shell itself (WindowsShell).
