@@ -18,11 +18,7 @@ set(DURF_WINDOWS_EXCLUDED_PROGRAMS
   e2e_HostScreenTest
   # Reads the ELF dynamic symbol table with nm; tests/windows/check-exports reads the DLL's
   # export table instead (windows_ExportTable).
-  e2e_ExportsTest
-  # The office over a network: the module's connections go through the tests' proxy (POSIX
-  # sockets, not built for Windows) to the test run's PostgreSQL server, which the Windows
-  # build has no client library for.
-  db_WireProxyTest module_RoundTripTest module_NetworkFailureTest e2e_HostRoundTripTest)
+  e2e_ExportsTest)
 
 # Single cases, as --gtest_filter patterns.
 set(DURF_WINDOWS_EXCLUDED_CASES
