@@ -1,7 +1,8 @@
 # What the Windows programs of the build need beside them in bin/ to start from there: the Qt
 # libraries and the plugins for the window system, the style and the icon format, the Dutch
-# Qt translations, SQLite, PostgreSQL's client library, and the compiler's runtime. Copied at configure time and again
-# whenever a source changes; packaging/windows.cmake installs the same set.
+# Qt translations, SQLite, PostgreSQL's client library, and the compiler's runtime. Copied at
+# configure time and again whenever a source changes; packaging/windows.cmake installs the
+# same set.
 get_target_property(durf_qtcore_dll Qt6::Core IMPORTED_LOCATION_RELEASE)
 get_filename_component(durf_qt_bin ${durf_qtcore_dll} DIRECTORY)
 get_filename_component(durf_qt_prefix ${durf_qt_bin} DIRECTORY)

@@ -96,7 +96,7 @@ void closeFd(Socket &fd)
     fd = noSocket;
 }
 
-void setNonBlocking(Socket fd)
+void setNonBlockingWithoutDelay(Socket fd)
 {
     setNonBlockingMode(fd);
     const int one = 1;
@@ -489,8 +489,8 @@ void WireProxy::State::acceptAll()
             closeFd(client);
             continue;
         }
-        setNonBlocking(client);
-        setNonBlocking(server);
+        setNonBlockingWithoutDelay(client);
+        setNonBlockingWithoutDelay(server);
         Link &link = links.emplace_back();
         link.client = client;
         link.server = server;
