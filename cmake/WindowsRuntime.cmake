@@ -1,15 +1,17 @@
 # What the Windows programs of the build need beside them in bin/ to start from there: the Qt
 # libraries and the plugins for the window system, the style and the icon format, the Dutch
-# Qt translations, SQLite, and the compiler's runtime. Copied at configure time and again
-# whenever a source changes; packaging/windows.cmake installs the same set.
+# Qt translations, SQLite, PostgreSQL's client library, and the compiler's runtime. Copied at
+# configure time and again whenever a source changes; packaging/windows.cmake installs the
+# same set.
 get_target_property(durf_qtcore_dll Qt6::Core IMPORTED_LOCATION_RELEASE)
 get_filename_component(durf_qt_bin ${durf_qtcore_dll} DIRECTORY)
 get_filename_component(durf_qt_prefix ${durf_qt_bin} DIRECTORY)
 get_filename_component(durf_sqlite_prefix ${SQLite3_INCLUDE_DIR} DIRECTORY)
+get_target_property(durf_libpq_dll PkgConfig::LIBPQ IMPORTED_LOCATION)
 
 set(DURF_WINDOWS_RUNTIME_DLLS
   ${durf_qt_bin}/Qt6Core.dll ${durf_qt_bin}/Qt6Gui.dll ${durf_qt_bin}/Qt6Widgets.dll
-  ${durf_sqlite_prefix}/bin/sqlite3.dll)
+  ${durf_sqlite_prefix}/bin/sqlite3.dll ${durf_libpq_dll})
 foreach(runtime libgcc_s_dw2-1.dll libstdc++-6.dll libwinpthread-1.dll)
   execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${runtime}
     OUTPUT_VARIABLE path OUTPUT_STRIP_TRAILING_WHITESPACE)

@@ -12,37 +12,95 @@
 #include <string>
 #include <system_error>
 #include <thread>
+#include <utility>
 
+#ifdef _WIN32
+#include <winsock2.h>
+#include <ws2tcpip.h>
+#else
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
-#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#endif
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-[[noreturn]] void fail(const char *what)
+// The few socket calls in which Winsock and POSIX differ. Sockets are not inherited by the
+// programs a test starts: a copy there would keep a connection open that was closed here.
+#ifdef _WIN32
+using Socket = SOCKET;
+constexpr Socket noSocket = INVALID_SOCKET;
+constexpr int noSignal = 0;
+
+int socketError() { return ::WSAGetLastError(); }
+bool retryLater(int error) { return error == WSAEWOULDBLOCK || error == WSAEINTR; }
+const std::error_category &socketErrors() { return std::system_category(); }
+void closeSocket(Socket socket) { ::closesocket(socket); }
+
+Socket openSocket(int type)
 {
-    throw std::system_error(errno, std::generic_category(), what);
+    static const bool started = [] {
+        WSADATA data;
+        return ::WSAStartup(MAKEWORD(2, 2), &data) == 0;
+    }();
+    if (!started)
+        return noSocket;
+    return ::WSASocketW(AF_INET, type, 0, nullptr, 0, WSA_FLAG_OVERLAPPED | WSA_FLAG_NO_HANDLE_INHERIT);
 }
 
-void closeFd(int &fd)
+Socket acceptSocket(Socket listening)
 {
-    if (fd >= 0)
-        ::close(fd);
-    fd = -1;
+    const Socket socket = ::accept(listening, nullptr, nullptr);
+    if (socket != noSocket)
+        ::SetHandleInformation(reinterpret_cast<HANDLE>(socket), HANDLE_FLAG_INHERIT, 0);
+    return socket;
 }
 
-void setNonBlocking(int fd)
+void setNonBlockingMode(Socket socket)
 {
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+    u_long one = 1;
+    ::ioctlsocket(socket, FIONBIO, &one);
+}
+
+int pollSockets(std::vector<pollfd> &fds, int timeout) { return ::WSAPoll(fds.data(), ULONG(fds.size()), timeout); }
+#else
+using Socket = int;
+constexpr Socket noSocket = -1;
+constexpr int noSignal = MSG_NOSIGNAL;
+
+int socketError() { return errno; }
+bool retryLater(int error) { return error == EAGAIN || error == EWOULDBLOCK || error == EINTR; }
+const std::error_category &socketErrors() { return std::generic_category(); }
+void closeSocket(Socket socket) { ::close(socket); }
+Socket openSocket(int type) { return ::socket(AF_INET, type | SOCK_CLOEXEC, 0); }
+Socket acceptSocket(Socket listening) { return ::accept4(listening, nullptr, nullptr, SOCK_CLOEXEC); }
+void setNonBlockingMode(Socket socket) { ::fcntl(socket, F_SETFL, ::fcntl(socket, F_GETFL) | O_NONBLOCK); }
+int pollSockets(std::vector<pollfd> &fds, int timeout) { return ::poll(fds.data(), fds.size(), timeout); }
+#endif
+
+[[noreturn]] void fail(const char *what, int error = socketError())
+{
+    throw std::system_error(error, socketErrors(), what);
+}
+
+void closeFd(Socket &fd)
+{
+    if (fd != noSocket)
+        closeSocket(fd);
+    fd = noSocket;
+}
+
+void setNonBlockingWithoutDelay(Socket fd)
+{
+    setNonBlockingMode(fd);
     const int one = 1;
-    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char *>(&one), sizeof one);
 }
 
 sockaddr_in loopback(std::uint16_t port)
@@ -179,8 +237,9 @@ struct Direction {
 struct WireProxy::State {
     std::uint16_t serverPort = 0;
     Limits limits;
-    int listenFd = -1;
-    int wakeFd = -1;
+    Socket listenFd = noSocket;
+    // A datagram socket sending to itself: what the poll wakes up for besides the sockets.
+    Socket wakeFd = noSocket;
     std::uint16_t port = 0;
     std::atomic<long long> halfDelayMicros{0};
     std::atomic<bool> stopping{false};
@@ -198,8 +257,8 @@ struct WireProxy::State {
 
     struct Link {
         int id = 0;
-        int client = -1;
-        int server = -1;
+        Socket client = noSocket;
+        Socket server = noSocket;
         Direction up;   // client to server
         Direction down; // server to client
         bool closing = false; // one side is gone: pass on what is held, read nothing more
@@ -211,8 +270,8 @@ struct WireProxy::State {
 
     void wake()
     {
-        const std::uint64_t one = 1;
-        [[maybe_unused]] auto ignored = ::write(wakeFd, &one, sizeof one);
+        const char one = 1;
+        ::send(wakeFd, &one, 1, 0);
     }
 
     void run();
@@ -235,24 +294,33 @@ WireProxy::WireProxy(std::uint16_t serverPort, std::chrono::milliseconds roundTr
     d->serverPort = serverPort;
     d->limits = limits;
     setRoundTripDelay(roundTripDelay);
-    d->listenFd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    if (d->listenFd < 0)
+    d->listenFd = openSocket(SOCK_STREAM);
+    if (d->listenFd == noSocket)
         fail("wire proxy: socket");
     const int one = 1;
-    ::setsockopt(d->listenFd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    ::setsockopt(d->listenFd, SOL_SOCKET, SO_REUSEADDR, reinterpret_cast<const char *>(&one), sizeof one);
     sockaddr_in address = loopback(0);
-    if (::bind(d->listenFd, reinterpret_cast<sockaddr *>(&address), sizeof address) < 0 || ::listen(d->listenFd, 128) < 0) {
-        closeFd(d->listenFd);
-        fail("wire proxy: listen");
-    }
     socklen_t length = sizeof address;
+    if (::bind(d->listenFd, reinterpret_cast<sockaddr *>(&address), sizeof address) < 0 || ::listen(d->listenFd, 128) < 0) {
+        const int error = socketError();
+        closeFd(d->listenFd);
+        fail("wire proxy: listen", error);
+    }
+    setNonBlockingMode(d->listenFd);
     ::getsockname(d->listenFd, reinterpret_cast<sockaddr *>(&address), &length);
     d->port = ntohs(address.sin_port);
-    d->wakeFd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-    if (d->wakeFd < 0) {
+    d->wakeFd = openSocket(SOCK_DGRAM);
+    sockaddr_in wakeAddress = loopback(0);
+    length = sizeof wakeAddress;
+    if (d->wakeFd == noSocket || ::bind(d->wakeFd, reinterpret_cast<sockaddr *>(&wakeAddress), sizeof wakeAddress) < 0
+        || ::getsockname(d->wakeFd, reinterpret_cast<sockaddr *>(&wakeAddress), &length) < 0
+        || ::connect(d->wakeFd, reinterpret_cast<sockaddr *>(&wakeAddress), sizeof wakeAddress) < 0) {
+        const int error = socketError();
         closeFd(d->listenFd);
-        fail("wire proxy: eventfd");
+        closeFd(d->wakeFd);
+        fail("wire proxy: wake-up socket", error);
     }
+    setNonBlockingMode(d->wakeFd);
     d->thread = std::thread([state = d.get()] { state->run(); });
 }
 
@@ -337,15 +405,27 @@ void WireProxy::dropAllConnections()
 void WireProxy::State::run()
 {
     std::vector<pollfd> fds;
+    // Each link's entries in fds, the client's and the server's; a socket already closed
+    // has none.
+    constexpr std::size_t unwatched = std::size_t(-1);
+    std::vector<std::pair<std::size_t, std::size_t>> watched;
+    const auto watch = [&](Socket socket, short events) {
+        if (socket == noSocket)
+            return unwatched;
+        fds.push_back({socket, events, 0});
+        return fds.size() - 1;
+    };
+    const auto eventsAt = [&](std::size_t at) { return at == unwatched ? short(0) : fds[at].revents; };
     while (!stopping) {
         if (dropAll.exchange(false)) {
             for (auto &link : links)
                 finish(link);
-            links.remove_if([](const Link &link) { return link.client < 0; });
+            links.remove_if([](const Link &link) { return link.client == noSocket; });
         }
         const Clock::time_point now = Clock::now();
         int timeout = -1;
         fds.clear();
+        watched.clear();
         fds.push_back({wakeFd, POLLIN, 0});
         fds.push_back({listenFd, POLLIN, 0});
         for (const Link &link : links) {
@@ -366,21 +446,21 @@ void WireProxy::State::run()
                     timeout = timeout < 0 ? int(wait.count()) : std::min(timeout, int(wait.count()));
                 }
             }
-            fds.push_back({link.client, client, 0});
-            fds.push_back({link.server, server, 0});
+            watched.emplace_back(watch(link.client, client), watch(link.server, server));
         }
-        if (::poll(fds.data(), fds.size(), timeout) < 0 && errno != EINTR)
+        if (pollSockets(fds, timeout) < 0 && !retryLater(socketError()))
             break;
         if (fds[0].revents) {
-            std::uint64_t count;
-            [[maybe_unused]] auto ignored = ::read(wakeFd, &count, sizeof count);
+            char wakes[64];
+            while (::recv(wakeFd, wakes, sizeof wakes, 0) > 0) {
+            }
         }
-        std::size_t at = 2;
+        auto at = watched.begin();
         for (Link &link : links) {
-            pump(link, fds[at].revents, fds[at + 1].revents);
-            at += 2;
+            pump(link, eventsAt(at->first), eventsAt(at->second));
+            ++at;
         }
-        links.remove_if([](const Link &link) { return link.client < 0; });
+        links.remove_if([](const Link &link) { return link.client == noSocket; });
         if (fds[1].revents)
             acceptAll();
     }
@@ -389,8 +469,8 @@ void WireProxy::State::run()
 void WireProxy::State::acceptAll()
 {
     for (;;) {
-        int client = ::accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC);
-        if (client < 0)
+        Socket client = acceptSocket(listenFd);
+        if (client == noSocket)
             return;
         if (refusing || int(links.size()) >= limits.connections) {
             {
@@ -398,19 +478,19 @@ void WireProxy::State::acceptAll()
                 std::lock_guard lock(countsMutex);
                 ++refused;
             }
-            ::close(client);
+            closeFd(client);
             continue;
         }
         // The server is on this machine: its connect is as quick as a local call.
-        int server = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        Socket server = openSocket(SOCK_STREAM);
         sockaddr_in address = loopback(serverPort);
-        if (server < 0 || ::connect(server, reinterpret_cast<sockaddr *>(&address), sizeof address) < 0) {
+        if (server == noSocket || ::connect(server, reinterpret_cast<sockaddr *>(&address), sizeof address) < 0) {
             closeFd(server);
-            ::close(client);
+            closeFd(client);
             continue;
         }
-        setNonBlocking(client);
-        setNonBlocking(server);
+        setNonBlockingWithoutDelay(client);
+        setNonBlockingWithoutDelay(server);
         Link &link = links.emplace_back();
         link.client = client;
         link.server = server;
@@ -440,8 +520,8 @@ bool WireProxy::State::readInto(Link &link, bool fromClient)
     char buffer[16384];
     Direction &direction = fromClient ? link.up : link.down;
     const std::size_t room = limits.bytesPerDirection - direction.heldBytes;
-    const ssize_t n = ::recv(fromClient ? link.client : link.server, buffer, std::min(sizeof buffer, room), 0);
-    if (n < 0 && (errno == EAGAIN || errno == EINTR))
+    const auto n = ::recv(fromClient ? link.client : link.server, buffer, int(std::min(sizeof buffer, room)), 0);
+    if (n < 0 && retryLater(socketError()))
         return true;
     if (n <= 0) {
         link.closing = true;
@@ -475,12 +555,12 @@ bool WireProxy::State::readInto(Link &link, bool fromClient)
 bool WireProxy::State::writeDue(Link &link, bool toServer)
 {
     Direction &direction = toServer ? link.up : link.down;
-    const int fd = toServer ? link.server : link.client;
+    const Socket fd = toServer ? link.server : link.client;
     const Clock::time_point now = Clock::now();
     while (direction.headDue(now)) {
         Chunk &chunk = direction.held.front();
-        const ssize_t n = ::send(fd, chunk.bytes.data() + chunk.sent, chunk.bytes.size() - chunk.sent, MSG_NOSIGNAL);
-        if (n < 0 && (errno == EAGAIN || errno == EINTR))
+        const auto n = ::send(fd, chunk.bytes.data() + chunk.sent, int(chunk.bytes.size() - chunk.sent), noSignal);
+        if (n < 0 && retryLater(socketError()))
             return true;
         if (n < 0) {
             finish(link);

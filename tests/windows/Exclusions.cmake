@@ -18,17 +18,10 @@ set(DURF_WINDOWS_EXCLUDED_PROGRAMS
   e2e_HostScreenTest
   # Reads the ELF dynamic symbol table with nm; tests/windows/check-exports reads the DLL's
   # export table instead (windows_ExportTable).
-  e2e_ExportsTest
-  # The office over a network: the module's connections go through the tests' proxy (POSIX
-  # sockets, not built for Windows) to the test run's PostgreSQL server, which the Windows
-  # build has no client library for.
-  db_WireProxyTest module_RoundTripTest module_NetworkFailureTest e2e_HostRoundTripTest)
+  e2e_ExportsTest)
 
 # Single cases, as --gtest_filter patterns.
 set(DURF_WINDOWS_EXCLUDED_CASES
-  # The office's cases need the test run's PostgreSQL server and libpq.dll, which the Windows
-  # build does not have; the SQLite cases of the same behaviours run.
-  *Postgres* Office* */Office* PgDriverTest.* ImportOnServer.* Files/UnusableClientLibrary.*
   # The Linux desktop's stand-in for the shell (DesktopShell: Windows paths translated onto
   # this system, programs started through QProcess, documents through the desktop's browser);
   # on Windows the module calls the shell itself (WindowsShell).

@@ -202,7 +202,13 @@ TEST_P(UnusableClientLibrary, IsReportedAsAConnectionFailure)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, UnusableClientLibrary,
-                         ::testing::Values(UnusableClient{"libdurf-no-such-client.so.5", "cannot open shared object file"},
-                                           UnusableClient{"libsqlite3.so.0", "PQbackendPID ontbreekt"}),
+#ifdef _WIN32
+// The loader's own words are in the system's language; what it says comes after the file's name.
+constexpr UnusableClient missingClient{"durf-no-such-client.dll", "durf-no-such-client.dll: "};
+constexpr UnusableClient clientWithoutEntryPoints{"sqlite3.dll", "PQbackendPID ontbreekt"};
+#else
+constexpr UnusableClient missingClient{"libdurf-no-such-client.so.5", "cannot open shared object file"};
+constexpr UnusableClient clientWithoutEntryPoints{"libsqlite3.so.0", "PQbackendPID ontbreekt"};
+#endif
+INSTANTIATE_TEST_SUITE_P(Files, UnusableClientLibrary, ::testing::Values(missingClient, clientWithoutEntryPoints),
                          [](const auto &info) { return info.index == 0 ? "Missing" : "WithoutTheEntryPoints"; });
