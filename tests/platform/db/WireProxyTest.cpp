@@ -80,16 +80,15 @@ class WireProxyConnectTest : public WireProxyTest, public ::testing::WithParamIn
 
 // With trust authentication: the start-up message answered by the server's greeting, after
 // the SSL request and its 'N' unless SSL is left out; the Terminate on close is no round trip.
-// A client library built without SSL (the Windows build's) leaves it out by default.
+// The client library has SSL on Windows as on Linux, so its default asks for it on both.
 TEST_P(WireProxyConnectTest, CountsTheConnectionsStart)
 {
-    const bool clientHasSsl = PQsslAttribute(nullptr, "library") != nullptr;
-    const long long expected = clientHasSsl ? GetParam().roundTrips : 1;
+    ASSERT_STREQ(PQsslAttribute(nullptr, "library"), "OpenSSL") << "a client library without SSL";
     Conn conn = connect(QString::fromLatin1(GetParam().settings));
-    EXPECT_EQ(proxy_.roundTrips(), expected);
+    EXPECT_EQ(proxy_.roundTrips(), GetParam().roundTrips);
     conn.reset();
     ASSERT_TRUE(allClosed());
-    EXPECT_EQ(proxy_.roundTrips(), expected);
+    EXPECT_EQ(proxy_.roundTrips(), GetParam().roundTrips);
     EXPECT_EQ(proxy_.connectionsAccepted(), 1);
 }
 

@@ -1,0 +1,64 @@
+// SPDX-License-Identifier: MIT
+// Encrypted connections to an office's server: sslmode=require against the test run's server
+// that has a certificate, through the client library and through the module's own driver, with
+// the server's own view of the session (pg_stat_ssl) as the proof.
+#include "PgTestServer.h"
+
+#include "platform/core/Exceptions.h"
+#include "platform/db/PgDriver.h"
+
+#include <libpq-fe.h>
+
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+
+namespace {
+
+struct PgConnClose {
+    void operator()(PGconn *conn) const { PQfinish(conn); }
+};
+using Conn = std::unique_ptr<PGconn, PgConnClose>;
+
+struct PgResultClear {
+    void operator()(PGresult *result) const { PQclear(result); }
+};
+using Result = std::unique_ptr<PGresult, PgResultClear>;
+
+Conn connect(const QString &extra)
+{
+    return Conn(PQconnectdb((pgSslServerConnection() + QLatin1Char(' ') + extra).toUtf8().constData()));
+}
+
+// What the server says of its process `pid`'s session: "t" when encrypted, "f" when not, or
+// why it could not say.
+std::string sslOfServerProcess(int pid)
+{
+    Conn admin = connect(QStringLiteral("sslmode=disable"));
+    const std::string sql = "SELECT ssl FROM pg_stat_ssl WHERE pid = " + std::to_string(pid);
+    Result result(PQexec(admin.get(), sql.c_str()));
+    if (PQresultStatus(result.get()) != PGRES_TUPLES_OK || PQntuples(result.get()) != 1)
+        return "(" + std::string(PQerrorMessage(admin.get())) + ")";
+    return PQgetvalue(result.get(), 0, 0);
+}
+
+TEST(PgSslTest, SslModeRequireConnectsEncrypted)
+{
+    Conn conn = connect(QStringLiteral("sslmode=require"));
+    ASSERT_EQ(PQstatus(conn.get()), CONNECTION_OK) << PQerrorMessage(conn.get());
+    EXPECT_EQ(PQsslInUse(conn.get()), 1);
+    EXPECT_EQ(sslOfServerProcess(PQbackendPID(conn.get())), "t");
+}
+
+TEST(PgSslTest, TheDriverConnectsEncryptedWhenTheConnectionRequiresIt)
+{
+    std::shared_ptr<PgDriver> driver;
+    try {
+        driver = PgDriver::open(pgSslServerConnection() + QStringLiteral(" sslmode=require"));
+    } catch (const Exception &e) {
+        FAIL() << e.message().toStdString();
+    }
+    EXPECT_EQ(sslOfServerProcess(driver->backendPid()), "t");
+}
+
+} // namespace
