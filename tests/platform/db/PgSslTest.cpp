@@ -3,6 +3,7 @@
 // that has a certificate, through the client library and through the module's own driver, with
 // the server's own view of the session (pg_stat_ssl) as the proof.
 #include "PgTestServer.h"
+#include "TestKit.h"
 
 #include "platform/core/Exceptions.h"
 #include "platform/db/PgDriver.h"
@@ -11,7 +12,6 @@
 
 #include <gtest/gtest.h>
 #include <memory>
-#include <string>
 
 namespace {
 
@@ -32,14 +32,14 @@ Conn connect(const QString &extra)
 
 // What the server says of its process `pid`'s session: "t" when encrypted, "f" when not, or
 // why it could not say.
-std::string sslOfServerProcess(int pid)
+QString sslOfServerProcess(int pid)
 {
     Conn admin = connect(QStringLiteral("sslmode=disable"));
-    const std::string sql = "SELECT ssl FROM pg_stat_ssl WHERE pid = " + std::to_string(pid);
-    Result result(PQexec(admin.get(), sql.c_str()));
+    const QByteArray sql = "SELECT ssl FROM pg_stat_ssl WHERE pid = " + QByteArray::number(pid);
+    Result result(PQexec(admin.get(), sql.constData()));
     if (PQresultStatus(result.get()) != PGRES_TUPLES_OK || PQntuples(result.get()) != 1)
-        return "(" + std::string(PQerrorMessage(admin.get())) + ")";
-    return PQgetvalue(result.get(), 0, 0);
+        return QStringLiteral("(%1)").arg(QString::fromUtf8(PQerrorMessage(admin.get())));
+    return QString::fromUtf8(PQgetvalue(result.get(), 0, 0));
 }
 
 TEST(PgSslTest, SslModeRequireConnectsEncrypted)
@@ -47,7 +47,7 @@ TEST(PgSslTest, SslModeRequireConnectsEncrypted)
     Conn conn = connect(QStringLiteral("sslmode=require"));
     ASSERT_EQ(PQstatus(conn.get()), CONNECTION_OK) << PQerrorMessage(conn.get());
     EXPECT_EQ(PQsslInUse(conn.get()), 1);
-    EXPECT_EQ(sslOfServerProcess(PQbackendPID(conn.get())), "t");
+    EXPECT_EQ(sslOfServerProcess(PQbackendPID(conn.get())), QStringLiteral("t"));
 }
 
 TEST(PgSslTest, TheDriverConnectsEncryptedWhenTheConnectionRequiresIt)
@@ -58,7 +58,7 @@ TEST(PgSslTest, TheDriverConnectsEncryptedWhenTheConnectionRequiresIt)
     } catch (const Exception &e) {
         FAIL() << e.message().toStdString();
     }
-    EXPECT_EQ(sslOfServerProcess(driver->backendPid()), "t");
+    EXPECT_EQ(sslOfServerProcess(driver->backendPid()), QStringLiteral("t"));
 }
 
 } // namespace
