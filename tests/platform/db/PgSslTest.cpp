@@ -2,28 +2,20 @@
 // Encrypted connections to an office's server: sslmode=require against the test run's server
 // that has a certificate, through the client library and through the module's own driver, with
 // the server's own view of the session (pg_stat_ssl) as the proof.
+#include "LibpqHandles.h"
 #include "PgTestServer.h"
 #include "TestKit.h"
 
 #include "platform/core/Exceptions.h"
 #include "platform/db/PgDriver.h"
 
-#include <libpq-fe.h>
-
 #include <gtest/gtest.h>
 #include <memory>
 
 namespace {
 
-struct PgConnClose {
-    void operator()(PGconn *conn) const { PQfinish(conn); }
-};
-using Conn = std::unique_ptr<PGconn, PgConnClose>;
-
-struct PgResultClear {
-    void operator()(PGresult *result) const { PQclear(result); }
-};
-using Result = std::unique_ptr<PGresult, PgResultClear>;
+using libpq::Conn;
+using libpq::Result;
 
 Conn connect(const QString &extra)
 {

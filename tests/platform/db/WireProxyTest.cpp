@@ -2,11 +2,10 @@
 // The round-trip-counting proxy the office tests measure with, against the test run's server
 // through libpq itself: its counts are what the wire carries, its delay holds each direction,
 // and its faults reach the client as a lost connection.
+#include "LibpqHandles.h"
 #include "PgTestServer.h"
 #include "TestKit.h"
 #include "WireProxy.h"
-
-#include <libpq-fe.h>
 
 #include <QElapsedTimer>
 
@@ -17,15 +16,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
-struct PgConnClose {
-    void operator()(PGconn *conn) const { PQfinish(conn); }
-};
-using Conn = std::unique_ptr<PGconn, PgConnClose>;
-
-struct PgResultClear {
-    void operator()(PGresult *result) const { PQclear(result); }
-};
-using Result = std::unique_ptr<PGresult, PgResultClear>;
+using libpq::Conn;
+using libpq::Result;
 
 class WireProxyTest : public ::testing::Test {
 protected:
