@@ -1,6 +1,7 @@
 # What the Windows programs of the build need beside them in bin/ to start from there: the Qt
 # libraries and the plugins for the window system, the style and the icon format, the Dutch
-# Qt translations, SQLite, PostgreSQL's client library, and the compiler's runtime. Copied at
+# Qt translations, SQLite, PostgreSQL's client library with the OpenSSL libraries it encrypts
+# its connections with, and the compiler's runtime. Copied at
 # configure time and again whenever a source changes; packaging/windows.cmake installs the
 # same set.
 get_target_property(durf_qtcore_dll Qt6::Core IMPORTED_LOCATION_RELEASE)
@@ -12,6 +13,11 @@ get_target_property(durf_libpq_dll PkgConfig::LIBPQ IMPORTED_LOCATION)
 set(DURF_WINDOWS_RUNTIME_DLLS
   ${durf_qt_bin}/Qt6Core.dll ${durf_qt_bin}/Qt6Gui.dll ${durf_qt_bin}/Qt6Widgets.dll
   ${durf_sqlite_prefix}/bin/sqlite3.dll ${durf_libpq_dll})
+foreach(openssl libssl-3.dll libcrypto-3.dll)
+  find_file(DURF_WINDOWS_${openssl} ${openssl} PATHS ${DURF_WINDOWS_PREFIX}/openssl/bin NO_DEFAULT_PATH
+    NO_CMAKE_FIND_ROOT_PATH REQUIRED)
+  list(APPEND DURF_WINDOWS_RUNTIME_DLLS ${DURF_WINDOWS_${openssl}})
+endforeach()
 foreach(runtime libgcc_s_dw2-1.dll libstdc++-6.dll libwinpthread-1.dll)
   execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${runtime}
     OUTPUT_VARIABLE path OUTPUT_STRIP_TRAILING_WHITESPACE)

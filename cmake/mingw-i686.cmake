@@ -1,6 +1,6 @@
 # 32-bit Windows through Debian's MinGW-w64 (the POSIX thread model, which C++ threads need).
-# DURF_WINDOWS_PREFIX names the folder holding Qt, SQLite, libpq and GoogleTest built for this
-# target (scripts/windows-toolchain makes it).
+# DURF_WINDOWS_PREFIX names the folder holding Qt, SQLite, OpenSSL, libpq and GoogleTest built
+# for this target (scripts/windows-toolchain makes it).
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR i686)
 set(CMAKE_C_COMPILER i686-w64-mingw32-gcc-posix)

@@ -1,8 +1,9 @@
 # SPDX-License-Identifier: MIT
 # The Windows package: one folder that runs from wherever it is unpacked, as bin/ does in the
 # build tree. The module, the Qt host and (from tests/windows) the plain C test host; Qt with its plugins
-# and Dutch translations, SQLite, libpq and the compiler's runtime (cmake/WindowsRuntime.cmake);
-# the help page, the C header, the README and the licence. `cpack -G ZIP` in the build folder.
+# and Dutch translations, SQLite, libpq with OpenSSL's libssl and libcrypto, and the compiler's
+# runtime (cmake/WindowsRuntime.cmake); the help page, the C header, the README and the
+# licence. `cpack -G ZIP` in the build folder.
 set(durf_package_dir .)
 install(TARGETS Durfkapitaal durfkapitaal-host RUNTIME DESTINATION ${durf_package_dir}
   LIBRARY DESTINATION ${durf_package_dir})

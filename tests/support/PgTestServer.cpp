@@ -10,18 +10,33 @@
 
 #include <gtest/gtest.h>
 
+namespace {
+QString readConnection(const char *dir)
+{
+    QFile file(QString::fromUtf8(dir) + QStringLiteral("/conninfo"));
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()).trimmed() : QString();
+}
+
+// start: how scripts/pg-cluster is told to start this server by hand.
+QString checked(const QString &connection, const char *dir, const char *start)
+{
+    if (connection.isEmpty())
+        ADD_FAILURE() << "no PostgreSQL server for the tests: " << dir << "/conninfo is missing "
+                      << "(ctest starts one; by hand: scripts/pg-cluster " << start << ")";
+    return connection;
+}
+} // namespace
+
 QString pgServerConnection()
 {
-    static const QString connection = [] {
-        QFile file(QStringLiteral(DURF_PG_DIR "/conninfo"));
-        if (!file.open(QIODevice::ReadOnly))
-            return QString();
-        return QString::fromUtf8(file.readAll()).trimmed();
-    }();
-    if (connection.isEmpty())
-        ADD_FAILURE() << "no PostgreSQL server for the tests: " DURF_PG_DIR "/conninfo is missing "
-                         "(ctest starts one; by hand: scripts/pg-cluster start " DURF_PG_DIR ")";
-    return connection;
+    static const QString connection = readConnection(DURF_PG_DIR);
+    return checked(connection, DURF_PG_DIR, "start " DURF_PG_DIR);
+}
+
+QString pgSslServerConnection()
+{
+    static const QString connection = readConnection(DURF_PG_SSL_DIR);
+    return checked(connection, DURF_PG_SSL_DIR, "start " DURF_PG_SSL_DIR " ssl");
 }
 
 QString pgConnection(const QString &extra)

@@ -9,6 +9,8 @@
 // The server's connection string (database "durf", superuser); empty, with the test failed,
 // when no server was started.
 QString pgServerConnection();
+// The second server's, which also takes encrypted connections (the CTest fixture postgres_ssl).
+QString pgSslServerConnection();
 // The same with other settings added or overriding ("user=clerk", "port=1").
 QString pgConnection(const QString &extra);
 // The port the server listens on at 127.0.0.1 (for a WireProxy in front of it); 0, with the

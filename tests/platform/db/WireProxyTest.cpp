@@ -2,11 +2,10 @@
 // The round-trip-counting proxy the office tests measure with, against the test run's server
 // through libpq itself: its counts are what the wire carries, its delay holds each direction,
 // and its faults reach the client as a lost connection.
+#include "LibpqHandles.h"
 #include "PgTestServer.h"
 #include "TestKit.h"
 #include "WireProxy.h"
-
-#include <libpq-fe.h>
 
 #include <QElapsedTimer>
 
@@ -17,15 +16,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
-struct PgConnClose {
-    void operator()(PGconn *conn) const { PQfinish(conn); }
-};
-using Conn = std::unique_ptr<PGconn, PgConnClose>;
-
-struct PgResultClear {
-    void operator()(PGresult *result) const { PQclear(result); }
-};
-using Result = std::unique_ptr<PGresult, PgResultClear>;
+using libpq::Conn;
+using libpq::Result;
 
 class WireProxyTest : public ::testing::Test {
 protected:
@@ -80,16 +72,15 @@ class WireProxyConnectTest : public WireProxyTest, public ::testing::WithParamIn
 
 // With trust authentication: the start-up message answered by the server's greeting, after
 // the SSL request and its 'N' unless SSL is left out; the Terminate on close is no round trip.
-// A client library built without SSL (the Windows build's) leaves it out by default.
+// The client library has SSL on Windows as on Linux, so its default asks for it on both.
 TEST_P(WireProxyConnectTest, CountsTheConnectionsStart)
 {
-    const bool clientHasSsl = PQsslAttribute(nullptr, "library") != nullptr;
-    const long long expected = clientHasSsl ? GetParam().roundTrips : 1;
+    ASSERT_STREQ(PQsslAttribute(nullptr, "library"), "OpenSSL") << "a client library without SSL";
     Conn conn = connect(QString::fromLatin1(GetParam().settings));
-    EXPECT_EQ(proxy_.roundTrips(), expected);
+    EXPECT_EQ(proxy_.roundTrips(), GetParam().roundTrips);
     conn.reset();
     ASSERT_TRUE(allClosed());
-    EXPECT_EQ(proxy_.roundTrips(), expected);
+    EXPECT_EQ(proxy_.roundTrips(), GetParam().roundTrips);
     EXPECT_EQ(proxy_.connectionsAccepted(), 1);
 }
 
