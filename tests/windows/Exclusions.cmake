@@ -40,7 +40,4 @@ set(DURF_WINDOWS_EXCLUDED_CASES
   *RefusedImport.*TwoFilesForOneTable *RefusedImport.*UnreadableTable
   # The host copied alone into an empty folder: on Linux it starts and says the library is
   # missing; a Windows program without its DLLs beside it never starts.
-  Cases/HostMissing.SaysWhatInOneLineExitsNonZeroAndChangesNothing/Library
-  # The design's fonts (MS Sans Serif, Tahoma), which fontconfig's aliases give on Linux, are
-  # not in Wine's prefix; with other fonts' metrics the form's controls overlap.
-  Graphics.DesignFamiliesAreAskedForByTheFamilyTheyShowIn StoredSizes/PagesSeenTest.*)
+  Cases/HostMissing.SaysWhatInOneLineExitsNonZeroAndChangesNothing/Library)
