@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QPointer>
+#include <QThreadPool>
 
 namespace {
 
@@ -66,6 +67,12 @@ void PrepareModuleForCall()
         // Nobody runs this application's own loop; without this the first form that
         // closes with no other window shown would make every later modal loop end at once.
         QApplication::setQuitOnLastWindowClosed(false);
+        // This application ends at the library's unload, and ending it joins the threads of
+        // Qt's global pool (images are converted and scaled on them). On Windows the unload
+        // runs under the loader's lock, which a thread needs to end: a pool thread still
+        // waiting for work there would never end, and the unload never return. Threads that
+        // end as soon as their work is done leave nothing to wait for.
+        QThreadPool::globalInstance()->setExpiryTimeout(0);
     }
     if (!HaveGuiApplication())
         throw Exception(QStringLiteral("Durfkapitaal needs a Qt GUI application; the host has a console one"));

@@ -26,6 +26,8 @@ void RunVisit(std::int32_t clientId, WId hostWindow, const TAnchorPosition &anch
     ClientId = clientId;
     DeclarantCode = 1;
     HostWindow = hostWindow;
+    // The host's window owns the form while it is shown.
+    Frm_Hoofd->setOwnerWindow(HostWindow);
     AnchorPosition.Left = anchor.Left;
     AnchorPosition.Top = anchor.Top;
 

@@ -13,7 +13,6 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
-#include <QTimer>
 
 namespace {
 
@@ -61,7 +60,7 @@ protected:
     void visit(const std::function<void()> &open)
     {
         bool shown = false;
-        QTimer::singleShot(0, qApp, [&] {
+        whenTheLoopRuns(qApp, [&] {
             QWidget *modal = nullptr;
             shown = waitFor([&] { return (modal = QApplication::activeModalWidget()) && QApplication::activeWindow() == modal; });
             if (!shown) {
@@ -218,7 +217,7 @@ TEST_F(HostList, AVisitFromTheCommandLineComesBeforeTheListBehindIt)
     module.load(QStringLiteral(DURF_LIBRARY_PATH));
     TaxpayerWindow waiting(module, databaseFile());
     bool listDuringVisit = true;
-    QTimer::singleShot(0, qApp, [&] {
+    whenTheLoopRuns(qApp, [&] {
         QWidget *modal = nullptr;
         if (!waitFor([&] { return (modal = QApplication::activeModalWidget()) != nullptr; }))
             return;
@@ -238,7 +237,7 @@ TEST_F(HostList, ARefusedTaxpayerNobodyHasLeavesTheListAtItsStart)
     ModuleLibrary module;
     TaxpayerWindow waiting(module, databaseFile());
     bool boxShown = false;
-    QTimer::singleShot(0, qApp, [&] {
+    whenTheLoopRuns(qApp, [&] {
         QWidget *box = nullptr;
         boxShown = waitFor([&] { return (box = QApplication::activeModalWidget()) != nullptr; });
         if (boxShown)

@@ -11,7 +11,6 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
-#include <QTimer>
 #include <ostream>
 
 namespace {
@@ -57,7 +56,7 @@ TEST_P(HostWindow, OpensTheModuleForTheSelectedTaxpayerAndShowsTheNewEndTotals)
     bool hostHidden = false;
     QString moduleCaption;
     QPoint moduleAt;
-    QTimer::singleShot(0, qApp, [&] {
+    whenTheLoopRuns(qApp, [&] {
         QWidget *modal = nullptr;
         if (!waitFor([&] { return (modal = QApplication::activeModalWidget()) && QApplication::activeWindow() == modal; })) {
             ADD_FAILURE() << "the module's window did not come up";

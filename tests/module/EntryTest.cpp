@@ -12,7 +12,6 @@
 #include <QApplication>
 #include <QPointer>
 #include <QTest>
-#include <QTimer>
 
 namespace {
 
@@ -23,7 +22,7 @@ protected:
     int call(int id, const TAnchorPosition &anchor, const std::function<void(TFrm_Hoofd &)> &body)
     {
         bool ran = false;
-        QTimer::singleShot(0, qApp, [&] {
+        whenTheLoopRuns(qApp, [&] {
             TFrm_Hoofd *form = Frm_Hoofd;
             const bool active = form && waitFor([&] { return form->isVisible() && QApplication::activeWindow() == form; });
             EXPECT_TRUE(active) << "the form did not become active";

@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "TestKit.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QProcess>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -71,6 +73,18 @@ void typeText(QWidget &window, const QString &text)
 bool waitFor(const std::function<bool()> &cond, int timeoutMs)
 {
     return QTest::qWaitFor(cond, timeoutMs);
+}
+
+void whenTheLoopRuns(QObject *context, std::function<void()> body)
+{
+    QTimer::singleShot(0, context, [body = std::move(body)] {
+        body();
+        // Ending a loop wakes its event dispatcher once. On Windows the keys and waits that
+        // came after the close took that wake-up, and this call, a posted event, counts as
+        // no message to the dispatcher: without a new wake-up the ended loop would wait on
+        // for a message that may never come.
+        QAbstractEventDispatcher::instance()->interrupt();
+    });
 }
 
 ProgramRun runProgram(const QString &program, const QStringList &args, const QProcessEnvironment &env)

@@ -8,6 +8,7 @@
 #include <functional>
 #include <ostream>
 
+class QObject;
 class QSize;
 class QWidget;
 
@@ -32,6 +33,12 @@ void typeText(QWidget &window, const QString &text);
 
 // Lets queued events run until cond holds (5 s at most).
 bool waitFor(const std::function<bool()> &cond, int timeoutMs = 5000);
+
+// Runs body when the event loop next comes round, in practice inside the modal loop of the
+// call the test makes next: a test's way to act on a window while it is shown modally.
+// The loop that the body ends (by closing its window) ends, whatever keys and waits came
+// after the close.
+void whenTheLoopRuns(QObject *context, std::function<void()> body);
 
 struct ProgramRun {
     int exitCode = -1; // -1 as well when it crashed or did not finish

@@ -40,15 +40,4 @@ set(DURF_WINDOWS_EXCLUDED_CASES
   *RefusedImport.*TwoFilesForOneTable *RefusedImport.*UnreadableTable
   # The host copied alone into an empty folder: on Linux it starts and says the library is
   # missing; a Windows program without its DLLs beside it never starts.
-  Cases/HostMissing.SaysWhatInOneLineExitsNonZeroAndChangesNothing/Library
-  # The design's fonts (MS Sans Serif, Tahoma), which fontconfig's aliases give on Linux, are
-  # not in Wine's prefix; with other fonts' metrics the form's controls overlap.
-  Graphics.DesignFamiliesAreAskedForByTheFamilyTheyShowIn StoredSizes/PagesSeenTest.*
-  # Known to hang under Wine, not yet understood (each passes on Linux): two of the seeded
-  # streams of random keys and clicks over the form (seeds 7 and 20261222 pass; the seed drawn
-  # afresh for each run may be one that hangs, so it is left out too), and the host
-  # without a Qt application of its own, whose first call does not come back.
-  Seeds/RandomInput.NeverLetsAnErrorReachQtAndKeepsEveryStoredValueSound/seed31337
-  Seeds/RandomInput.NeverLetsAnErrorReachQtAndKeepsEveryStoredValueSound/seed17471714175803177697
-  Seeds/RandomInput.NeverLetsAnErrorReachQtAndKeepsEveryStoredValueSound/freshSeed
-  BareHost.TheFirstCallMakesTheApplicationAndTheUnloadReleasesIt)
+  Cases/HostMissing.SaysWhatInOneLineExitsNonZeroAndChangesNothing/Library)

@@ -43,6 +43,7 @@ static struct {
     HWND moduleWindow;
     DWORD shownAt;
     int hostVisibleDuring;
+    int ticksUp, ticksNotOwned;
     int sawModule;
     char title[256];
     RECT frame;
@@ -74,6 +75,12 @@ static void CALLBACK onTimer(HWND window, UINT message, UINT_PTR id, DWORD now)
         during.sawModule = 1;
         during.shownAt = now;
         during.hostVisibleDuring = hostWindow && IsWindowVisible(hostWindow);
+    }
+    /* At every tick while the form is up, the host's window is to own it. */
+    if (IsWindowVisible(during.moduleWindow)) {
+        ++during.ticksUp;
+        if (GetWindow(during.moduleWindow, GW_OWNER) != hostWindow)
+            ++during.ticksNotOwned;
     }
     if (now - during.shownAt >= holdMs && IsWindow(during.moduleWindow)) {
         GetWindowRect(during.moduleWindow, &during.frame);
@@ -140,6 +147,9 @@ static void visit(void *entry, const char *name, HWND window, int32_t clientId, 
     if (window) {
         snprintf(what, sizeof what, "%s: host window hidden during the call", name);
         check(during.sawModule && !during.hostVisibleDuring, what);
+        snprintf(what, sizeof what, "%s: the host window owned the module's form (%d of %d looks)", name,
+                 during.ticksUp - during.ticksNotOwned, during.ticksUp);
+        check(during.ticksUp > 0 && during.ticksNotOwned == 0, what);
         snprintf(what, sizeof what, "%s: host window shown again after it", name);
         check(IsWindowVisible(window) != 0, what);
     }

@@ -6,6 +6,7 @@
 #include "platform/ui/GTDBForm.h"
 #include "platform/ui/InputRouter.h"
 #include "platform/ui/Menus.h"
+#include "platform/win/NativeWindow.h"
 #include "platform/win/Window.h"
 
 #include <QAccessible>
@@ -483,6 +484,13 @@ bool TForm::event(QEvent *event)
             if (onDeactivate)
                 onDeactivate(this);
         });
+        break;
+    case QEvent::ShowToParent:
+        // Sent once the window system has shown the window. Qt gives a window shown on
+        // Windows an owner of its own windows only, none for the suite's: that one is given
+        // again after each showing.
+        if (ownerWindow_)
+            native::setWindowOwner(winId(), ownerWindow_);
         break;
     case QEvent::EnterWhatsThisMode:
         // The title bar's help button; the mode itself announces its start to every

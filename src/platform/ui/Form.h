@@ -70,6 +70,10 @@ public:
     void setTitleDetail(const QString &detail);
     // The native window; what PostMessage and ShowWindow take.
     HWND handle();
+    // The window that owns this one whenever it is shown (on Windows the suite's own main
+    // window: the system keeps the form above it); 0 for none. Where windows have no
+    // owners, nothing.
+    void setOwnerWindow(HWND owner) { ownerWindow_ = owner; }
 
     TMainMenu *menu() const { return menu_; }
     void setMenu(TMainMenu *menu);
@@ -183,6 +187,7 @@ private:
     std::optional<QPoint> requestedPos_;
     // Where the program last put the frame's corner, or the user moved it since.
     QPoint placedAt_;
+    HWND ownerWindow_ = 0;
     bool keyPreview_ = false;
     bool created_ = false;
     bool modal_ = false;

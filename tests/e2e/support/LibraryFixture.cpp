@@ -6,7 +6,6 @@
 #include <QApplication>
 #include <QFile>
 #include <QTest>
-#include <QTimer>
 #include <dlfcn.h>
 #include <optional>
 
@@ -82,7 +81,7 @@ int LibraryFixture::visit(std::int32_t clientId, WId hostWindow, const DurfAncho
                           std::int32_t reserved)
 {
     bool ran = false;
-    QTimer::singleShot(0, qApp, [&] {
+    whenTheLoopRuns(qApp, [&] {
         QWidget *window = nullptr;
         const bool shown = waitFor([&] {
             window = QApplication::activeModalWidget();

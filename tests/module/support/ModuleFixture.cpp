@@ -14,7 +14,6 @@
 #include <QCloseEvent>
 #include <QFile>
 #include <QTest>
-#include <QTimer>
 #include <QWidget>
 
 // ---------------------------------------------------------------------------------------
@@ -274,7 +273,7 @@ bool ModuleFixture::runModal(const std::function<void(TFrm_Hoofd &)> &body)
     TFrm_Hoofd *form = Frm_Hoofd;
     bool closedByItself = false;
     bool bodyDone = false;
-    QTimer::singleShot(0, form, [&] {
+    whenTheLoopRuns(form, [&] {
         if (!waitFor([&] { return form->isVisible() && QApplication::activeWindow() == form; }))
             ADD_FAILURE() << "the form did not become active";
         body(*form);

@@ -8,7 +8,6 @@
 #include <QFontInfo>
 #include <QMenuBar>
 #include <QTest>
-#include <QTimer>
 #include <QWhatsThis>
 #include <limits>
 
@@ -169,7 +168,7 @@ TEST_F(FormTest, ShowModalRunsShowActivateAndEndsOnClose)
     sizer->GTOnShow = [this](TComponent *) { log << QStringLiteral("show"); };
     sizer->GTOnActivate = [this](TComponent *) { log << QStringLiteral("activate"); };
     f.afterConstruction();
-    QTimer::singleShot(0, &f, [&] {
+    whenTheLoopRuns(&f, [&] {
         EXPECT_TRUE(QTest::qWaitFor([&] { return log.contains(QStringLiteral("activate")); }));
         log << QStringLiteral("user closes");
         f.close();
