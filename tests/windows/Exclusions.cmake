@@ -3,9 +3,6 @@
 
 # Whole folders.
 set(DURF_WINDOWS_EXCLUDED_FOLDERS
-  # Kills child processes with SIGKILL at random moments and cuts the power through a SQLite
-  # VFS over the POSIX file calls: POSIX-only fault injection.
-  reliability
   # Checks the Linux install tree (bin/, lib/durfkapitaal/, share/) and its symbolic link;
   # the Windows package is one folder (packaging/windows.cmake).
   install

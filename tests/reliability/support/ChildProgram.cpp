@@ -69,8 +69,12 @@ QStringList ChildProgram::lines()
     const qsizetype end = output_.lastIndexOf('\n');
     if (end < 0)
         return result;
-    for (const QByteArray &l : output_.left(end).split('\n'))
+    // A Windows program's stdout, in text mode, ends its lines with "\r\n".
+    for (QByteArray l : output_.left(end).split('\n')) {
+        if (l.endsWith('\r'))
+            l.chop(1);
         result << QString::fromUtf8(l);
+    }
     return result;
 }
 

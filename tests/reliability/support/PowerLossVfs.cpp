@@ -6,13 +6,18 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 #include <limits>
 #include <map>
 #include <random>
 #include <string>
-#include <unistd.h>
 #include <vector>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <unistd.h>
+#endif
 
 namespace PowerLoss {
 
@@ -57,7 +62,74 @@ File *cast(sqlite3_file *f)
     return reinterpret_cast<File *>(f);
 }
 
-bool writeAll(int fd, const std::vector<char> &bytes, sqlite3_int64 offset)
+// The restore after a cut writes the files with the system's own calls, on a handle of its
+// own that is never closed: on POSIX closing a descriptor would drop the process's locks.
+#ifdef _WIN32
+using Handle = HANDLE;
+
+Handle openForRestore(const std::string &path)
+{
+    // SQLite's names are UTF-8; its own handles share reading, writing and deleting.
+    std::wstring wide(MultiByteToWideChar(CP_UTF8, 0, path.c_str(), -1, nullptr, 0), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, path.c_str(), -1, wide.data(), static_cast<int>(wide.size()));
+    return CreateFileW(wide.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                       nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+bool opened(Handle h)
+{
+    return h != INVALID_HANDLE_VALUE;
+}
+
+bool writeAll(Handle h, const std::vector<char> &bytes, sqlite3_int64 offset)
+{
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const sqlite3_int64 at = offset + static_cast<sqlite3_int64>(done);
+        OVERLAPPED position{};
+        position.Offset = static_cast<DWORD>(at & 0xffffffff);
+        position.OffsetHigh = static_cast<DWORD>(at >> 32);
+        DWORD n = 0;
+        if (!WriteFile(h, bytes.data() + done, static_cast<DWORD>(bytes.size() - done), &n, &position) || n == 0)
+            return false;
+        done += n;
+    }
+    return true;
+}
+
+bool resize(Handle h, sqlite3_int64 size)
+{
+    LARGE_INTEGER to;
+    to.QuadPart = size;
+    return SetFilePointerEx(h, to, nullptr, FILE_BEGIN) && SetEndOfFile(h);
+}
+
+bool writeOut(const char *text, std::size_t length)
+{
+    DWORD n = 0;
+    return WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), text, static_cast<DWORD>(length), &n, nullptr) && n == length;
+}
+
+// As abrupt as a kill: no handler, no flush, no clean-up.
+[[noreturn]] void exitNow(int code)
+{
+    TerminateProcess(GetCurrentProcess(), static_cast<UINT>(code));
+    ExitProcess(static_cast<UINT>(code));
+}
+#else
+using Handle = int;
+
+Handle openForRestore(const std::string &path)
+{
+    return ::open(path.c_str(), O_RDWR);
+}
+
+bool opened(Handle fd)
+{
+    return fd >= 0;
+}
+
+bool writeAll(Handle fd, const std::vector<char> &bytes, sqlite3_int64 offset)
 {
     std::size_t done = 0;
     while (done < bytes.size()) {
@@ -69,12 +141,23 @@ bool writeAll(int fd, const std::vector<char> &bytes, sqlite3_int64 offset)
     return true;
 }
 
-bool resize(int fd, sqlite3_int64 size)
+bool resize(Handle fd, sqlite3_int64 size)
 {
     return ::ftruncate(fd, static_cast<off_t>(size)) == 0;
 }
 
-bool undo(int fd, const Change &c)
+bool writeOut(const char *text, std::size_t length)
+{
+    return ::write(STDOUT_FILENO, text, length) == static_cast<ssize_t>(length);
+}
+
+[[noreturn]] void exitNow(int code)
+{
+    ::_exit(code);
+}
+#endif
+
+bool undo(Handle fd, const Change &c)
 {
     if (c.kind == Change::Write) {
         const bool grew = c.sizeBefore < c.offset + static_cast<sqlite3_int64>(c.data.size());
@@ -83,7 +166,7 @@ bool undo(int fd, const Change &c)
     return c.offset < c.sizeBefore ? writeAll(fd, c.replaced, c.offset) : resize(fd, c.sizeBefore);
 }
 
-bool redo(int fd, const Change &c)
+bool redo(Handle fd, const Change &c)
 {
     return c.kind == Change::Write ? writeAll(fd, c.data, c.offset) : resize(fd, c.offset);
 }
@@ -91,11 +174,10 @@ bool redo(int fd, const Change &c)
 [[noreturn]] void end(const char *text, int code)
 {
     std::fflush(stdout);
-    const std::size_t length = std::strlen(text);
     // Nothing more can be done about a short write on the way out.
-    if (::write(STDOUT_FILENO, text, length) != static_cast<ssize_t>(length))
+    if (!writeOut(text, std::strlen(text)))
         code = ExitCode + 1;
-    ::_exit(code);
+    exitNow(code);
 }
 
 [[noreturn]] void cutPower()
@@ -106,9 +188,8 @@ bool redo(int fd, const Change &c)
     for (auto &[path, file] : state.files) {
         if (file.deleted || file.unsynced.empty())
             continue;
-        // A descriptor of our own, never closed: closing one would drop the process's locks.
-        const int fd = ::open(path.c_str(), O_RDWR);
-        bool restored = fd >= 0;
+        const Handle fd = openForRestore(path);
+        bool restored = opened(fd);
         for (auto c = file.unsynced.rbegin(); restored && c != file.unsynced.rend(); ++c)
             restored = undo(fd, *c);
         for (const Change &c : file.unsynced) {
@@ -277,7 +358,7 @@ int fileUnfetch(sqlite3_file *f, sqlite3_int64 offset, void *p)
     return cast(f)->real()->pMethods->xUnfetch(cast(f)->real(), offset, p);
 }
 
-// Version 3, as the unix VFS's own: the shared-memory and memory-map calls go through.
+// Version 3, as the system's own VFS (unix or win32): the shared-memory and memory-map calls go through.
 const sqlite3_io_methods FileMethods = {
     3,
     fileClose,
