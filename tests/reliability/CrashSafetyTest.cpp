@@ -72,7 +72,7 @@ TEST_F(CrashSafetyTest, EverySaveThatReturnedOutlivesAKillAtAnyMoment)
         // One kill in four may land while the program is still starting and opening the
         // database (recovering the journal of the one killed before it); the others after.
         if (random() % 4 != 0) {
-            ASSERT_TRUE(saver.waitForLine(QStringLiteral("ready"), 10000)) << saver.errors().toStdString();
+            ASSERT_TRUE(saver.waitForLine(QStringLiteral("ready"), ChildProgram::StartLimitMs)) << saver.errors().toStdString();
         }
         runFor(random, 5, 60);
         ASSERT_TRUE(saver.running()) << "the saving program stopped by itself: " << saver.errors().toStdString();
@@ -116,7 +116,7 @@ TEST_F(CrashSafetyTest, AVisitKilledWhileTypingKeepsEveryLineItSaved)
         SCOPED_TRACE("round " + std::to_string(round) + ", first line " + std::to_string(next));
         ChildProgram typist;
         ASSERT_TRUE(typist.start(QStringLiteral(DURF_FORM_TYPIST), {QString::number(seed_), QString::number(next)}));
-        ASSERT_TRUE(typist.waitForLine(QStringLiteral("ready"), 20000))
+        ASSERT_TRUE(typist.waitForLine(QStringLiteral("ready"), ChildProgram::StartLimitMs))
             << typist.lines().join(QLatin1Char('\n')).toStdString() << typist.errors().toStdString();
         runFor(random, 20, 400);
         ASSERT_TRUE(typist.running()) << "the visit ended by itself: "

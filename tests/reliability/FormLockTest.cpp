@@ -39,7 +39,7 @@ protected:
     void lock(const char *mode = "IMMEDIATE")
     {
         ASSERT_TRUE(holder_.start(QStringLiteral(DURF_LOCK_HOLDER), {databaseFile(), QString::fromLatin1(mode)}));
-        ASSERT_TRUE(holder_.waitForLine(QStringLiteral("locked"), 10000)) << holder_.errors().toStdString();
+        ASSERT_TRUE(holder_.waitForLine(QStringLiteral("locked"), ChildProgram::StartLimitMs)) << holder_.errors().toStdString();
     }
 
     void release()

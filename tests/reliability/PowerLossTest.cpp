@@ -90,7 +90,7 @@ protected:
 
             ChildProgram saver;
             ASSERT_TRUE(saver.start(QStringLiteral(DURF_LINE_SAVER), arguments));
-            const bool ended = saver.finish(20000);
+            const bool ended = saver.finish(ChildProgram::StartLimitMs);
             const QStringList output = saver.lines();
             const std::string said = output.join(QLatin1Char('\n')).toStdString() + saver.errors().toStdString();
             ASSERT_TRUE(ended && saver.exitCode() == PowerLoss::ExitCode)

@@ -14,7 +14,7 @@ bool ChildProgram::start(const QString &program, const QStringList &arguments, c
     output_.clear();
     process_.setProcessEnvironment(environment);
     process_.start(program, arguments);
-    return process_.waitForStarted(10000);
+    return process_.waitForStarted(StartLimitMs);
 }
 
 void ChildProgram::collect()

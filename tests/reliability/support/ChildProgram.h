@@ -12,6 +12,11 @@
 // switch would end it. A child still running when the object goes is killed.
 class ChildProgram {
 public:
+    // How long a child may take to start and do its first piece of work (open the database,
+    // show the form, take the lock): ample, as Wine on a busy machine starts a program far
+    // more slowly than Linux does. Only a child that is stuck makes a test wait this long.
+    static constexpr int StartLimitMs = 60000;
+
     ChildProgram() = default;
     ~ChildProgram();
     ChildProgram(const ChildProgram &) = delete;
