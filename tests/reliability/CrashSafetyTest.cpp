@@ -72,7 +72,8 @@ TEST_F(CrashSafetyTest, EverySaveThatReturnedOutlivesAKillAtAnyMoment)
         // One kill in four may land while the program is still starting and opening the
         // database (recovering the journal of the one killed before it); the others after.
         if (random() % 4 != 0) {
-            ASSERT_TRUE(saver.waitForLine(QStringLiteral("ready"), ChildProgram::StartLimitMs)) << saver.errors().toStdString();
+            ASSERT_TRUE(saver.waitForLine(QStringLiteral("ready"), ChildProgram::StartLimitMs))
+                << saver.errors().toStdString();
         }
         runFor(random, 5, 60);
         ASSERT_TRUE(saver.running()) << "the saving program stopped by itself: " << saver.errors().toStdString();

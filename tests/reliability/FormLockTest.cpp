@@ -39,7 +39,8 @@ protected:
     void lock(const char *mode = "IMMEDIATE")
     {
         ASSERT_TRUE(holder_.start(QStringLiteral(DURF_LOCK_HOLDER), {databaseFile(), QString::fromLatin1(mode)}));
-        ASSERT_TRUE(holder_.waitForLine(QStringLiteral("locked"), ChildProgram::StartLimitMs)) << holder_.errors().toStdString();
+        ASSERT_TRUE(holder_.waitForLine(QStringLiteral("locked"), ChildProgram::StartLimitMs))
+            << holder_.errors().toStdString();
     }
 
     void release()

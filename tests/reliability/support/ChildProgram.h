@@ -8,8 +8,9 @@
 #include <QStringList>
 
 // A helper program run as a child process: what it prints is collected line by line, and it
-// can be killed outright (SIGKILL: no handler, no flush, no clean-up), as a crash or a power
-// switch would end it. A child still running when the object goes is killed.
+// can be killed outright (SIGKILL, or TerminateProcess on Windows: no handler, no flush, no
+// clean-up), as a crash or a power switch would end it. A child still running when the object
+// goes is killed.
 class ChildProgram {
 public:
     // How long a child may take to start and do its first piece of work (open the database,
@@ -29,7 +30,7 @@ public:
     bool waitForLine(const QString &line, int timeoutMs);
     // Writes to the child's stdin.
     void send(const QByteArray &bytes);
-    // SIGKILL, then waits until the process is gone.
+    // SIGKILL (TerminateProcess), then waits until the process is gone.
     void kill();
     // Waits for the child to end by itself; false on timeout (the child is then killed).
     bool finish(int timeoutMs);

@@ -72,8 +72,9 @@ Handle openForRestore(const std::string &path)
     // SQLite's names are UTF-8; its own handles share reading, writing and deleting.
     std::wstring wide(MultiByteToWideChar(CP_UTF8, 0, path.c_str(), -1, nullptr, 0), L'\0');
     MultiByteToWideChar(CP_UTF8, 0, path.c_str(), -1, wide.data(), static_cast<int>(wide.size()));
-    return CreateFileW(wide.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                       nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    return CreateFileW(wide.c_str(), GENERIC_READ | GENERIC_WRITE,
+                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                       FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
 bool opened(Handle h)
@@ -358,7 +359,8 @@ int fileUnfetch(sqlite3_file *f, sqlite3_int64 offset, void *p)
     return cast(f)->real()->pMethods->xUnfetch(cast(f)->real(), offset, p);
 }
 
-// Version 3, as the system's own VFS (unix or win32): the shared-memory and memory-map calls go through.
+// Version 3, as the system's own VFS (unix or win32): the shared-memory and memory-map calls
+// go through.
 const sqlite3_io_methods FileMethods = {
     3,
     fileClose,
