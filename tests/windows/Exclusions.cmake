@@ -21,7 +21,7 @@ set(DURF_WINDOWS_EXCLUDED_PROGRAMS
 set(DURF_WINDOWS_EXCLUDED_CASES
   # The Linux desktop's stand-in for the shell (DesktopShell: Windows paths translated onto
   # this system, programs started through QProcess, documents through the desktop's browser);
-  # on Windows the module calls the shell itself (WindowsShell).
+  # on Windows the module calls the shell itself (WindowsShell), which win_WindowsShellTest asks.
   DesktopLaunch.* DesktopLaunchers.* Cases/PathTranslation.* Cases/ProgramResolution.*
   Cases/HelpFileOpening.*
   # The registry file's place without a usable XDG_CONFIG_HOME: ~/.config on Linux, the
