@@ -242,10 +242,9 @@ void TFrm_Hoofd::FormClose(TComponent *, TCloseAction &)
     const bool handOver = tablesLinked_ && taxpayerFound_;
     bool handOverTried = false;
     const bool saved = closeStep([&] {
-        // The totals the hand-over reads again go to the server with the loss lines' re-read.
-        if (handOver && dm->Tbl_Totalen->active())
-            dm->Tbl_Totalen->readAhead();
-        if (dm->Tbl_Pga_Durfkapitaal->active())
+        // The loss lines' re-read ends a line still pending, saving it when it was changed;
+        // with none pending, the rows it would read are closed unseen right after.
+        if (dm->Tbl_Pga_Durfkapitaal->active() && dm->Tbl_Pga_Durfkapitaal->editing())
             dm->Tbl_Pga_Durfkapitaal->refresh();
         if (handOver) {
             handOverTried = true;

@@ -184,6 +184,19 @@ TEST_P(RoundTripTest, EachActionStaysWithinItsBudget)
     record("a third visit: close with F12 on the loss grid at once", 2, 3);
     EXPECT_TRUE(closedFromTheGrid);
 
+    // F12 on the share's edit saves the share, changed or not, before the hand-over.
+    openForm();
+    const bool closedFromTheShare = runModal([&](TFrm_Hoofd &form) {
+        opened(form);
+        pressKey(Qt::Key_PageDown);
+        ASSERT_TRUE(waitFor([&] { return form.DBEdit4->focused(); }));
+        settle();
+        start();
+        pressKey(form, Qt::Key_F12);
+    });
+    record("a fourth visit: close with F12 on the share page", 2, 2);
+    EXPECT_TRUE(closedFromTheShare);
+
     printTable();
     for (const Measured &m : table_) {
         EXPECT_LE(m.roundTrips, m.reached) << m.action << " (budget " << m.budget << ")";
