@@ -85,6 +85,15 @@ DURF_CASES_ON_EACH_DRIVER(Shares, ShareAddedMeanwhileTest,
 
 class EndTotalsFixture : public ModuleFixture {
 protected:
+    // A taxpayer with a partner, one line of 1000, its total and a share of 25 %: the end
+    // totals handed over are 750 and 250.
+    void addTaxpayerWithTotalAndShare()
+    {
+        addTaxpayer(clientId(), QStringLiteral("J"));
+        addLossLine(clientId(), QStringLiteral("Fonds A"), 1000);
+        addTotals(clientId(), 1000);
+        addShare(clientId(), 25);
+    }
     int endTotalRows(const QString &table)
     {
         return db().scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE ID = ?").arg(table), {clientId()}).toInt();
@@ -97,10 +106,7 @@ using EndTotalsAddedMeanwhileTest = OnEachDriver<EndTotalsFixture>;
 // close is refused, and the taxpayer's end total, written first, goes with it.
 TEST_P(EndTotalsAddedMeanwhileTest, AreBothWrittenOrNeitherAndNeverTwice)
 {
-    addTaxpayer(clientId(), QStringLiteral("J"));
-    addLossLine(clientId(), QStringLiteral("Fonds A"), 1000);
-    addTotals(clientId(), 1000);
-    addShare(clientId(), 25);
+    addTaxpayerWithTotalAndShare();
     openForm();
     runModal([&](TFrm_Hoofd &form) {
         ASSERT_TRUE(waitFor([&] { return form.DBGrid_Durfkapitaal->focused(); }));
@@ -131,10 +137,7 @@ using EndTotalsChangedMeanwhileTest = OnEachDriver<EndTotalsFixture>;
 // was, and the next close writes over both.
 TEST_P(EndTotalsChangedMeanwhileTest, RefuseTheCloseNamingTheTotalUntilClosedAgain)
 {
-    addTaxpayer(clientId(), QStringLiteral("J"));
-    addLossLine(clientId(), QStringLiteral("Fonds A"), 1000);
-    addTotals(clientId(), 1000);
-    addShare(clientId(), 25);
+    addTaxpayerWithTotalAndShare();
     addEndTotals(clientId(), 0, 0);
     openForm();
     runModal([&](TFrm_Hoofd &form) {

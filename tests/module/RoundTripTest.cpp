@@ -173,29 +173,25 @@ TEST_P(RoundTripTest, EachActionStaysWithinItsBudget)
     record("a second visit: close with F12, nothing changed", 2, 2);
     EXPECT_TRUE(closedAgain);
 
-    // F12 on the loss grid saves the line it stands on, changed or not, and so recomputes the
-    // total before the hand-over.
-    openForm();
-    const bool closedFromTheGrid = runModal([&](TFrm_Hoofd &form) {
-        opened(form);
-        start();
-        pressKey(form, Qt::Key_F12);
-    });
-    record("a third visit: close with F12 on the loss grid at once", 2, 3);
-    EXPECT_TRUE(closedFromTheGrid);
-
-    // F12 on the share's edit saves the share, changed or not, before the hand-over.
-    openForm();
-    const bool closedFromTheShare = runModal([&](TFrm_Hoofd &form) {
-        opened(form);
-        pressKey(Qt::Key_PageDown);
-        ASSERT_TRUE(waitFor([&] { return form.DBEdit4->focused(); }));
-        settle();
-        start();
-        pressKey(form, Qt::Key_F12);
-    });
-    record("a fourth visit: close with F12 on the share page", 2, 2);
-    EXPECT_TRUE(closedFromTheShare);
+    // A visit closed with F12 at once on the page `pagesDown` Page Downs lead to. F12 saves
+    // what the focused control shows, changed or not: the loss grid's line (which also
+    // recomputes the total) or the share, before the hand-over.
+    const auto closeAtOnce = [&](int pagesDown, const char *action, long long reached) {
+        openForm();
+        const bool closedThere = runModal([&](TFrm_Hoofd &form) {
+            opened(form);
+            for (int i = 0; i < pagesDown; ++i)
+                pressKey(Qt::Key_PageDown);
+            ASSERT_TRUE(waitFor([&] { return form.PageControl1->activePageIndex() == pagesDown; }));
+            settle();
+            start();
+            pressKey(form, Qt::Key_F12);
+        });
+        record(action, 2, reached);
+        EXPECT_TRUE(closedThere) << action;
+    };
+    closeAtOnce(0, "a third visit: close with F12 on the loss grid at once", 3);
+    closeAtOnce(1, "a fourth visit: close with F12 on the share page", 2);
 
     printTable();
     for (const Measured &m : table_) {

@@ -72,8 +72,8 @@ struct TTable::PendingWrite {
     QVariantList values;
     Row *originalRaw = nullptr;
     bool keyAssigned = false; // an insert whose key the engine gives
-    // An update's row as written, and whether its post ended before the answer came (inside
-    // another's transaction, whose commit brings it).
+    // A guarded update's row as written, and whether its post ended before the answer came
+    // (inside another's transaction, whose commit brings it); none for an insert.
     Row row;
     std::shared_ptr<bool> settledEarly;
 };
@@ -661,8 +661,8 @@ TDataSet::Key TTable::internalStored(Key key, Row &stored)
     // Inside a transaction of someone else's an update's answer comes with that transaction's
     // commit: the row stands as written until then, and a guard that holds it back fails that
     // commit, told as this post's failure (onPostError) before it is raised.
-    if (d->pending && d->pending->kind == TableKeys::Write::Update && d->pending->settledEarly &&
-        !d->pending->answer->ready() && !d->readBack && d->rows.db->transactionDepth() > 0) {
+    if (d->pending && d->pending->settledEarly && !d->pending->answer->ready() && !d->readBack &&
+        d->rows.db->transactionDepth() > 0) {
         const PendingWrite write = std::move(*d->pending);
         d->pending.reset();
         *write.settledEarly = true;
@@ -762,24 +762,19 @@ void TTable::writeGuarded(Key key, const Row &row, const std::vector<size_t> &fi
         d->pending = std::move(write);
         return;
     }
-    // Nothing to write: does the row still exist? Inside a transaction (the post's own, or one
-    // around it) the answer comes with its commit, which a row gone fails.
-    const QString probe = d->rows.dialect().probeRow(d->rows.info.name, columns, d->rows.keyColumn);
-    if (d->rows.db->transactionDepth() > 0) {
-        const auto gone = [](const EDBEngineError &e) {
-            if (e.kind() == DbErrorKind::Conflict)
-                databaseError(RowGone);
-        };
-        try {
-            d->rows.db->runGuardedAhead(probe, values, gone);
-        } catch (const EDBEngineError &e) {
-            gone(e);
-            throw;
-        }
-        return;
+    // Nothing to write: does the row still exist? The answer comes with the commit of the
+    // post's transaction (or of one around it), which a row gone fails.
+    const auto gone = [](const EDBEngineError &e) {
+        if (e.kind() == DbErrorKind::Conflict)
+            databaseError(RowGone);
+    };
+    try {
+        d->rows.db->runGuardedAhead(d->rows.dialect().probeRow(d->rows.info.name, columns, d->rows.keyColumn), values,
+                                    gone);
+    } catch (const EDBEngineError &e) {
+        gone(e);
+        throw;
     }
-    if (!d->rows.run(probe, values)->step())
-        databaseError(RowGone);
 }
 
 // An update that wrote nothing: the row is gone, or a value another writer stored since it
