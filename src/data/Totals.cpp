@@ -41,13 +41,15 @@ void RecalcTotals()
     bool recomputed = false;
     try {
         // The statement, and after it the read of the row it changed, go to the server with
-        // their commit, in one round trip: the re-read below takes that answer. So does the
-        // loss lines' re-read that follows when the page is left or the form closes.
+        // their commit, in one round trip: the re-read below takes that answer. So do the
+        // re-reads of the loss lines and of the share that follow when the page is left or
+        // the form closes.
         Session().database(DataModule1->Qry_Totalen->databaseName())->transaction([] {
             ExecTotalsStatement();
             if (DataModule1->Tbl_Totalen->active())
                 DataModule1->Tbl_Totalen->readAhead();
             DataModule1->Tbl_Pga_Durfkapitaal->readAheadRefresh();
+            DataModule1->Tbl_Pga_DurfkapitaalAlg->readAheadRefresh();
         });
         recomputed = true;
         if (view)
@@ -94,7 +96,16 @@ void HandOverShares()
 {
     TDataModule1 *dm = DataModule1;
     // The shares as the stored total and share give them now, not as they were last read
-    // (a share deleted since, a total another workstation recomputed).
+    // (a share deleted or changed on another workstation since, a total it recomputed): the
+    // share is read again first, as the shares are computed from it, and both reads go to
+    // the server together.
+    TTable *share = dm->Tbl_Pga_DurfkapitaalAlg;
+    const bool rereadShare = share->active() && !share->editing();
+    if (rereadShare)
+        share->readAheadRefresh();
+    dm->Tbl_Totalen->readAhead();
+    if (rereadShare)
+        share->refresh();
     dm->Tbl_Totalen->refresh();
     // Both end totals or neither: the suite never reads the taxpayer's share of one total
     // next to the partner's share of another.

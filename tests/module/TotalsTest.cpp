@@ -222,6 +222,29 @@ TEST_P(TotalsTest, ADeletedShareCountsAsNone)
     EXPECT_EQ(dialogs().count(), 0) << dialogs().texts().join(QStringLiteral(" | ")).toStdString();
 }
 
+// Another workstation stores another share while this visit is open: the close hands over
+// the shares of the share stored, not of the one this visit read when it opened.
+TEST_P(TotalsTest, AShareChangedElsewhereIsTheOneHandedOver)
+{
+    addTaxpayer(clientId(), QStringLiteral("J"));
+    addLossLine(clientId(), QStringLiteral("Fonds A"), 1000);
+    addTotals(clientId(), 1000);
+    addShare(clientId(), 40);
+    openForm();
+    EXPECT_TRUE(runModal([&](TFrm_Hoofd &form) {
+        ASSERT_TRUE(waitFor([&] { return form.DBGrid_Durfkapitaal->focused(); }));
+        db().exec(QStringLiteral("UPDATE Pga_DurfkapitaalAlg SET AANDEELPARTNER = ? WHERE ID = ?"),
+                  {money(50), clientId()});
+        clickTab(form, 2);
+        ASSERT_TRUE(waitFor([&] { return form.PageControl1->activePageIndex() == 2; }));
+        pressKey(form, Qt::Key_F12);
+    }));
+    EXPECT_EQ(dialogs().count(), 0) << dialogs().texts().join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(storedShare(clientId()), 50.0);
+    EXPECT_EQ(endTotalTaxpayer(clientId()), 500.0);
+    EXPECT_EQ(endTotalPartner(clientId()), 500.0);
+}
+
 TEST(RoundAwayTest, RoundsAwayFromZero)
 {
     const std::pair<long double, std::int64_t> cases[] = {
